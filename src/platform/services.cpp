@@ -1,0 +1,12 @@
+#include "platform/services.h"
+
+namespace platform {
+
+namespace {
+Services g_services;
+}
+
+Services& services() { return g_services; }
+void setServices(const Services& s) { g_services = s; }
+
+}  // namespace platform

@@ -1,0 +1,6 @@
+#include "shell/app.h"
+
+AppWiring& App() {
+  static AppWiring wiring;
+  return wiring;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Kiosk measures and the small system helpers every screen uses.
+#include <cstdint>
+
+class QWidget;
+
+bool IsWin9x();  // always false here: no such platform
+
+// Lock (on) or release (off) the system key combinations for window.
+void SetSystemKeysLocked(QWidget* window, bool on);
+// Point a lock that is in force at another window.
+void RelockSystemKeys(QWidget* window);
+QWidget* LockWindow();
+bool KeyLockState();
+
+void HoldOffScreenSaver();
+void RestoreScreenSaver();
+
+// 255 not yet set, 0 hidden, 1 shown.
+uint8_t CursorState();
+void SetCursorShown(bool shown);
+void CentreCursor();
+
+// Serves events until at least ms have passed, without spinning a core.
+void WaitPumping(int ms);

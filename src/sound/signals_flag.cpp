@@ -1,0 +1,3 @@
+#include "sound/signals.h"
+
+bool SignalPlaying = false;
