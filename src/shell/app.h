@@ -46,6 +46,8 @@ struct AppWiring {
   QWidget* TabSheet_Finish = nullptr;
   // The results screen fills itself from the finished ticket.
   std::function<void()> ShowResults;
+  // The ticket screen starts a new ticket (state reset, question 1, clock).
+  std::function<void()> PrepareTicket;
 };
 
 AppWiring& App();
