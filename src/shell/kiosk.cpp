@@ -1,0 +1,89 @@
+#include "shell/kiosk.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/services.h"
+#include "shell/layout.h"
+
+namespace {
+bool g_keyLockState = false;
+QPointer<QWidget> g_lockWindow;
+uint8_t g_cursorState = 255;  // not yet set
+bool g_screenSaverHeld = false;
+}  // namespace
+
+bool IsWin9x() { return false; }
+
+void SetSystemKeysLocked(QWidget* window, bool on) {
+  platform::KeyLock* lock = platform::services().keyLock;
+  g_lockWindow = window;
+  if (on) {
+    // A missing lock service leaves the keys unlocked, silently.
+    g_keyLockState = lock != nullptr && lock->Lock(window);
+    return;
+  }
+  if (!g_keyLockState) return;
+  if (lock != nullptr) lock->Release();
+  g_keyLockState = false;
+}
+
+void RelockSystemKeys(QWidget* window) {
+  platform::KeyLock* lock = platform::services().keyLock;
+  if (IsWin9x() || !g_keyLockState || lock == nullptr) return;
+  lock->Lock(window);  // the result is not looked at: the lock stays in force
+  g_lockWindow = window;
+}
+
+QWidget* LockWindow() { return g_lockWindow.data(); }
+bool KeyLockState() { return g_keyLockState; }
+
+void HoldOffScreenSaver() {
+  if (auto* saver = platform::services().screenSaver) {
+    saver->Hold();
+    g_screenSaverHeld = true;
+  }
+}
+
+void RestoreScreenSaver() {
+  if (!g_screenSaverHeld) return;
+  if (auto* saver = platform::services().screenSaver) saver->Restore();
+  g_screenSaverHeld = false;
+}
+
+uint8_t CursorState() { return g_cursorState; }
+
+void SetCursorShown(bool shown) {
+  if ((g_cursorState == 0 && !shown) || (g_cursorState == 1 && shown)) return;
+  if (!shown) {
+    QApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+  } else if (g_cursorState == 0) {
+    // Only the blank cursor we pushed is taken back; nothing else's.
+    QApplication::restoreOverrideCursor();
+  }
+  g_cursorState = shown ? 1 : 0;
+}
+
+void CentreCursor() {
+  const LayoutValues& v = Layout();
+  if (auto* display = platform::services().display)
+    display->SetCursorPos(v.MonitorLeft + v.MonitorWidth / 2, v.MonitorTop + v.MonitorHeight / 2);
+}
+
+void WaitPumping(int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  // A local loop woken by a precise single-shot timer: events are served
+  // as they come, and the core sleeps in between.
+  while (clock.elapsed() < ms) {
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(ms - clock.elapsed()), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+}

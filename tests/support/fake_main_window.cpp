@@ -1,0 +1,53 @@
+#include "support/fake_main_window.h"
+
+#include "sound/signals.h"
+
+namespace fake {
+
+MainWindow::MainWindow() : fpc_(new TFPageControl(&window_)), previous_(App()) {
+  window_.setObjectName(QStringLiteral("FormMain"));
+  window_.resize(1024, 768);
+  fpc_->resize(1024, 768);
+}
+
+MainWindow::~MainWindow() { App() = previous_; }
+
+void MainWindow::AddPage(QWidget* page) {
+  fpc_->addWidget(page);
+  const QString name = page->objectName();
+  AppWiring& app = App();
+  if (name == QLatin1String("TabSheet_Logo")) app.TabSheet_Logo = page;
+  if (name == QLatin1String("TabSheet_Menu")) app.TabSheet_Menu = page;
+  if (name == QLatin1String("TabSheet_Ticket")) app.TabSheet_Ticket = page;
+  if (name == QLatin1String("TabSheet_Finish")) app.TabSheet_Finish = page;
+}
+
+void MainWindow::Install() { App().FormMain = this; }
+
+void MainWindow::ReportError(const QString& message, bool closeAfter) {
+  reports.push_back({message, closeAfter});
+  if (closeAfter) ++closes;
+}
+
+TScreenForm* MainWindow::ActiveForm() const {
+  QWidget* page = fpc_->currentWidget();
+  if (page == nullptr || page == App().TabSheet_Logo) return nullptr;
+  return qobject_cast<TScreenForm*>(page);
+}
+
+void MainWindow::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers shift) {
+  if (SignalPlaying) {
+    key = 0;
+    return;
+  }
+  if (TScreenForm* form = ActiveForm()) {
+    form->FormKeyDown(&window_, key, shift);
+    key = 0;
+  }
+}
+
+void MainWindow::FormKeyUp(QObject*, uint16_t& key, Qt::KeyboardModifiers shift) {
+  if (TScreenForm* form = ActiveForm()) form->FormKeyUp(&window_, key, shift);
+}
+
+}  // namespace fake

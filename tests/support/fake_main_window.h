@@ -1,0 +1,46 @@
+#pragma once
+// A stand-in for the main window in screens tests: a real page control,
+// the same key forwarding as the real one, and a record of the reports and
+// of the quit. Install() points App().FormMain at it.
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+#include "shell/app.h"
+#include "shell/fpagecontrol.h"
+
+namespace fake {
+
+class MainWindow : public MainWindowApi {
+ public:
+  struct Report {
+    QString message;
+    bool closeAfter;
+  };
+
+  MainWindow();
+  ~MainWindow() override;
+
+  // Adds a screen as the next page (and fills the App() tab-sheet slot
+  // whose name matches its objectName).
+  void AddPage(QWidget* page);
+  void Install();
+
+  void ReportError(const QString& message, bool closeAfter) override;
+  void FormKeyDown(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) override;
+  void FormKeyUp(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) override;
+  TFPageControl* FPC() override { return fpc_; }
+  void CloseMain() override { ++closes; }
+  QWidget* Window() override { return &window_; }
+
+  std::vector<Report> reports;
+  int closes = 0;
+
+ private:
+  TScreenForm* ActiveForm() const;
+  QWidget window_;
+  TFPageControl* fpc_;
+  AppWiring previous_;
+};
+
+}  // namespace fake
