@@ -1,0 +1,184 @@
+#include "questionbank/tickets_db.h"
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <climits>
+
+#include "questionbank/bank_password.h"
+#include "questionbank/sqlite_cipher.h"
+
+namespace questionbank {
+
+const QStringList& FieldNames() {
+  static const QStringList names = {
+      "QText",     "Aspect_43", "Graph",     "VarGraph",  "RightAnswer", "VarText_1",
+      "VarText_2", "VarText_3", "VarText_4", "VarText_5", "AutoRotation",
+  };
+  return names;
+}
+
+namespace {
+bool IsTrimmed(QChar c) { return c.unicode() <= 0x20 || c.category() == QChar::Other_Control; }
+}  // namespace
+
+QString TrimField(const QString& text) {
+  qsizetype b = 0, e = text.size();
+  while (b < e && IsTrimmed(text[b])) ++b;
+  while (e > b && IsTrimmed(text[e - 1])) --e;
+  return text.mid(b, e - b);
+}
+
+}  // namespace questionbank
+
+struct TDataModule_DB::Impl {
+  QString folder;
+  bool open = false;
+  // Whether the last OpenQuestionBank found no file while nothing was open.
+  bool notFound = true;
+  QStringList columns;
+  std::vector<std::vector<QVariant>> rows;
+  int recNo = 0;
+
+  int Column(const QString& name) const {
+    for (int i = 0; i < columns.size(); ++i)
+      if (columns[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+  }
+  const QVariant* Value(const QString& name) const {
+    if (!open || recNo < 1 || recNo > static_cast<int>(rows.size())) return nullptr;
+    int c = Column(name);
+    if (c < 0) return nullptr;
+    return &rows[recNo - 1][c];
+  }
+  void Clear() {
+    open = false;
+    columns.clear();
+    rows.clear();
+    recNo = 0;
+  }
+};
+
+TDataModule_DB::TDataModule_DB() : d(std::make_unique<Impl>()) {}
+TDataModule_DB::TDataModule_DB(const QString& programFolder) : TDataModule_DB() {
+  SetProgramFolder(programFolder);
+}
+TDataModule_DB::~TDataModule_DB() = default;
+
+void TDataModule_DB::SetProgramFolder(const QString& folder) {
+  d->folder = folder;
+  if (!d->folder.isEmpty() && !d->folder.endsWith('/') && !d->folder.endsWith('\\')) d->folder += '/';
+}
+QString TDataModule_DB::ProgramFolder() const { return d->folder; }
+QString TDataModule_DB::BankPath() const { return d->folder + questionbank::kBankFileName; }
+
+void TDataModule_DB::OpenQuestionBank() {
+  const QString path = BankPath();
+  QFileInfo info(path);
+  if (!info.exists()) {
+    // A bank that vanished keeps what was open; only a closed query learns
+    // that there is no file.
+    if (!d->open) d->notFound = true;
+    return;
+  }
+  d->notFound = false;
+  d->Clear();
+  if (!info.isFile()) return;
+
+  sqlite_cipher::Db db;
+  if (!db.OpenReadOnly(path, QByteArray(BRIMVALE_BANK_PASSWORD))) return;
+  // The query is fixed text: nothing from outside ever becomes part of it.
+  sqlite_cipher::Stmt q;
+  if (!q.Prepare(db, "select *\nfrom \"Tab_Tickets\" T1")) return;
+  QStringList columns = q.ColumnNames();
+  std::vector<std::vector<QVariant>> rows;
+  for (;;) {
+    int rc = q.Step();
+    if (rc == sqlite_cipher::kRow) {
+      rows.push_back(q.RowValues());
+    } else if (rc == sqlite_cipher::kDone) {
+      break;
+    } else {
+      return;  // damaged page or any other read error: the query stays closed
+    }
+  }
+  d->columns = std::move(columns);
+  d->rows = std::move(rows);
+  d->open = true;
+  d->recNo = d->rows.empty() ? 0 : 1;
+}
+
+void TDataModule_DB::Close() { d->Clear(); }
+bool TDataModule_DB::IsOpen() const { return d->open; }
+int TDataModule_DB::RecordCount() const { return d->open ? static_cast<int>(d->rows.size()) : 0; }
+
+bool TDataModule_DB::SetRecNo(int n) {
+  if (!d->open || n < 1 || n > static_cast<int>(d->rows.size())) return false;
+  d->recNo = n;
+  return true;
+}
+int TDataModule_DB::RecNo() const { return d->open ? d->recNo : 0; }
+
+bool TDataModule_DB::HasField(const QString& name) const { return d->open && d->Column(name) >= 0; }
+
+QString TDataModule_DB::FieldText(const QString& name) const {
+  const QVariant* v = d->Value(name);
+  if (!v || v->isNull()) return {};
+  if (v->typeId() == QMetaType::QByteArray) return questionbank::TrimField(QString::fromUtf8(v->toByteArray()));
+  return questionbank::TrimField(v->toString());
+}
+
+int TDataModule_DB::FieldInt(const QString& name) const {
+  const QVariant* v = d->Value(name);
+  if (!v || v->isNull()) return 0;
+  switch (v->typeId()) {
+    case QMetaType::LongLong: {
+      qlonglong x = v->toLongLong();
+      if (x > INT_MAX || x < INT_MIN) return 0;
+      return static_cast<int>(x);
+    }
+    case QMetaType::Double: {
+      double x = v->toDouble();
+      if (!(x <= INT_MAX && x >= INT_MIN)) return 0;  // NaN lands here too
+      return static_cast<int>(x);
+    }
+    default: {
+      bool ok = false;
+      int x = questionbank::TrimField(v->toString()).toInt(&ok);
+      return ok ? x : 0;
+    }
+  }
+}
+
+QStringList TDataModule_DB::FieldNamesOfQuery() const { return d->open ? d->columns : QStringList(); }
+
+TDataModule_DB::BankStatus TDataModule_DB::Status() const {
+  if (!d->open) return d->notFound ? BankStatus::NotFound : BankStatus::Unreadable;
+  for (const QString& f : questionbank::FieldNames())
+    if (d->Column(f) < 0) return BankStatus::FieldMissing;
+  if (d->rows.size() < 10) return BankStatus::TooFewRows;
+  return BankStatus::Usable;
+}
+
+QString TDataModule_DB::StatusText() const {
+  const QString file = questionbank::kBankFileName;
+  switch (Status()) {
+    case BankStatus::Usable:
+      return {};
+    case BankStatus::NotFound:
+      return QStringLiteral("Не найден файл вопросов: %1").arg(file);
+    case BankStatus::Unreadable:
+      return QStringLiteral("Ошибка чтения файла: %1").arg(file);
+    case BankStatus::FieldMissing:
+      for (const QString& f : questionbank::FieldNames())
+        if (d->Column(f) < 0) return QStringLiteral("В файле вопросов %1 нет поля %2").arg(file, f);
+      return {};
+    case BankStatus::TooFewRows:
+      return QStringLiteral("В файле вопросов %1 меньше десяти вопросов").arg(file);
+  }
+  return {};
+}
+
+TDataModule_DB& DataModule_DB() {
+  static TDataModule_DB module;
+  return module;
+}
