@@ -1,0 +1,78 @@
+#pragma once
+// The results screen: the ten answers of the ticket just ended, the totals
+// and the time used, and after a second the restart button with its
+// confirmation panel. The form is the page "TabSheet_Finish".
+#include <QTimer>
+#include <cstdint>
+
+#include "screens/screen_hooks.h"
+#include "shell/app.h"
+
+class TImage;
+class TLabel;
+class TImageMouse;
+class TPNGCells;
+class TRxLabel;
+
+class TFormFinish : public TScreenForm {
+  Q_OBJECT
+ public:
+  explicit TFormFinish(QWidget* parent = nullptr);
+  ~TFormFinish() override;
+
+  // One-time layout, run by the main window at its first show.
+  void LayoutFinish();
+  // Fills the screen from the program-wide TicketResult.
+  void ShowResults();
+
+  void FormKeyDown(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) override;
+  void FormKeyUp(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) override;
+
+  void TabSheet_FinishShow();
+  void TabSheet_FinishHide();
+  void Timer_Show_BtnRetryTimer();
+  void ImageMouse_ButtonRestartMouseEnter(QObject* sender);
+  void ImageMouse_ButtonRestartMouseLeave(QObject* sender);
+  void ImageMouse_ButtonRestartMouseDown(QObject* sender, Qt::MouseButton button);
+  void ImageMouse_ButtonRestartMouseUp(QObject* sender, Qt::MouseButton button);
+  void Img_MenuRetry_YesClick(QObject* sender);
+  void Img_MenuRetry_NoClick(QObject* sender);
+
+  void ClearResults();
+  void SetTotals(uint8_t right, uint8_t wrong);
+  void SetTimeUsed(int32_t seconds);
+  void SelectRetryYes();
+  void SelectRetryNo();
+  void AnimateRestartPress();
+
+  // Controls (children of this page). The rows' controls are named
+  // L_TaskNo_n, L_RightAnswer_n, L_CursAnswer_n and Res_Img_n (n = 1..10).
+  TImage* ImgFinish_Main = nullptr;
+  TLabel* L_TaskNo[10] = {};
+  TLabel* L_RightAnswer[10] = {};
+  TLabel* L_CursAnswer[10] = {};
+  TImage* Res_Img[10] = {};
+  TImage* ResImgYes = nullptr;
+  TLabel* L_TotalYes = nullptr;
+  TImage* ResImgNo = nullptr;
+  TLabel* L_TotalNo = nullptr;
+  TRxLabel* RxLabel_Time = nullptr;
+  TImageMouse* ImageMouse_ButtonRestart = nullptr;
+  TPNGCells* PNGCells_BtnRestart = nullptr;
+  TImage* Img_MenuRetry = nullptr;
+  TImage* Img_MenuRetry_Yes = nullptr;
+  TImage* Img_MenuRetry_No = nullptr;
+  TPNGCells* PNGCells_MenuRetry_Yes = nullptr;
+  TPNGCells* PNGCells_MenuRetry_No = nullptr;
+  QTimer* Timer_Show_BtnRetry = nullptr;
+
+  ScreenHooks Hooks = ScreenHooks::Defaults();
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
+
+ private:
+  bool KeyReady = true;         // cleared while a key-down is handled
+  bool RestartByMouse = false;  // a click, not a key, opened the panel
+};
