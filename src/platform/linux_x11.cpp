@@ -1,0 +1,211 @@
+// Xlib parts of the platform layer: the running-copy marks and the screen
+// saver hold. Qt headers first: Xlib's macros (None, Bool, Status) would
+// break them.
+#include <QByteArray>
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QString>
+
+#include "platform/linux_services.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/scrnsaver.h>
+
+#include <vector>
+
+namespace platform {
+namespace {
+
+// Reads a window's title: _NET_WM_NAME (UTF-8) first, then WM_NAME.
+QString WindowTitle(::Display* dpy, Window w) {
+  Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+  Atom netName = XInternAtom(dpy, "_NET_WM_NAME", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  QString title;
+  if (XGetWindowProperty(dpy, w, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) == Success &&
+      data != nullptr && type == utf8 && format == 8) {
+    title = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<int>(count));
+  }
+  if (data) XFree(data);
+  if (!title.isEmpty()) return title;
+  XTextProperty prop;
+  if (XGetWMName(dpy, w, &prop) != 0 && prop.value != nullptr) {
+    title = QString::fromLocal8Bit(reinterpret_cast<const char*>(prop.value), static_cast<int>(prop.nitems));
+    XFree(prop.value);
+  }
+  return title;
+}
+
+bool WindowClassIs(::Display* dpy, Window w, const QString& windowClass) {
+  XClassHint hint{nullptr, nullptr};
+  if (XGetClassHint(dpy, w, &hint) == 0) return false;
+  const bool match = (hint.res_class && windowClass == QString::fromLatin1(hint.res_class)) ||
+                     (hint.res_name && windowClass == QString::fromLatin1(hint.res_name));
+  if (hint.res_name) XFree(hint.res_name);
+  if (hint.res_class) XFree(hint.res_class);
+  return match;
+}
+
+// Top-level candidates: the root's children (unmapped windows such as a
+// marker stay there) and the window manager's client list (mapped windows
+// are reparented into frames).
+std::vector<Window> TopLevelWindows(::Display* dpy) {
+  std::vector<Window> result;
+  Window root = DefaultRootWindow(dpy);
+  Window rootRet = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int n = 0;
+  if (XQueryTree(dpy, root, &rootRet, &parent, &children, &n) != 0 && children != nullptr) {
+    result.assign(children, children + n);
+    XFree(children);
+  }
+  Atom clientList = XInternAtom(dpy, "_NET_CLIENT_LIST", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(dpy, root, clientList, 0, 65536, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+          Success &&
+      data != nullptr && format == 32) {
+    const auto* ws = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; i < count; ++i) result.push_back(static_cast<Window>(ws[i]));
+  }
+  if (data) XFree(data);
+  return result;
+}
+
+int IgnoreXErrors(::Display*, XErrorEvent*) { return 0; }
+
+class X11InstanceMarks : public InstanceMarks {
+ public:
+  X11InstanceMarks() : dpy_(XOpenDisplay(nullptr)) {}
+  ~X11InstanceMarks() override {
+    DestroyMarker();
+    if (dpy_) XCloseDisplay(dpy_);
+  }
+
+  bool FindTopLevelWindow(const QString& windowClass, const QString& title) override {
+    if (!dpy_) return false;
+    // Windows may vanish while we look at them.
+    auto* old = XSetErrorHandler(IgnoreXErrors);
+    bool found = false;
+    for (Window w : TopLevelWindows(dpy_)) {
+      if (w == marker_) continue;
+      if (WindowTitle(dpy_, w).compare(title, Qt::CaseInsensitive) != 0) continue;
+      if (windowClass.isEmpty() || WindowClassIs(dpy_, w, windowClass)) {
+        found = true;
+        break;
+      }
+    }
+    XSync(dpy_, False);
+    XSetErrorHandler(old);
+    return found;
+  }
+
+  bool CreateMarker(const QString& title) override {
+    if (!dpy_ || marker_) return marker_ != 0;
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = True;  // borderless: no frame from the window manager
+    marker_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), -1, -1, 1, 1, 0, CopyFromParent, InputOnly,
+                            CopyFromParent, CWOverrideRedirect, &attrs);
+    const QByteArray name = title.toUtf8();
+    XStoreName(dpy_, marker_, name.constData());
+    XChangeProperty(dpy_, marker_, XInternAtom(dpy_, "_NET_WM_NAME", False), XInternAtom(dpy_, "UTF8_STRING", False),
+                    8, PropModeReplace, reinterpret_cast<const unsigned char*>(name.constData()), name.size());
+    XUnmapWindow(dpy_, marker_);
+    XFlush(dpy_);
+    return true;
+  }
+
+  void DestroyMarker() override {
+    if (!dpy_ || !marker_) return;
+    auto* old = XSetErrorHandler(IgnoreXErrors);
+    XDestroyWindow(dpy_, marker_);
+    XSync(dpy_, False);
+    XSetErrorHandler(old);
+    marker_ = 0;
+  }
+
+ private:
+  ::Display* dpy_;
+  Window marker_ = 0;
+};
+
+// XScreenSaverSuspend stops the X server's own saver and DPMS blanking;
+// desktops with a saver daemon of their own listen on the session bus.
+class X11ScreenSaver : public ScreenSaver {
+ public:
+  ~X11ScreenSaver() override { Restore(); }
+
+  void Hold() override {
+    if (held_) return;
+    held_ = true;
+    dpy_ = XOpenDisplay(nullptr);
+    if (dpy_) {
+      int event = 0, error = 0;
+      if (XScreenSaverQueryExtension(dpy_, &event, &error)) XScreenSaverSuspend(dpy_, True);
+      XFlush(dpy_);
+    }
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+      QDBusInterface saver(QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
+                           QStringLiteral("org.freedesktop.ScreenSaver"), bus);
+      if (saver.isValid()) {
+        QDBusReply<uint> reply =
+            saver.call(QStringLiteral("Inhibit"), QStringLiteral("Brimvale"), QStringLiteral("exam in progress"));
+        if (reply.isValid()) {
+          cookie_ = reply.value();
+          inhibited_ = true;
+        }
+      }
+    }
+  }
+
+  void Restore() override {
+    if (!held_) return;
+    held_ = false;
+    if (dpy_) {
+      int event = 0, error = 0;
+      if (XScreenSaverQueryExtension(dpy_, &event, &error)) XScreenSaverSuspend(dpy_, False);
+      XCloseDisplay(dpy_);  // closing ends the suspension too
+      dpy_ = nullptr;
+    }
+    if (inhibited_) {
+      QDBusInterface saver(QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
+                           QStringLiteral("org.freedesktop.ScreenSaver"), QDBusConnection::sessionBus());
+      if (saver.isValid()) saver.call(QStringLiteral("UnInhibit"), cookie_);
+      inhibited_ = false;
+    }
+  }
+
+ private:
+  bool held_ = false;
+  ::Display* dpy_ = nullptr;
+  bool inhibited_ = false;
+  uint cookie_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<InstanceMarks> MakeX11InstanceMarks() { return std::make_unique<X11InstanceMarks>(); }
+std::unique_ptr<ScreenSaver> MakeX11ScreenSaver() { return std::make_unique<X11ScreenSaver>(); }
+
+// Gives a Qt window the X11 class by which other copies recognise it.
+void SetX11WindowClass(unsigned long window, const char* windowClass) {
+  ::Display* dpy = XOpenDisplay(nullptr);
+  if (!dpy) return;
+  XClassHint hint;
+  hint.res_name = const_cast<char*>(windowClass);
+  hint.res_class = const_cast<char*>(windowClass);
+  XSetClassHint(dpy, static_cast<Window>(window), &hint);
+  XSync(dpy, False);
+  XCloseDisplay(dpy);
+}
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+#pragma once
+// The program's own modal error dialog, and the plain warning box used
+// before any window exists.
+#include <QDialog>
+
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollBar;
+
+class TFrm_Error : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TFrm_Error(QWidget* parent = nullptr);
+
+  // Shows message modally over owner and returns when it is closed; the
+  // key lock follows the dialog while it is open.
+  void ShowReport(const QString& message, QWidget* owner);
+  QString ReportText() const;  // the whole report as the C key copies it
+  void CopyWholeReport();
+
+  QPlainTextEdit* MemErrMsg;
+  QScrollBar* bsSkinScrollBar;
+  QPushButton* bsSkinButton_Close;
+  QMenu* bsSkinPopupMenu;
+
+  // Key handling, reachable from tests: Space, Escape, Enter close; C copies.
+  void FormKeyDown(int virtualKey);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void SyncScrollBar();
+  QWidget* owner_ = nullptr;
+  bool closing_ = false;
+};
+
+// A warning box with an OK button, titled " " + caption; with endProgram
+// the application is asked to quit after it.
+void ShowWarningBox(const QString& caption, const QString& text, bool endProgram);
+
+void CopyReportToClipboard(const QString& text);
