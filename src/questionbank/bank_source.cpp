@@ -1,0 +1,284 @@
+#include "questionbank/bank_source.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QSet>
+#include <cmath>
+#include <filesystem>
+
+#include "questionbank/sqlite_cipher.h"
+#include "questionbank/tickets_db.h"
+
+namespace questionbank {
+
+namespace {
+
+const QString kClause = QStringLiteral("Clause");
+
+bool IsTextField(const QString& f) {
+  return f == "QText" || f == "Graph" || f == "VarGraph" || f.startsWith("VarText_");
+}
+
+// "question 3 «Можно ли ехать…»": the number in source order and the start
+// of its text, so that a teacher finds it in the source.
+QString Where(int index, const QString& text) {
+  QString head = text.left(40);
+  if (text.size() > 40) head += QStringLiteral("…");
+  if (head.isEmpty()) return QStringLiteral("question %1").arg(index + 1);
+  return QStringLiteral("question %1 «%2»").arg(index + 1).arg(head);
+}
+
+QString FieldError(int index, const QString& text, const QString& field, const QString& problem) {
+  return QStringLiteral("%1: field %2: %3").arg(Where(index, text), field, problem);
+}
+
+QString* TextSlot(Question& q, const QString& f) {
+  if (f == "QText") return &q.QText;
+  if (f == "Graph") return &q.Graph;
+  if (f == "VarGraph") return &q.VarGraph;
+  if (f == kClause) return &q.Clause;
+  for (int i = 0; i < 5; ++i)
+    if (f == QStringLiteral("VarText_%1").arg(i + 1)) return &q.VarText[i];
+  return nullptr;
+}
+
+int* IntSlot(Question& q, const QString& f) {
+  if (f == "Aspect_43") return &q.Aspect_43;
+  if (f == "RightAnswer") return &q.RightAnswer;
+  if (f == "AutoRotation") return &q.AutoRotation;
+  return nullptr;
+}
+
+}  // namespace
+
+QStringList PictureNames(const Question& q) {
+  QStringList names;
+  if (!q.Graph.isEmpty()) names << q.Graph;
+  if (q.HasGraphicVariants()) {
+    names << q.VarGraph;
+    for (const QString& v : q.VarText)
+      if (!v.isEmpty()) names << v;
+  }
+  return names;
+}
+
+bool IsPictureName(const QString& name) {
+  if (name.isEmpty() || name.size() > 64) return false;
+  for (QChar c : name) {
+    const ushort u = c.unicode();
+    const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::vector<Question> ParseSource(const QByteArray& json, QStringList& errors) {
+  std::vector<Question> out;
+  QJsonParseError pe{};
+  const QJsonDocument doc = QJsonDocument::fromJson(json, &pe);
+  if (pe.error != QJsonParseError::NoError) {
+    // The offset as line and column: that is what an editor shows.
+    int line = 1, col = 1;
+    for (int i = 0; i < pe.offset && i < json.size(); ++i) {
+      if (json[i] == '\n') {
+        ++line;
+        col = 1;
+      } else if ((static_cast<unsigned char>(json[i]) & 0xC0) != 0x80) {
+        ++col;
+      }
+    }
+    errors << QStringLiteral("line %1, column %2: not valid JSON: %3").arg(line).arg(col).arg(pe.errorString());
+    return out;
+  }
+  if (!doc.isObject() || !doc.object().value("questions").isArray()) {
+    errors << QStringLiteral("the source must be an object with an array \"questions\"");
+    return out;
+  }
+  const QJsonArray arr = doc.object().value("questions").toArray();
+  QStringList expected = FieldNames();
+  expected << kClause;
+  for (int i = 0; i < arr.size(); ++i) {
+    if (!arr[i].isObject()) {
+      errors << QStringLiteral("%1: not an object").arg(Where(i, {}));
+      continue;
+    }
+    const QJsonObject o = arr[i].toObject();
+    Question q;
+    // The text first, so that every later message can quote it.
+    if (o.value("QText").isString()) q.QText = TrimField(o.value("QText").toString());
+    bool ok = true;
+    for (const QString& f : expected) {
+      if (!o.contains(f)) {
+        errors << FieldError(i, q.QText, f, QStringLiteral("missing"));
+        ok = false;
+        continue;
+      }
+      const QJsonValue v = o.value(f);
+      if (IsTextField(f) || f == kClause) {
+        if (!v.isString()) {
+          errors << FieldError(i, q.QText, f, QStringLiteral("must be a text in double quotes"));
+          ok = false;
+        } else {
+          *TextSlot(q, f) = TrimField(v.toString());
+        }
+      } else {
+        const double d = v.toDouble(std::nan(""));
+        if (!v.isDouble() || std::floor(d) != d || d < -1000000 || d > 1000000) {
+          errors << FieldError(i, q.QText, f, QStringLiteral("must be a whole number"));
+          ok = false;
+        } else {
+          *IntSlot(q, f) = static_cast<int>(d);
+        }
+      }
+    }
+    for (auto it = o.begin(); it != o.end(); ++it) {
+      if (!expected.contains(it.key())) {
+        errors << FieldError(i, q.QText, it.key(),
+                             QStringLiteral("unknown field (the fields are %1)").arg(expected.join(", ")));
+        ok = false;
+      }
+    }
+    // The clause lives only in the source, so it is checked here.
+    if (ok && q.Clause.isEmpty()) {
+      errors << FieldError(i, q.QText, kClause, QStringLiteral("empty; cite the clause of the traffic rules"));
+      ok = false;
+    }
+    if (ok) out.push_back(q);
+  }
+  return out;
+}
+
+QStringList Validate(const std::vector<Question>& questions, const MissingLayouts& missing) {
+  QStringList errors;
+  for (int i = 0; i < static_cast<int>(questions.size()); ++i) {
+    const Question& q = questions[i];
+    auto err = [&](const QString& field, const QString& problem) { errors << FieldError(i, q.QText, field, problem); };
+    if (q.QText.isEmpty()) err("QText", QStringLiteral("empty; every question needs its text"));
+    if (q.Aspect_43 != 0 && q.Aspect_43 != 1)
+      err("Aspect_43", QStringLiteral("%1; use 1 for a 4:3 picture, 0 for a wide one").arg(q.Aspect_43));
+    if (q.AutoRotation != 0 && q.AutoRotation != 1)
+      err("AutoRotation", QStringLiteral("%1; use 1 to shuffle the variants, 0 to keep their order").arg(q.AutoRotation));
+
+    auto checkName = [&](const QString& field, const QString& name) {
+      if (name.isEmpty()) return;
+      if (!IsPictureName(name)) {
+        err(field, QStringLiteral("\"%1\" is not a picture name (letters, digits, _ and - only, no extension)").arg(name));
+        return;
+      }
+      if (missing) {
+        const QStringList lacking = missing(name);
+        if (!lacking.isEmpty())
+          err(field, QStringLiteral("picture \"%1\" is missing for layout %2").arg(name, lacking.join(", ")));
+      }
+    };
+    if (q.Graph.isEmpty()) err("Graph", QStringLiteral("empty; every question needs its picture"));
+    checkName("Graph", q.Graph);
+
+    if (q.HasGraphicVariants()) {
+      checkName("VarGraph", q.VarGraph);
+      // The 4:3 frame cursor follows Aspect_43 even over graphic variants.
+      if (q.Aspect_43 == 1) err("Aspect_43", QStringLiteral("must be 0 for a question with graphic variants"));
+      for (int v = 0; v < 5; ++v) checkName(QStringLiteral("VarText_%1").arg(v + 1), q.VarText[v]);
+      if (q.RightAnswer < 1 || q.RightAnswer > 5)
+        err("RightAnswer", QStringLiteral("%1 is not one of the five graphic variants (1..5)").arg(q.RightAnswer));
+      continue;
+    }
+
+    int count = 0;
+    int firstEmpty = 0;
+    for (int v = 0; v < 5; ++v) {
+      const QString field = QStringLiteral("VarText_%1").arg(v + 1);
+      if (q.VarText[v].isEmpty()) {
+        if (!firstEmpty) firstEmpty = v + 1;
+        continue;
+      }
+      ++count;
+      if (firstEmpty)
+        err(field, QStringLiteral("follows the empty VarText_%1; fill the variants from VarText_1 without gaps")
+                       .arg(firstEmpty));
+      if (q.VarText[v][0].isDigit() && q.VarText[v][0].unicode() < 128)
+        err(field, QStringLiteral("begins with a digit, so the screen would show it without its number; reword it"));
+    }
+    if (count < 2) err("VarText_2", QStringLiteral("a question needs at least two variants"));
+    if (q.RightAnswer < 1 || q.RightAnswer > 5 || q.VarText[q.RightAnswer - 1].isEmpty())
+      err("RightAnswer", QStringLiteral("%1 is not one of the non-empty variants").arg(q.RightAnswer));
+  }
+  if (questions.size() < 10)
+    errors << QStringLiteral("the source holds %1 questions; a ticket needs at least 10").arg(questions.size());
+  return errors;
+}
+
+bool WriteBank(const QString& path, const QByteArray& password, const std::vector<Question>& questions,
+               QString* error) {
+  auto fail = [&](const QString& what) {
+    if (error) *error = what;
+    return false;
+  };
+  const QString tmp = path + QStringLiteral(".part");
+  QFile::remove(tmp);
+  {
+    sqlite_cipher::Db db;
+    if (!db.OpenForWriting(tmp, password)) return fail(QStringLiteral("cannot create %1: %2").arg(tmp, db.LastError()));
+    auto bail = [&](const QString& what) {
+      const QString msg = QStringLiteral("%1: %2").arg(what, db.LastError());
+      db.Close();
+      QFile::remove(tmp);
+      return fail(msg);
+    };
+    // Column list and statement texts are fixed; every value is bound.
+    if (!db.Exec("CREATE TABLE \"Tab_Tickets\" ("
+                 "\"QText\" TEXT NOT NULL, \"Aspect_43\" INTEGER NOT NULL, \"Graph\" TEXT NOT NULL, "
+                 "\"VarGraph\" TEXT NOT NULL, \"RightAnswer\" INTEGER NOT NULL, "
+                 "\"VarText_1\" TEXT NOT NULL, \"VarText_2\" TEXT NOT NULL, \"VarText_3\" TEXT NOT NULL, "
+                 "\"VarText_4\" TEXT NOT NULL, \"VarText_5\" TEXT NOT NULL, \"AutoRotation\" INTEGER NOT NULL)"))
+      return bail(QStringLiteral("cannot create the table"));
+    if (!db.Exec("BEGIN")) return bail(QStringLiteral("cannot begin"));
+    {
+      sqlite_cipher::Stmt ins;
+      if (!ins.Prepare(db, "INSERT INTO \"Tab_Tickets\" VALUES (?,?,?,?,?,?,?,?,?,?,?)"))
+        return bail(QStringLiteral("cannot prepare the insert"));
+      for (const Question& q : questions) {
+        const QVariant values[] = {q.QText,      q.Aspect_43,  q.Graph,      q.VarGraph,
+                                   q.RightAnswer, q.VarText[0], q.VarText[1], q.VarText[2],
+                                   q.VarText[3], q.VarText[4], q.AutoRotation};
+        for (int c = 0; c < 11; ++c)
+          if (!ins.Bind(c + 1, values[c])) return bail(QStringLiteral("cannot bind a value"));
+        if (ins.Step() != sqlite_cipher::kDone) return bail(QStringLiteral("cannot insert a row"));
+        ins.Reset();
+      }
+    }
+    if (!db.Exec("COMMIT")) return bail(QStringLiteral("cannot commit"));
+    db.Close();
+  }
+  std::error_code ec;
+  std::filesystem::rename(QFile::encodeName(tmp).toStdString(), QFile::encodeName(path).toStdString(), ec);
+  if (ec) {
+    QFile::remove(tmp);
+    return fail(QStringLiteral("cannot replace %1: %2").arg(path, QString::fromStdString(ec.message())));
+  }
+  return true;
+}
+
+std::vector<Question> ReadQuestions(TDataModule_DB& db) {
+  std::vector<Question> out;
+  const int saved = db.RecNo();
+  for (int n = 1; n <= db.RecordCount(); ++n) {
+    db.SetRecNo(n);
+    Question q;
+    q.QText = db.FieldText("QText");
+    q.Aspect_43 = db.FieldInt("Aspect_43");
+    q.Graph = db.FieldText("Graph");
+    q.VarGraph = db.FieldText("VarGraph");
+    q.RightAnswer = db.FieldInt("RightAnswer");
+    for (int v = 0; v < 5; ++v) q.VarText[v] = db.FieldText(QStringLiteral("VarText_%1").arg(v + 1));
+    q.AutoRotation = db.FieldInt("AutoRotation");
+    out.push_back(q);
+  }
+  if (saved > 0) db.SetRecNo(saved);
+  return out;
+}
+
+}  // namespace questionbank

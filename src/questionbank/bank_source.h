@@ -1,0 +1,70 @@
+#pragma once
+// The teacher-editable source of the question bank (JSON), its validation
+// and the writer of Tickets.dbs. The bank builder (tools/bankbuild) runs
+// these at build time; the program itself only reads (tickets_db.h).
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <vector>
+
+class TDataModule_DB;
+
+namespace questionbank {
+
+// One row of "Tab_Tickets", plus the clause of the traffic rules the
+// question rests on, which stays in the source and never reaches the bank.
+struct Question {
+  QString QText;
+  int Aspect_43 = 0;
+  QString Graph;
+  QString VarGraph;
+  int RightAnswer = 0;
+  std::array<QString, 5> VarText;
+  int AutoRotation = 0;
+  QString Clause;
+
+  bool HasGraphicVariants() const { return !VarGraph.isEmpty(); }
+  bool operator==(const Question&) const = default;
+};
+
+// The names a question refers to as pictures: Graph, VarGraph and, for
+// graphic variants, the non-empty overlays.
+QStringList PictureNames(const Question& q);
+
+// A picture name becomes a file name in each layout folder: letters, digits,
+// '_' and '-' only, so that no name can reach outside that folder.
+bool IsPictureName(const QString& name);
+
+// Reads the JSON source: {"questions": [ {field: value, ...}, ... ]} with
+// every bank field plus a non-empty "Clause" in each question. Texts are
+// trimmed.
+// Structural errors (bad JSON, missing or unknown field, wrong type) go to
+// errors, each naming the question and the field; the questions that could
+// be read are returned in source order.
+std::vector<Question> ParseSource(const QByteArray& json, QStringList& errors);
+
+// Which layout folders lack the picture file of a picture name (empty when
+// it is there for every layout).
+using MissingLayouts = std::function<QStringList(const QString& pictureName)>;
+
+// The content rules: a question text and a picture, Aspect_43 and
+// AutoRotation 0 or 1, text variants from VarText_1 upward without gaps
+// (two at least), none beginning with a digit (the screen numbers a
+// variant only when it does not), RightAnswer among the non-empty variants
+// (1..5 for graphic ones), pictures present for every layout, at least ten
+// questions. An empty list means the bank may be built.
+QStringList Validate(const std::vector<Question>& questions, const MissingLayouts& missing = {});
+
+// Writes the bank: a new file at path holding "Tab_Tickets" with the
+// fields of FieldNames() in order, one row per question in the given order.
+// Written beside the target and renamed over it, so that a failure never
+// leaves a half-written bank. false with a message on error.
+bool WriteBank(const QString& path, const QByteArray& password, const std::vector<Question>& questions,
+               QString* error);
+
+// The rows of an open data module as questions (Clause stays empty).
+std::vector<Question> ReadQuestions(TDataModule_DB& db);
+
+}  // namespace questionbank
