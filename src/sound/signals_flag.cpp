@@ -1,3 +1,4 @@
 #include "sound/signals.h"
 
 bool SignalPlaying = false;
+bool PortLibraryLoaded = false;

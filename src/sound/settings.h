@@ -1,0 +1,26 @@
+#pragma once
+// brimvale's sound settings: how the signals are given. Read once when the
+// main window is created and written straight back, so that the key and
+// its values exist after the first run; soundsetup edits the same values.
+
+struct SoundSettings {
+  // Signals allowed at all. soundsetup's check box; brimvale reads it but
+  // never writes it.
+  bool Beep_On = true;
+  // Signals as tones: the speaker device, or the beep call.
+  bool Beep_From_SysSpeaker = false;
+  // Signals as recorded sounds.
+  bool Beep_From_Auduo = true;
+  // Tones through the beep call rather than the speaker device.
+  bool Sound_From_WinAPI = false;
+};
+
+// The settings in force; the signals read them.
+SoundSettings& CurrentSoundSettings();
+
+// Defaults, then the stored values (a read error ends the reading), then
+// SaveSoundSettings. Errors are swallowed.
+void LoadSoundSettings();
+// Writes "Beep_From_SysSpeaker", "Beep_From_Auduo" and "Sound_From_WinAPI";
+// "Beep_On" is left as it stands. Errors are swallowed.
+void SaveSoundSettings();
