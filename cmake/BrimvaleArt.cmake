@@ -1,0 +1,171 @@
+# Art pipeline: SVG sources rendered into the picture files of every layout.
+#
+#   brimvale_art(SVG <file.svg> NAME <NAME.BPF>
+#                [KIND PNG|BMP]
+#                [GRID <cols> <rows>]
+#                [FULLSCREEN [ANCHOR CENTER|TOP]]
+#                [MATTE <#rrggbb>] [KEY <#rrggbb>]
+#                [OUTPUTS <var>])
+#
+# SVG    The source, drawn for the 800-wide design: the root element's width
+#        and height are design units and fix the picture's size. Each layout
+#        renders it at its scale (FORM.A 1.0, FORM.B 1.28, FORM.C 1.5,
+#        FORM.D 1.6) to round(width x scale) x round(height x scale) pixels,
+#        halves to even, as the screens round their own positions; so a
+#        530x398 source is 530x398, 678x509, 795x597 and 848x637 pixels.
+#        Any SVG 1.1 that rsvg-convert renders may be used; text should use
+#        font-family "Liberation Sans".
+# NAME   The file name exactly as the screens load it. The picture file is
+#        written as ${BRIMVALE_PROGRAM_DIR}/FORM.<L>/<NAME> by bpfpack, whose
+#        keystream depends on that name, so it is packed under its final name.
+# KIND   PNG (default; keeps the alpha channel) or BMP (24-bit, no alpha).
+# GRID   A strip: the SVG holds cols x rows equal cells side by side and
+#        stacked; every cell is rounded on its own, so the picture divides
+#        evenly by the grid at every scale.
+# FULLSCREEN  The SVG is a canvas 1200 units wide (wider than the layout, so
+#        that wide monitors show picture at the sides) and at least 640 tall;
+#        the layout's design area is its middle 800 units. The picture is the
+#        whole width and the layout's own pixel height (600, 768, 900, 1024),
+#        cut from the canvas's vertical middle (ANCHOR CENTER, the default: for
+#        screens placed from the screen's middle) or from its top (ANCHOR TOP).
+# MATTE  BMP only: colour that transparent edges are blended into (white).
+# KEY    BMP only: colour given to transparent pixels; the bottom-left pixel
+#        must be transparent, since it is the picture's transparent colour.
+# OUTPUTS  Variable that receives the generated files, for callers that want
+#        their own target; every picture is also built by `brimvale_art_all`
+#        (part of ALL).
+#
+# The rendered PNG/BMP of each layout is kept in ${CMAKE_BINARY_DIR}/art/FORM.<L>/
+# for looking at (tools/artrender/contact-sheets.sh). Until the picture-file
+# writer bpfpack exists, only those are made.
+include_guard(GLOBAL)
+
+set(BRIMVALE_LAYOUT_LETTERS A B C D)
+set(BRIMVALE_LAYOUT_SCALES 1.0 1.28 1.5 1.6)
+set(BRIMVALE_LAYOUT_HEIGHTS 600 768 900 1024)
+
+if(NOT TARGET brimvale_art_all)
+  add_custom_target(brimvale_art_all ALL)
+endif()
+
+function(brimvale_art)
+  cmake_parse_arguments(A "FULLSCREEN" "SVG;NAME;KIND;ANCHOR;MATTE;KEY;OUTPUTS" "GRID" ${ARGN})
+  if(A_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "brimvale_art: unknown arguments ${A_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT A_SVG OR NOT A_NAME)
+    message(FATAL_ERROR "brimvale_art: SVG and NAME are required")
+  endif()
+  get_filename_component(_svg "${A_SVG}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(NOT EXISTS "${_svg}")
+    message(FATAL_ERROR "brimvale_art: ${_svg} does not exist")
+  endif()
+  if(NOT A_KIND)
+    set(A_KIND PNG)
+  endif()
+  if(A_KIND STREQUAL "PNG")
+    set(_ext png)
+    if(A_MATTE OR A_KEY)
+      message(FATAL_ERROR "brimvale_art(${A_NAME}): MATTE and KEY are for the BMP kind")
+    endif()
+  elseif(A_KIND STREQUAL "BMP")
+    set(_ext bmp)
+  else()
+    message(FATAL_ERROR "brimvale_art(${A_NAME}): KIND is PNG or BMP")
+  endif()
+
+  set(_extra)
+  if(A_GRID)
+    list(LENGTH A_GRID _n)
+    if(NOT _n EQUAL 2)
+      message(FATAL_ERROR "brimvale_art(${A_NAME}): GRID takes <cols> <rows>")
+    endif()
+    list(APPEND _extra --grid ${A_GRID})
+  endif()
+  if(A_FULLSCREEN AND A_GRID)
+    message(FATAL_ERROR "brimvale_art(${A_NAME}): a full-screen picture has no grid")
+  endif()
+  if(A_ANCHOR AND NOT A_FULLSCREEN)
+    message(FATAL_ERROR "brimvale_art(${A_NAME}): ANCHOR is for FULLSCREEN pictures")
+  endif()
+  if(A_MATTE)
+    list(APPEND _extra --matte "${A_MATTE}")
+  endif()
+  if(A_KEY)
+    list(APPEND _extra --key "${A_KEY}")
+  endif()
+
+  get_filename_component(_stem "${A_NAME}" NAME_WE)
+  set(_outputs)
+  foreach(_i RANGE 3)
+    list(GET BRIMVALE_LAYOUT_LETTERS ${_i} _l)
+    list(GET BRIMVALE_LAYOUT_SCALES ${_i} _s)
+    list(GET BRIMVALE_LAYOUT_HEIGHTS ${_i} _h)
+    set(_geometry --scale ${_s})
+    if(A_FULLSCREEN)
+      if(A_ANCHOR STREQUAL "TOP")
+        set(_anchor top)
+      elseif(NOT A_ANCHOR OR A_ANCHOR STREQUAL "CENTER")
+        set(_anchor center)
+      else()
+        message(FATAL_ERROR "brimvale_art(${A_NAME}): ANCHOR is CENTER or TOP")
+      endif()
+      list(APPEND _geometry --page-height ${_h} --anchor ${_anchor})
+    endif()
+    set(_render_dir "${CMAKE_BINARY_DIR}/art/FORM.${_l}")
+    set(_rendered "${_render_dir}/${_stem}.${_ext}")
+    set(_commands
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${_render_dir}"
+      COMMAND artrender --rsvg "${BRIMVALE_RSVG_CONVERT}" --svg "${_svg}" --out "${_rendered}" ${_geometry} ${_extra})
+    set(_produced "${_rendered}")
+    set(_depends "${_svg}" artrender)
+    if(TARGET bpfpack)
+      set(_packed "${BRIMVALE_PROGRAM_DIR}/FORM.${_l}/${A_NAME}")
+      list(APPEND _commands
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${BRIMVALE_PROGRAM_DIR}/FORM.${_l}"
+        COMMAND $<TARGET_FILE:bpfpack> pack "${_rendered}" "${_packed}")
+      list(APPEND _produced "${_packed}")
+      list(APPEND _depends bpfpack)
+    endif()
+    add_custom_command(OUTPUT ${_produced} ${_commands}
+      DEPENDS ${_depends}
+      COMMENT "Art ${A_NAME} for FORM.${_l}"
+      VERBATIM)
+    list(APPEND _outputs ${_produced})
+  endforeach()
+
+  set_property(DIRECTORY APPEND PROPERTY BRIMVALE_ART_OUTPUTS ${_outputs})
+  get_property(_scheduled DIRECTORY PROPERTY BRIMVALE_ART_SCHEDULED)
+  if(NOT _scheduled)
+    set_property(DIRECTORY PROPERTY BRIMVALE_ART_SCHEDULED TRUE)
+    cmake_language(DEFER CALL _brimvale_art_flush)
+  endif()
+  if(A_OUTPUTS)
+    set(${A_OUTPUTS} ${_outputs} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Custom commands need a target in their own directory: one per directory
+# that calls brimvale_art, made once the directory has listed its pictures.
+function(_brimvale_art_flush)
+  get_property(_outputs DIRECTORY PROPERTY BRIMVALE_ART_OUTPUTS)
+  file(RELATIVE_PATH _rel "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(MAKE_C_IDENTIFIER "art_${_rel}" _tgt)
+  add_custom_target(${_tgt} DEPENDS ${_outputs})
+  add_dependencies(brimvale_art_all ${_tgt})
+endfunction()
+
+# The art and sound tests read what the pipeline makes: build it first.
+function(_brimvale_art_hook_tests)
+  get_property(_tests DIRECTORY "${CMAKE_SOURCE_DIR}/tests" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(_t IN LISTS _tests)
+    if(_t MATCHES "^unit_test_art_")
+      add_dependencies(${_t} brimvale_art_all)
+    elseif(_t MATCHES "^unit_test_sounds_" AND TARGET brimvale_sounds)
+      target_link_libraries(${_t} PRIVATE brimvale_sounds)
+    endif()
+  endforeach()
+endfunction()
+if(BRIMVALE_TESTS)
+  cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _brimvale_art_hook_tests)
+endif()
