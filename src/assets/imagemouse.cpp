@@ -1,0 +1,3 @@
+#include "assets/imagemouse.h"
+
+TImageMouse::TImageMouse(QWidget* parent) : TImage(parent) {}

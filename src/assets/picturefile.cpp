@@ -1,0 +1,279 @@
+#include "assets/picturefile.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <png.h>
+
+#include "assets/keystream.h"
+#include "assets/keystream_constants.h"
+
+const uint16_t PictureKey = bpf::constants::kPictureKey;
+
+namespace {
+
+bool SizeAcceptable(long long w, long long h) {
+  return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide && w * h <= kMaxPicturePixels;
+}
+
+// ---------------------------------------------------------------- PNG
+// libpng reports errors by longjmp. Everything that must be released after
+// a jump lives in this plain struct, so no C++ destructor is skipped.
+struct PngJob {
+  const uint8_t* data = nullptr;
+  std::size_t size = 0;
+  std::size_t pos = 0;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  uint8_t* pixels = nullptr;
+  png_bytep* rows = nullptr;
+  uint32_t width = 0, height = 0;
+  int colorType = -1;
+  bool alpha = false;
+};
+
+void PngRead(png_structp png, png_bytep out, png_size_t len) {
+  auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
+  if (len > job->size - job->pos) png_error(png, "truncated");
+  std::memcpy(out, job->data + job->pos, len);
+  job->pos += len;
+}
+
+[[noreturn]] void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarning(png_structp, png_const_charp) {}
+
+// Decodes into job->pixels as 8-bit BGRA rows (QImage's 32-bit layout on
+// little-endian machines). false after any error; the caller frees.
+bool RunPng(PngJob* job, bool strictCrc) {
+  job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job, PngError, PngWarning);
+  if (!job->png) return false;
+  job->info = png_create_info_struct(job->png);
+  if (!job->info) return false;
+  if (setjmp(png_jmpbuf(job->png))) return false;
+
+  png_set_read_fn(job->png, job, PngRead);
+  if (strictCrc) {
+    png_set_crc_action(job->png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+  } else {
+    // The CRC after each chunk is read and skipped, IDAT's included.
+    png_set_crc_action(job->png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+  }
+  png_set_user_limits(job->png, kMaxPictureSide, kMaxPictureSide);
+  png_set_chunk_malloc_max(job->png, 16u * 1024 * 1024);
+
+  png_read_info(job->png, job->info);
+  png_uint_32 w = 0, h = 0;
+  int depth = 0, ct = 0, interlace = 0;
+  png_get_IHDR(job->png, job->info, &w, &h, &depth, &ct, &interlace, nullptr, nullptr);
+  if (!SizeAcceptable(w, h)) png_error(job->png, "picture too large");
+  job->width = w;
+  job->height = h;
+  job->colorType = ct;
+  job->alpha = (ct & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(job->png, job->info, PNG_INFO_tRNS) != 0;
+
+  png_set_expand(job->png);  // palette, low-depth grey and tRNS to 8-bit (+alpha)
+  png_set_scale_16(job->png);
+  if (!(ct & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(job->png);
+  png_set_bgr(job->png);
+  png_set_filler(job->png, 0xFF, PNG_FILLER_AFTER);  // no-op when alpha exists
+  png_set_interlace_handling(job->png);
+  png_read_update_info(job->png, job->info);
+  if (png_get_rowbytes(job->png, job->info) != static_cast<png_size_t>(w) * 4)
+    png_error(job->png, "unexpected row layout");
+
+  const std::size_t stride = static_cast<std::size_t>(w) * 4;
+  job->pixels = static_cast<uint8_t*>(std::malloc(stride * h));
+  job->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * h));
+  if (!job->pixels || !job->rows) png_error(job->png, "out of memory");
+  for (png_uint_32 y = 0; y < h; ++y) job->rows[y] = job->pixels + stride * y;
+  png_read_image(job->png, job->rows);
+  png_read_end(job->png, nullptr);
+  return true;
+}
+
+void CleanUpPng(PngJob& job) {
+  if (job.png) png_destroy_read_struct(&job.png, job.info ? &job.info : nullptr, nullptr);
+  std::free(job.rows);
+  job.rows = nullptr;
+}
+
+// ---------------------------------------------------------------- BMP
+uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+// Checks the two headers before the pixels are read, so that a hostile
+// size is refused before anything is allocated for it.
+bool BmpHeaderAcceptable(const uint8_t* d, std::size_t n) {
+  if (n < 14 + 12 || d[0] != 'B' || d[1] != 'M') return false;
+  const uint32_t dib = Le32(d + 14);
+  long long w = 0, h = 0;
+  if (dib == 12) {  // OS/2 core header
+    w = Le16(d + 18);
+    h = Le16(d + 20);
+  } else if (dib >= 40 && n >= 14 + 40) {
+    w = static_cast<int32_t>(Le32(d + 18));
+    h = static_cast<int32_t>(Le32(d + 22));
+    if (h < 0) h = -h;
+  } else {
+    return false;
+  }
+  return SizeAcceptable(w, h);
+}
+
+// ---------------------------------------------------------------- files
+// Reads a regular file whole. false when it is missing, not a regular file,
+// absurdly large or unreadable.
+bool ReadWholeFile(const QString& path, QByteArray& block) {
+  if (path.isEmpty()) return false;
+  const QFileInfo fi(path);
+  if (!fi.isFile()) return false;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const qint64 size = f.size();
+  if (size < 0 || size > kMaxPictureFileBytes) return false;
+  block.resize(static_cast<qsizetype>(size));
+  qint64 got = 0;
+  while (got < size) {
+    const qint64 r = f.read(block.data() + got, size - got);
+    if (r <= 0) return false;
+    got += r;
+  }
+  return true;
+}
+
+enum class Header { Unknown, Png, Bmp };
+
+Header ReadHeader(const QByteArray& block) {
+  if (block.size() < static_cast<qsizetype>(bpf::kSignatureSize)) return Header::Unknown;
+  const auto* p = reinterpret_cast<const uint8_t*>(block.constData());
+  const bpf::Signature png = bpf::KindSignature(bpf::SignatureKind::Png);
+  if (std::memcmp(p, png.data(), png.size()) == 0) return Header::Png;
+  const bpf::Signature bmp = bpf::KindSignature(bpf::SignatureKind::Bmp);
+  if (std::memcmp(p, bmp.data(), bmp.size()) == 0) return Header::Bmp;
+  return Header::Unknown;
+}
+
+void Descramble(QByteArray& block, const QString& path, uint16_t key) {
+  bpf::Generator g(bpf::PictureFileSeed(path, key));
+  bpf::DescrambleInPlace(block, g);
+}
+
+}  // namespace
+
+bool DecodePng(const uint8_t* data, std::size_t size, bool strictCrc, TPicture& out) {
+  PngJob job;
+  job.data = data;
+  job.size = size;
+  bool ok = RunPng(&job, strictCrc);
+  CleanUpPng(job);
+  if (!ok) {
+    std::free(job.pixels);
+    out.Clear();
+    return false;
+  }
+  // The image takes over the decoded pixels without another copy.
+  QImage img(job.pixels, static_cast<int>(job.width), static_cast<int>(job.height),
+             static_cast<qsizetype>(job.width) * 4, job.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32,
+             [](void* p) { std::free(p); }, job.pixels);
+  if (img.isNull()) {
+    std::free(job.pixels);
+    out.Clear();
+    return false;
+  }
+  out.SetPng(img, job.colorType);
+  return true;
+}
+
+bool DecodeBmp(const uint8_t* data, std::size_t size, TPicture& out) {
+  if (!BmpHeaderAcceptable(data, size) || size > static_cast<std::size_t>(kMaxPictureFileBytes)) {
+    out.Clear();
+    return false;
+  }
+  QImage img;
+  if (!img.loadFromData(data, static_cast<int>(size), "BMP") || img.isNull()) {
+    out.Clear();
+    return false;
+  }
+  out.SetBitmap(img);
+  return true;
+}
+
+bool LoadPictureFile(TPicture& picture, const QString& path, uint16_t key) {
+  try {
+    QByteArray block;
+    if (!ReadWholeFile(path, block)) return false;
+    const Header h = ReadHeader(block);
+    if (h == Header::Unknown) return false;
+    Descramble(block, path, key);
+    const auto* body = reinterpret_cast<const uint8_t*>(block.constData());
+    const auto n = static_cast<std::size_t>(block.size());
+    return h == Header::Png ? DecodePng(body, n, false, picture) : DecodeBmp(body, n, picture);
+  } catch (...) {
+    // Out of memory, or an error from a decoder: the picture shows nothing.
+    picture.Clear();
+    return false;
+  }
+}
+
+bool LoadPngFile(TPicture& png, const QString& path, uint16_t key) {
+  try {
+    QByteArray block;
+    if (!ReadWholeFile(path, block)) return false;
+    if (ReadHeader(block) != Header::Png) return false;
+    Descramble(block, path, key);
+    return DecodePng(reinterpret_cast<const uint8_t*>(block.constData()),
+                     static_cast<std::size_t>(block.size()), true, png);
+  } catch (...) {
+    png.Clear();
+    return false;
+  }
+}
+
+bool WritePictureFile(const QString& path, PictureKind kind, const QByteArray& plainBody, uint16_t key) {
+  if (kind == PictureKind::None) return false;
+  try {
+    const QByteArray bytes = bpf::ScramblePictureFile(
+        plainBody, kind == PictureKind::Png ? bpf::SignatureKind::Png : bpf::SignatureKind::Bmp, path, key);
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (f.write(bytes) != bytes.size()) {
+      f.cancelWriting();
+      return false;
+    }
+    return f.commit();
+  } catch (...) {
+    return false;
+  }
+}
+
+bool SaveImageAsPictureFile(const QImage& image, const QString& path, PictureKind kind, uint16_t key) {
+  if (image.isNull() || kind == PictureKind::None) return false;
+  QByteArray body;
+  QBuffer buf(&body);
+  buf.open(QIODevice::WriteOnly);
+  const bool ok = kind == PictureKind::Png
+                      ? image.save(&buf, "PNG")
+                      : image.convertToFormat(QImage::Format_RGB888).save(&buf, "BMP");
+  if (!ok) return false;
+  return WritePictureFile(path, kind, body, key);
+}
+
+bool ReadPictureFileBody(const QString& path, uint16_t key, PictureKind& kind, QByteArray& body) {
+  try {
+    QByteArray block;
+    if (!ReadWholeFile(path, block)) return false;
+    const Header h = ReadHeader(block);
+    if (h == Header::Unknown) return false;
+    Descramble(block, path, key);
+    kind = h == Header::Png ? PictureKind::Png : PictureKind::Bitmap;
+    body = std::move(block);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Picture files (".BPF"): a 7-byte kind signature and a complete PNG or BMP
+// file scrambled with the keystream of the file's own name. Both loads
+// return success and report nothing; the calling screen reports a failure.
+// Nothing leaves them as an exception: a file that exists but cannot be
+// read gives false.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+#include "assets/picture.h"
+
+// The program-wide key; every caller passes it to both loads.
+extern const uint16_t PictureKey;
+
+// Either kind into a picture. PNG bodies are decoded leniently (chunk CRCs
+// are read and not checked). On a decoding failure the picture is cleared;
+// when the file is missing or its signature unknown it is untouched.
+bool LoadPictureFile(TPicture& picture, const QString& path, uint16_t key);
+
+// The PNG kind only, decoded strictly (every CRC verified), into png. A
+// BMP-kind file or an unknown signature leaves png untouched; after a
+// decoding failure png's content is undefined (in practice: cleared).
+bool LoadPngFile(TPicture& png, const QString& path, uint16_t key);
+
+// Decoders of plain (descrambled) file bodies, exposed for the writer tool,
+// the fuzz target and the benchmark. false on any error; out is then
+// cleared.
+bool DecodePng(const uint8_t* data, std::size_t size, bool strictCrc, TPicture& out);
+bool DecodeBmp(const uint8_t* data, std::size_t size, TPicture& out);
+
+// Largest picture accepted (each side, and in total); bigger headers are
+// refused before anything is allocated for the pixels.
+constexpr int kMaxPictureSide = 16384;
+constexpr long long kMaxPicturePixels = 40LL * 1000 * 1000;
+// Largest picture file read at all.
+constexpr long long kMaxPictureFileBytes = 256LL * 1024 * 1024;
+
+// Writing picture files (the writer tool; tests make their own pictures).
+// path's file name sets the keystream. false when the file cannot be
+// written; a partly written file is removed.
+bool WritePictureFile(const QString& path, PictureKind kind, const QByteArray& plainBody,
+                      uint16_t key = PictureKey);
+// Encodes image as PNG (PictureKind::Png) or as a 24-bit BMP
+// (PictureKind::Bitmap) and writes it as a picture file.
+bool SaveImageAsPictureFile(const QImage& image, const QString& path, PictureKind kind,
+                            uint16_t key = PictureKey);
+// Reads a picture file back to its plain body (descrambled), with its kind.
+// false when missing, unreadable or of unknown signature.
+bool ReadPictureFileBody(const QString& path, uint16_t key, PictureKind& kind, QByteArray& body);

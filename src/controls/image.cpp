@@ -1,0 +1,105 @@
+#include "controls/image.h"
+
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+TImage::TImage(QWidget* parent) : QWidget(parent) {
+  // Nothing but the picture is drawn: the parent shows through elsewhere.
+  setAttribute(Qt::WA_NoSystemBackground);
+  setAutoFillBackground(false);
+  picture_.SetOnChange([this] { PictureChanged(); });
+  setProperty("Tag", 0);
+}
+
+int TImage::Tag() const { return property("Tag").toInt(); }
+void TImage::SetTag(int tag) { setProperty("Tag", tag); }
+
+void TImage::SetStretch(bool v) {
+  if (stretch_ == v) return;
+  stretch_ = v;
+  update();
+}
+
+void TImage::SetAutoSize(bool v) {
+  autoSize_ = v;
+  if (autoSize_ && !picture_.IsEmpty()) resize(picture_.Width(), picture_.Height());
+}
+
+void TImage::SetTransparent(bool v) {
+  if (transparent_ == v) return;
+  transparent_ = v;
+  cacheValid_ = false;
+  update();
+}
+
+void TImage::PictureChanged() {
+  cacheValid_ = false;
+  if (autoSize_ && !picture_.IsEmpty()) resize(picture_.Width(), picture_.Height());
+  update();
+}
+
+const QPixmap& TImage::ShownPixmap() {
+  if (!cacheValid_) {
+    if (picture_.IsEmpty()) {
+      cache_ = QPixmap();
+    } else if (transparent_ && picture_.Kind() == PictureKind::Bitmap) {
+      QImage img = picture_.Image().convertToFormat(QImage::Format_ARGB32);
+      const QRgb key = picture_.TransparentColor().rgb() & 0x00FFFFFFu;
+      for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+          if ((line[x] & 0x00FFFFFFu) == key) line[x] = 0;
+      }
+      cache_ = QPixmap::fromImage(img);
+    } else {
+      cache_ = picture_.ToPixmap();
+    }
+    cacheValid_ = true;
+  }
+  return cache_;
+}
+
+void TImage::paintEvent(QPaintEvent*) {
+  const QPixmap& pm = ShownPixmap();
+  if (pm.isNull()) return;
+  QPainter p(this);
+  if (stretch_) {
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawPixmap(rect(), pm);
+  } else {
+    p.drawPixmap(0, 0, pm);
+  }
+}
+
+void TImage::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) leftDown_ = true;
+  const QPoint pos = e->position().toPoint();
+  emit MouseDown(this, e->button(), e->modifiers(), pos.x(), pos.y());
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent* e) {
+  const QPoint pos = e->position().toPoint();
+  // As the toolkit does: the click comes before the button-up.
+  if (e->button() == Qt::LeftButton) {
+    const bool clicked = leftDown_ && rect().contains(pos);
+    leftDown_ = false;
+    if (clicked) emit Click(this);
+  }
+  emit MouseUp(this, e->button(), e->modifiers(), pos.x(), pos.y());
+}
+
+void TImage::mouseMoveEvent(QMouseEvent* e) {
+  const QPoint pos = e->position().toPoint();
+  emit MouseMove(this, e->modifiers(), pos.x(), pos.y());
+}
+
+void TImage::enterEvent(QEnterEvent* e) {
+  QWidget::enterEvent(e);
+  if (ReportsEnterLeave()) emit MouseEnter(this);
+}
+
+void TImage::leaveEvent(QEvent* e) {
+  QWidget::leaveEvent(e);
+  if (ReportsEnterLeave()) emit MouseLeave(this);
+}

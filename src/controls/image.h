@@ -1,0 +1,75 @@
+#pragma once
+// The image control the screens place by pixel: shows a picture at its
+// top-left (or stretched to the control), can size itself to its picture,
+// keeps an integer Tag, and reports the mouse as signals carrying the
+// sender, the button and the position inside the control.
+#include <QWidget>
+
+#include "assets/picture.h"
+
+class TImage : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(int Tag READ Tag WRITE SetTag)
+  Q_PROPERTY(bool Stretch READ Stretch WRITE SetStretch)
+  Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
+  Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
+ public:
+  explicit TImage(QWidget* parent = nullptr);
+
+  // The shown picture. Changing it (loading, Assign, Clear, assignment)
+  // repaints the control and, with AutoSize, resizes it.
+  TPicture& Picture() { return picture_; }
+  const TPicture& Picture() const { return picture_; }
+  // Shows a copy of p; nullptr clears the picture.
+  void SetPicture(const TPicture* p) { picture_.Assign(p); }
+
+  // Stored as the QObject property "Tag" too, which is how the page
+  // control and generic handlers read it.
+  int Tag() const;
+  void SetTag(int tag);
+
+  bool Stretch() const { return stretch_; }
+  void SetStretch(bool v);
+  // "Sized to its picture": the control takes the picture's size now and
+  // whenever the picture changes. An empty picture leaves the size alone.
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool v);
+  // A bitmap is drawn without the pixels of its transparent colour (its
+  // bottom-left pixel). PNG alpha is always honoured.
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool v);
+
+  // Left, Top, Width, Height in the parent's pixels.
+  void SetBounds(int left, int top, int width, int height) { setGeometry(left, top, width, height); }
+
+ signals:
+  void MouseDown(TImage* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void MouseUp(TImage* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void MouseMove(TImage* sender, Qt::KeyboardModifiers shift, int x, int y);
+  // Left button pressed and released over the control.
+  void Click(TImage* sender);
+  void MouseEnter(TImage* sender);
+  void MouseLeave(TImage* sender);
+
+ protected:
+  // Whether enter and leave are reported (image buttons: only when enabled).
+  virtual bool ReportsEnterLeave() const { return true; }
+
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void enterEvent(QEnterEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+
+ private:
+  void PictureChanged();
+  const QPixmap& ShownPixmap();
+  TPicture picture_;
+  QPixmap cache_;
+  bool cacheValid_ = false;
+  bool stretch_ = false;
+  bool autoSize_ = false;
+  bool transparent_ = false;
+  bool leftDown_ = false;
+};
