@@ -1,11 +1,384 @@
 #include "screens/form_finish.h"
 
-// Interim: the controls and handlers follow once the control classes land.
-TFormFinish::TFormFinish(QWidget* parent) : TScreenForm(parent) { setObjectName(QStringLiteral("TabSheet_Finish")); }
+#include <QHideEvent>
+#include <QShowEvent>
+
+#include "assets/imagemouse.h"
+#include "assets/pngcells.h"
+#include "controls/image.h"
+#include "controls/label.h"
+#include "screens/screen_util.h"
+#include "shell/fpagecontrol.h"
+#include "shell/kiosk.h"
+#include "shell/layout.h"
+#include "ticket/ticket_state.h"
+
+using screens::Shown;
+using screens::ShowCell;
+
+namespace {
+
+const QString kDash = QStringLiteral("–");  // an en dash: nothing to show
+
+TImage* NewImage(QWidget* parent, const QString& name, bool clickable) {
+  TImage* img = clickable ? new TImageMouse(parent) : new TImage(parent);
+  img->setObjectName(name);
+  img->SetAutoSize(true);
+  img->resize(0, 0);  // until a picture arrives the control covers nothing
+  if (clickable) img->setCursor(Qt::PointingHandCursor);
+  return img;
+}
+
+TLabel* NewLabel(QWidget* parent, const QString& name) {
+  auto* label = new TLabel(parent);
+  label->setObjectName(name);
+  label->SetAutoSize(true);
+  label->SetTransparent(true);
+  return label;
+}
+
+TPNGCells* NewStrip(QObject* parent, const char* name, int rows) {
+  auto* cells = new TPNGCells(parent);
+  cells->setObjectName(QLatin1String(name));
+  cells->SetCols(1);
+  cells->SetRows(rows);
+  return cells;
+}
+
+void ResultsFont(TLabel* label, const QColor& colour) {
+  label->SetBold(true);
+  label->SetTransparent(true);
+  label->SetFontName(QStringLiteral("ARIAL.TTF"));
+  label->SetFontHeight(Layout().ResultsFontHeight);
+  label->SetFontColor(colour);
+}
+
+QString RowName(const char* prefix, int n) { return QLatin1String(prefix) + QString::number(n); }
+
+}  // namespace
+
+TFormFinish::TFormFinish(QWidget* parent) : TScreenForm(parent) {
+  setObjectName(QStringLiteral("TabSheet_Finish"));
+
+  // Created back to front: later siblings are drawn over earlier ones.
+  ImgFinish_Main = NewImage(this, QStringLiteral("ImgFinish_Main"), false);
+  for (int n = 1; n <= kQuestionCount; ++n) {
+    L_TaskNo[n - 1] = NewLabel(this, RowName("L_TaskNo_", n));
+    L_RightAnswer[n - 1] = NewLabel(this, RowName("L_RightAnswer_", n));
+    L_CursAnswer[n - 1] = NewLabel(this, RowName("L_CursAnswer_", n));
+    Res_Img[n - 1] = NewImage(this, RowName("Res_Img_", n), false);
+  }
+  ResImgYes = NewImage(this, QStringLiteral("ResImgYes"), false);
+  L_TotalYes = NewLabel(this, QStringLiteral("L_TotalYes"));
+  ResImgNo = NewImage(this, QStringLiteral("ResImgNo"), false);
+  L_TotalNo = NewLabel(this, QStringLiteral("L_TotalNo"));
+  RxLabel_Time = NewLabel(this, QStringLiteral("RxLabel_Time"));
+
+  ImageMouse_ButtonRestart =
+      static_cast<TImageMouse*>(NewImage(this, QStringLiteral("ImageMouse_ButtonRestart"), true));
+  Img_MenuRetry = NewImage(this, QStringLiteral("Img_MenuRetry"), false);
+  Img_MenuRetry_Yes = NewImage(this, QStringLiteral("Img_MenuRetry_Yes"), true);
+  Img_MenuRetry_No = NewImage(this, QStringLiteral("Img_MenuRetry_No"), true);
+  ImageMouse_ButtonRestart->hide();
+  Img_MenuRetry->hide();
+  Img_MenuRetry_Yes->hide();
+  Img_MenuRetry_No->hide();
+
+  PNGCells_BtnRestart = NewStrip(this, "PNGCells_BtnRestart", 4);
+  PNGCells_MenuRetry_Yes = NewStrip(this, "PNGCells_MenuRetry_Yes", 3);
+  PNGCells_MenuRetry_No = NewStrip(this, "PNGCells_MenuRetry_No", 3);
+
+  Timer_Show_BtnRetry = new QTimer(this);
+  Timer_Show_BtnRetry->setObjectName(QStringLiteral("Timer_Show_BtnRetry"));
+  Timer_Show_BtnRetry->setInterval(1000);
+  connect(Timer_Show_BtnRetry, &QTimer::timeout, this, &TFormFinish::Timer_Show_BtnRetryTimer);
+
+  TImage* restart = ImageMouse_ButtonRestart;
+  screens::TrackDragOff(
+      restart, [this] { ImageMouse_ButtonRestartMouseLeave(ImageMouse_ButtonRestart); },
+      [this] { ImageMouse_ButtonRestartMouseEnter(ImageMouse_ButtonRestart); });
+  connect(restart, &TImage::MouseEnter, this, [this](TImage* s) { ImageMouse_ButtonRestartMouseEnter(s); });
+  connect(restart, &TImage::MouseLeave, this, [this](TImage* s) { ImageMouse_ButtonRestartMouseLeave(s); });
+  connect(restart, &TImage::MouseDown, this, [this](TImage* s, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
+    ImageMouse_ButtonRestartMouseDown(s, b);
+  });
+  connect(restart, &TImage::MouseUp, this, [this](TImage* s, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
+    ImageMouse_ButtonRestartMouseUp(s, b);
+  });
+  connect(Img_MenuRetry_Yes, &TImage::Click, this, [this](TImage* s) { Img_MenuRetry_YesClick(s); });
+  connect(Img_MenuRetry_No, &TImage::Click, this, [this](TImage* s) { Img_MenuRetry_NoClick(s); });
+}
+
 TFormFinish::~TFormFinish() = default;
-void TFormFinish::LayoutFinish() {}
-void TFormFinish::ShowResults() {}
-void TFormFinish::FormKeyDown(QObject*, uint16_t&, Qt::KeyboardModifiers) {}
-void TFormFinish::FormKeyUp(QObject*, uint16_t&, Qt::KeyboardModifiers) {}
-void TFormFinish::showEvent(QShowEvent* e) { QWidget::showEvent(e); }
-void TFormFinish::hideEvent(QHideEvent* e) { QWidget::hideEvent(e); }
+
+void TFormFinish::LayoutFinish() {
+  const LayoutValues& v = Layout();
+  const int SW = v.MonitorWidth, SH = v.MonitorHeight;
+  const int OX = v.LayoutOriginX, OY = v.LayoutOriginY, AH = v.LayoutHeight;
+
+  setProperty("DoubleBuffered", true);
+
+  screens::LoadImage(ImgFinish_Main, QStringLiteral("FINISH.BPF"));
+  ImgFinish_Main->move(SW / 2 - ImgFinish_Main->width() / 2, SH / 2 - ImgFinish_Main->height() / 2);
+
+  screens::LoadStrip(PNGCells_BtnRestart, QStringLiteral("BtnRetry.BPF"));
+  ShowCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 1);
+  ImageMouse_ButtonRestart->move(OX + R(470), OY + AH / 2 + R(191));
+
+  screens::LoadImage(Img_MenuRetry, QStringLiteral("PANELRETRY.BPF"));
+  // The 1280x1024 panel art sits 3 units further left.
+  Img_MenuRetry->move(OX + (v.LayoutIndex == 3 ? R(488) : R(491)), OY + AH / 2 + R(117));
+  Img_MenuRetry->hide();
+
+  if (screens::LoadStrip(PNGCells_MenuRetry_Yes, QStringLiteral("RetryYes.BPF")))
+    ShowCell(Img_MenuRetry_Yes, PNGCells_MenuRetry_Yes, 2);
+  Img_MenuRetry_Yes->move(Img_MenuRetry->x(), Img_MenuRetry->y() + R(65));
+
+  // The No image gets its picture at the first highlight.
+  screens::LoadStrip(PNGCells_MenuRetry_No, QStringLiteral("RetryNo.BPF"));
+  Img_MenuRetry_No->move(Img_MenuRetry->x(), Img_MenuRetry_Yes->y() + Img_MenuRetry_Yes->height());
+
+  // The rows hang from the screen's vertical centre; the columns from OX.
+  const QColor numberColour(29, 122, 156);
+  const int pitch = R(33);
+  for (int n = 1; n <= kQuestionCount; ++n) {
+    const int top = SH / 2 - R(169) + (n - 1) * pitch;
+    TLabel* no = L_TaskNo[n - 1];
+    ResultsFont(no, numberColour);
+    no->SetCaption(QString::number(n));
+    no->AdjustBounds();
+    if (n == kQuestionCount) {
+      // Two digits, centred under the single digit above.
+      const TLabel* above = L_TaskNo[n - 2];
+      no->move(above->x() + above->width() / 2 - no->width() / 2, top);
+    } else {
+      no->move(OX + R(79), top);
+    }
+    ResultsFont(L_RightAnswer[n - 1], Qt::black);
+    L_RightAnswer[n - 1]->move(OX + R(198), top);
+    ResultsFont(L_CursAnswer[n - 1], Qt::black);
+    L_CursAnswer[n - 1]->move(OX + R(333), top);
+
+    TImage* mark = Res_Img[n - 1];
+    screens::LoadImage(mark, QStringLiteral("CAY.BPF"));
+    mark->move(OX + R(360), no->y() + no->height() / 2 - mark->height() / 2);
+  }
+
+  ResultsFont(RxLabel_Time, QColor(255, 255, 128));
+  RxLabel_Time->SetShadowColor(QColor(0, 187, 191));
+  RxLabel_Time->SetShadowSize(0);
+  RxLabel_Time->move(OX + R(220), SH / 2 + R(226));
+
+  screens::LoadImage(ResImgYes, QStringLiteral("CAY.BPF"));
+  ResImgYes->move(OX + R(129), SH / 2 + R(187));
+  screens::LoadImage(ResImgNo, QStringLiteral("CAN.BPF"));
+  ResImgNo->move(OX + R(212), ResImgYes->y());
+
+  ResultsFont(L_TotalYes, Qt::black);
+  ResultsFont(L_TotalNo, Qt::black);
+  // Texts first, so that the totals are centred on their marks with the
+  // height of a line of text.
+  SetTotals(0, 0);
+  SetTimeUsed(0);
+  L_TotalYes->move(ResImgYes->x() + ResImgYes->width(),
+                   ResImgYes->y() + ResImgYes->height() / 2 - L_TotalYes->height() / 2);
+  L_TotalNo->move(ResImgNo->x() + ResImgNo->width(),
+                  ResImgNo->y() + ResImgNo->height() / 2 - L_TotalNo->height() / 2);
+}
+
+void TFormFinish::ClearResults() {
+  for (int n = 1; n <= kQuestionCount; ++n) {
+    if (auto* no = findChild<TLabel*>(RowName("L_TaskNo_", n))) no->SetCaption(QString::number(n));
+    if (auto* chosen = findChild<TLabel*>(RowName("L_CursAnswer_", n))) chosen->SetCaption(kDash);
+    if (auto* right = findChild<TLabel*>(RowName("L_RightAnswer_", n))) right->SetCaption(kDash);
+    if (auto* mark = findChild<TImage*>(RowName("Res_Img_", n))) mark->hide();
+  }
+  SetTotals(0, 0);
+  SetTimeUsed(0);
+}
+
+void TFormFinish::ShowResults() {
+  ClearResults();
+  const TicketResult& result = TheTicketResult();
+  for (int n = 1; n <= kQuestionCount; ++n) {
+    const AnswerEntry& e = result.Answer(n);
+    auto* chosen = findChild<TLabel*>(RowName("L_CursAnswer_", n));
+    auto* right = findChild<TLabel*>(RowName("L_RightAnswer_", n));
+    auto* mark = findChild<TImage*>(RowName("Res_Img_", n));
+    if (e.Answered == 0) {
+      if (chosen) chosen->SetCaption(kDash);
+      if (right) right->SetCaption(kDash);
+      if (mark) mark->hide();
+      continue;
+    }
+    if (chosen) chosen->SetCaption(QString::number(e.Chosen));
+    if (right) right->SetCaption(QString::number(e.Right));
+    if (mark) {
+      // A mark that fails to load here is not reported: the numbers say it.
+      screens::LoadImage(mark, e.Correct == 1 ? QStringLiteral("CAY.BPF") : QStringLiteral("CAN.BPF"), false);
+      mark->show();
+    }
+  }
+  SetTimeUsed(result.TimeUsed);
+  SetTotals(result.RightCount, result.WrongCount);
+}
+
+void TFormFinish::SetTotals(uint8_t right, uint8_t wrong) {
+  const QString lead = QStringLiteral("  –  ");
+  L_TotalYes->SetCaption(lead + QString::number(right));
+  L_TotalNo->SetCaption(lead + QString::number(wrong));
+}
+
+void TFormFinish::SetTimeUsed(int32_t seconds) { RxLabel_Time->SetCaption(FormatMinSec(seconds)); }
+
+void TFormFinish::SelectRetryYes() {
+  ShowCell(Img_MenuRetry_Yes, PNGCells_MenuRetry_Yes, 2);
+  Img_MenuRetry_Yes->SetTag(1);
+  ShowCell(Img_MenuRetry_No, PNGCells_MenuRetry_No, 1);
+  Img_MenuRetry_No->SetTag(0);
+}
+
+void TFormFinish::SelectRetryNo() {
+  ShowCell(Img_MenuRetry_Yes, PNGCells_MenuRetry_Yes, 1);
+  Img_MenuRetry_Yes->SetTag(0);
+  ShowCell(Img_MenuRetry_No, PNGCells_MenuRetry_No, 2);
+  Img_MenuRetry_No->SetTag(1);
+}
+
+void TFormFinish::AnimateRestartPress() {
+  ShowCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 2);
+  Hooks.Wait(70);
+  ShowCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 3);
+  Hooks.Wait(70);
+  ShowCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 2);
+  Hooks.Wait(70);
+  ImageMouse_ButtonRestart->SetTag(1);
+}
+
+void TFormFinish::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers) {
+  if (Timer_Show_BtnRetry->isActive() || !KeyReady) return;
+  KeyReady = false;
+  // The final step runs however the handling ends.
+  struct Final {
+    TFormFinish* f;
+    ~Final() {
+      if (!Shown(f->ImageMouse_ButtonRestart)) ShowCell(f->ImageMouse_ButtonRestart, f->PNGCells_BtnRestart, 1);
+      f->ImageMouse_ButtonRestart->setVisible(!Shown(f->Img_MenuRetry));
+      f->RestartByMouse = false;
+      f->KeyReady = true;
+    }
+  } finalStep{this};
+
+  const uint16_t k = key;
+  if (k == vk::Enter || k == vk::Escape) {
+    if (!EnterEscReleased) return;
+    EnterEscReleased = false;
+    if (Shown(ImageMouse_ButtonRestart) && !RestartByMouse) AnimateRestartPress();
+  }
+
+  auto pressChoice = [this](TImage* choice, TPNGCells* cells) {
+    ShowCell(choice, cells, 3);
+    Hooks.Wait(70);
+    ShowCell(choice, cells, 2);
+    Hooks.Wait(200);
+  };
+  auto setPanel = [this](bool shown) {
+    Img_MenuRetry->setVisible(shown);
+    Img_MenuRetry_Yes->setVisible(shown);
+    Img_MenuRetry_No->setVisible(shown);
+  };
+
+  if (k == vk::Enter) {
+    if (!Shown(Img_MenuRetry)) {
+      SelectRetryYes();
+      setPanel(true);
+    } else if (Img_MenuRetry_Yes->Tag() == 1) {
+      Hooks.PlayOpen();
+      pressChoice(Img_MenuRetry_Yes, PNGCells_MenuRetry_Yes);
+      if (MainWindowApi* main = App().FormMain) {
+        if (TFPageControl* fpc = main->FPC()) fpc->ActivatePage(App().TabSheet_Menu);
+      }
+    } else {
+      pressChoice(Img_MenuRetry_No, PNGCells_MenuRetry_No);
+      setPanel(false);
+    }
+    return;
+  }
+  if (k == vk::Escape) {
+    if (Shown(Img_MenuRetry)) {
+      SelectRetryNo();
+      pressChoice(Img_MenuRetry_No, PNGCells_MenuRetry_No);
+    } else {
+      SelectRetryYes();
+    }
+    setPanel(!Shown(Img_MenuRetry));
+    return;
+  }
+  if (k == vk::Up && Shown(Img_MenuRetry_Yes)) SelectRetryYes();
+  if (k == vk::Down && Shown(Img_MenuRetry_No)) SelectRetryNo();
+}
+
+void TFormFinish::FormKeyUp(QObject*, uint16_t&, Qt::KeyboardModifiers) { EnterEscReleased = true; }
+
+void TFormFinish::TabSheet_FinishShow() {
+  Img_MenuRetry->hide();
+  Img_MenuRetry_Yes->hide();
+  Img_MenuRetry_No->hide();
+  ImageMouse_ButtonRestart->hide();
+  Timer_Show_BtnRetry->start();
+}
+
+void TFormFinish::TabSheet_FinishHide() {
+  Img_MenuRetry->hide();
+  Img_MenuRetry_Yes->hide();
+  Img_MenuRetry_No->hide();
+  ImageMouse_ButtonRestart->hide();
+}
+
+void TFormFinish::Timer_Show_BtnRetryTimer() {
+  Timer_Show_BtnRetry->stop();
+  // Hidden and shown again: the pointer is there once the button is,
+  // whatever hid it before.
+  SetCursorShown(false);
+  ImageMouse_ButtonRestart->show();
+  SetCursorShown(true);
+}
+
+void TFormFinish::ImageMouse_ButtonRestartMouseEnter(QObject*) {
+  ShowCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 2);
+  ImageMouse_ButtonRestart->SetTag(1);
+}
+
+void TFormFinish::ImageMouse_ButtonRestartMouseLeave(QObject*) {
+  ShowCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 1);
+  ImageMouse_ButtonRestart->SetTag(0);
+}
+
+void TFormFinish::ImageMouse_ButtonRestartMouseDown(QObject*, Qt::MouseButton button) {
+  if (button != Qt::LeftButton) return;
+  ShowCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 3);
+  ImageMouse_ButtonRestart->SetTag(1);
+}
+
+void TFormFinish::ImageMouse_ButtonRestartMouseUp(QObject*, Qt::MouseButton button) {
+  if (button != Qt::LeftButton || ImageMouse_ButtonRestart->Tag() != 1) return;
+  ShowCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 2);
+  RestartByMouse = true;
+  screens::HandKeyToMain(this, vk::Escape);
+}
+
+void TFormFinish::Img_MenuRetry_YesClick(QObject*) { screens::HandKeyToMain(this, vk::Enter); }
+
+void TFormFinish::Img_MenuRetry_NoClick(QObject*) { screens::HandKeyToMain(this, vk::Escape); }
+
+void TFormFinish::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  // Page changes only; the window system showing the whole window again is
+  // not a visit to this screen.
+  if (!e->spontaneous()) TabSheet_FinishShow();
+}
+
+void TFormFinish::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  if (!e->spontaneous()) TabSheet_FinishHide();
+}

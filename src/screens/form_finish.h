@@ -12,7 +12,6 @@ class TImage;
 class TLabel;
 class TImageMouse;
 class TPNGCells;
-class TRxLabel;
 
 class TFormFinish : public TScreenForm {
   Q_OBJECT
@@ -56,7 +55,7 @@ class TFormFinish : public TScreenForm {
   TLabel* L_TotalYes = nullptr;
   TImage* ResImgNo = nullptr;
   TLabel* L_TotalNo = nullptr;
-  TRxLabel* RxLabel_Time = nullptr;
+  TLabel* RxLabel_Time = nullptr;  // text with a drop shadow
   TImageMouse* ImageMouse_ButtonRestart = nullptr;
   TPNGCells* PNGCells_BtnRestart = nullptr;
   TImage* Img_MenuRetry = nullptr;

@@ -1,10 +1,327 @@
 #include "screens/form_menu.h"
 
-// Interim: the controls and handlers follow once the control classes land.
-TFormMenu::TFormMenu(QWidget* parent) : TScreenForm(parent) { setObjectName(QStringLiteral("TabSheet_Menu")); }
+#include <QDateTime>
+#include <cstdlib>
+
+#include "assets/imagemouse.h"
+#include "assets/pngcells.h"
+#include "controls/image.h"
+#include "controls/label.h"
+#include "questionbank/tickets_db.h"
+#include "screens/screen_util.h"
+#include "shell/fpagecontrol.h"
+#include "shell/layout.h"
+#include "sound/signals.h"
+#include "ticket/ticket_state.h"
+
+using screens::Shown;
+using screens::ShowCell;
+
+namespace {
+
+TImage* NewImage(QWidget* parent, const char* name, bool clickable) {
+  TImage* img = clickable ? new TImageMouse(parent) : new TImage(parent);
+  img->setObjectName(QLatin1String(name));
+  img->SetAutoSize(true);
+  // Until a picture arrives the control covers nothing.
+  img->resize(0, 0);
+  if (clickable) img->setCursor(Qt::PointingHandCursor);
+  return img;
+}
+
+TPNGCells* NewStrip(QObject* parent, const char* name, int rows) {
+  auto* cells = new TPNGCells(parent);
+  cells->setObjectName(QLatin1String(name));
+  cells->SetCols(1);
+  cells->SetRows(rows);
+  return cells;
+}
+
+}  // namespace
+
+TFormMenu::TFormMenu(QWidget* parent) : TScreenForm(parent) {
+  setObjectName(QStringLiteral("TabSheet_Menu"));
+
+  // Created back to front: later siblings are drawn over earlier ones.
+  Img_Background = NewImage(this, "Img_Background", false);
+  L_Copyr = new TLabel(this);
+  L_Copyr->setObjectName(QStringLiteral("L_Copyr"));
+  L_Copyr->SetAlignment(Qt::AlignRight);
+  L_Copyr->SetTransparent(true);
+  L_Copyr->SetFontName(QStringLiteral("Arial"));
+  L_Copyr->SetFontColor(QColor(104, 104, 104));
+  L_Copyr->SetAutoSize(true);
+
+  ImgMenu_Start = static_cast<TImageMouse*>(NewImage(this, "ImgMenu_Start", true));
+  Img_CloseButton = static_cast<TImageMouse*>(NewImage(this, "Img_CloseButton", true));
+  Img_MenuClose = NewImage(this, "Img_MenuClose", false);
+  Img_MenuClose_Yes = NewImage(this, "Img_MenuClose_Yes", true);
+  Img_MenuClose_No = NewImage(this, "Img_MenuClose_No", true);
+  Img_MenuClose->hide();
+  Img_MenuClose_Yes->hide();
+  Img_MenuClose_No->hide();
+
+  PNGCells_StartMenu = NewStrip(this, "PNGCells_StartMenu", 4);
+  PNGCells_CloseButton = NewStrip(this, "PNGCells_CloseButton", 3);
+  PNGCells_MenuClose = NewStrip(this, "PNGCells_MenuClose", 2);
+  PNGCells_MenuClose_Yes = NewStrip(this, "PNGCells_MenuClose_Yes", 3);
+  PNGCells_MenuClose_No = NewStrip(this, "PNGCells_MenuClose_No", 3);
+
+  screens::TrackDragOff(
+      ImgMenu_Start, [this] { ImgMenu_StartMouseLeave(ImgMenu_Start); },
+      [this] { ImgMenu_StartMouseEnter(ImgMenu_Start); });
+  screens::TrackDragOff(
+      Img_CloseButton, [this] { Img_CloseButtonMouseLeave(Img_CloseButton); },
+      [this] { Img_CloseButtonMouseEnter(Img_CloseButton); });
+
+  connect(ImgMenu_Start, &TImage::MouseEnter, this, [this](TImage* s) { ImgMenu_StartMouseEnter(s); });
+  connect(ImgMenu_Start, &TImage::MouseLeave, this, [this](TImage* s) { ImgMenu_StartMouseLeave(s); });
+  connect(ImgMenu_Start, &TImage::MouseDown, this,
+          [this](TImage* s, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) { ImgMenu_StartMouseDown(s, b); });
+  connect(ImgMenu_Start, &TImage::MouseUp, this,
+          [this](TImage* s, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) { ImgMenu_StartMouseUp(s, b); });
+  connect(Img_CloseButton, &TImage::MouseEnter, this, [this](TImage* s) { Img_CloseButtonMouseEnter(s); });
+  connect(Img_CloseButton, &TImage::MouseLeave, this, [this](TImage* s) { Img_CloseButtonMouseLeave(s); });
+  connect(Img_CloseButton, &TImage::MouseDown, this,
+          [this](TImage* s, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) { Img_CloseButtonMouseDown(s, b); });
+  connect(Img_CloseButton, &TImage::MouseUp, this,
+          [this](TImage* s, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) { Img_CloseButtonMouseUp(s, b); });
+  connect(Img_MenuClose_Yes, &TImage::Click, this, [this](TImage* s) { Img_MenuClose_YesClick(s); });
+  connect(Img_MenuClose_No, &TImage::Click, this, [this](TImage* s) { Img_MenuClose_NoClick(s); });
+}
+
 TFormMenu::~TFormMenu() = default;
-void TFormMenu::LayoutMenu() {}
-void TFormMenu::StartTicket() {}
-void TFormMenu::FormKeyDown(QObject*, uint16_t&, Qt::KeyboardModifiers) {}
-void TFormMenu::FormKeyUp(QObject*, uint16_t&, Qt::KeyboardModifiers) {}
-QString TFormMenu::CopyrightText() { return {}; }
+
+QString TFormMenu::CopyrightText() {
+  return QStringLiteral("© 2024 Тарвонел\nВсе права защищены");
+}
+
+void TFormMenu::LayoutMenu() {
+  const LayoutValues& v = Layout();
+  const int SW = v.MonitorWidth, SH = v.MonitorHeight;
+  const int OX = v.LayoutOriginX, OY = v.LayoutOriginY, AW = v.LayoutWidth, AH = v.LayoutHeight;
+
+  setProperty("DoubleBuffered", true);
+
+  // Background, centred on the screen.
+  screens::LoadImage(Img_Background, QStringLiteral("StartPic.BPF"));
+  Img_Background->move(v.MonitorLeft + SW / 2 - Img_Background->width() / 2,
+                       v.MonitorTop + SH / 2 - Img_Background->height() / 2);
+
+  // The copyright notice, its right edge 40 units inside the design area.
+  L_Copyr->SetCaption(CopyrightText());
+  L_Copyr->SetFontHeight(R(-9));
+  L_Copyr->AdjustBounds();
+  L_Copyr->move(OX + AW - L_Copyr->width() - R(40), OY + AH / 2 + R(245));
+
+  // Close button, flush with the screen's top-right corner.
+  screens::LoadStrip(PNGCells_CloseButton, QStringLiteral("BtnClose.BPF"));
+  ShowCell(Img_CloseButton, PNGCells_CloseButton, 1);
+  Img_CloseButton->move(SW - Img_CloseButton->width(), 0);
+
+  // Start button.
+  screens::LoadStrip(PNGCells_StartMenu, QStringLiteral("MenuStart.BPF"));
+  ShowCell(ImgMenu_Start, PNGCells_StartMenu, 2);
+  ImgMenu_Start->move(OX + R(533), OY + AH / 2 + R(114));
+  ResetStartButton();
+
+  // Quit panel over the start button's place.
+  screens::LoadStrip(PNGCells_MenuClose, QStringLiteral("PanelQuit.BPF"));
+  ShowCell(Img_MenuClose, PNGCells_MenuClose, 1);
+  Img_MenuClose->move(ImgMenu_Start->x() - R(36), ImgMenu_Start->y() - R(48));
+  Img_MenuClose->hide();
+
+  if (screens::LoadStrip(PNGCells_MenuClose_Yes, QStringLiteral("QuitYes.BPF")))
+    ShowCell(Img_MenuClose_Yes, PNGCells_MenuClose_Yes, 2);
+  Img_MenuClose_Yes->move(Img_MenuClose->x() + R(6), Img_MenuClose->y() + R(66));
+
+  screens::LoadStrip(PNGCells_MenuClose_No, QStringLiteral("QuitNo.BPF"));
+  Img_MenuClose_No->move(Img_MenuClose->x() + R(6), Img_MenuClose_Yes->y() + Img_MenuClose_Yes->height());
+
+  SelectQuitYes();
+}
+
+void TFormMenu::ResetStartButton() {
+  ShowCell(ImgMenu_Start, PNGCells_StartMenu, 2);
+  ImgMenu_Start->SetTag(0);
+}
+
+void TFormMenu::SelectQuitYes() {
+  ShowCell(Img_MenuClose_Yes, PNGCells_MenuClose_Yes, 2);
+  Img_MenuClose_Yes->SetTag(1);
+  ShowCell(Img_MenuClose_No, PNGCells_MenuClose_No, 1);
+  Img_MenuClose_No->SetTag(0);
+}
+
+void TFormMenu::SelectQuitNo() {
+  ShowCell(Img_MenuClose_Yes, PNGCells_MenuClose_Yes, 1);
+  Img_MenuClose_Yes->SetTag(0);
+  ShowCell(Img_MenuClose_No, PNGCells_MenuClose_No, 2);
+  Img_MenuClose_No->SetTag(1);
+}
+
+void TFormMenu::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers) {
+  if (!KeyReady) return;
+  KeyReady = false;
+  // Whatever happens below (a wait that runs other handlers, a ticket
+  // that fails to start), the menu takes keys again afterwards.
+  struct Ready {
+    bool& flag;
+    ~Ready() { flag = true; }
+  } ready{KeyReady};
+
+  const uint16_t k = key;
+  if (k == vk::Enter || k == vk::Escape) {
+    if (!EnterEscReleased) return;
+    EnterEscReleased = false;
+  }
+  if (SignalPlaying) return;
+
+  const bool panelShown = Shown(Img_MenuClose);
+  if (k == vk::Enter || k == vk::Space) {
+    if (panelShown && Img_MenuClose_Yes->Tag() == 1) {
+      ShowCell(Img_MenuClose_Yes, PNGCells_MenuClose_Yes, 3);
+      Hooks.Wait(70);
+      ShowCell(Img_MenuClose_Yes, PNGCells_MenuClose_Yes, 2);
+      Hooks.PlayClose();
+      if (MainWindowApi* main = App().FormMain) main->CloseMain();
+      return;
+    }
+    if (panelShown) {
+      ShowCell(Img_MenuClose_No, PNGCells_MenuClose_No, 3);
+      Hooks.Wait(70);
+      ShowCell(Img_MenuClose_No, PNGCells_MenuClose_No, 2);
+      Hooks.Wait(200);
+      Img_MenuClose->hide();
+      Img_MenuClose_Yes->hide();
+      Img_MenuClose_No->hide();
+      SelectQuitYes();
+      ImgMenu_Start->show();
+      return;
+    }
+    ShowCell(ImgMenu_Start, PNGCells_StartMenu, 3);
+    Hooks.Wait(100);
+    ShowCell(ImgMenu_Start, PNGCells_StartMenu, 2);
+    Hooks.Wait(10);
+    StartTicket();
+    return;
+  }
+
+  if (k == vk::Escape) {
+    if (panelShown) {
+      if (Img_MenuClose_No->Tag() == 1) {
+        ShowCell(Img_MenuClose_No, PNGCells_MenuClose_No, 3);
+        Hooks.Wait(70);
+        ShowCell(Img_MenuClose_No, PNGCells_MenuClose_No, 2);
+        Hooks.Wait(200);
+      }
+    } else {
+      SelectQuitYes();
+      ShowCell(Img_MenuClose, PNGCells_MenuClose, 1);
+    }
+    const bool open = !Shown(Img_MenuClose);
+    Img_MenuClose->setVisible(open);
+    Img_MenuClose_Yes->setVisible(open);
+    Img_MenuClose_No->setVisible(open);
+    ImgMenu_Start->setVisible(!open);
+    return;
+  }
+
+  if (k == vk::Up && Shown(Img_MenuClose_Yes)) SelectQuitYes();
+  if (k == vk::Down && Shown(Img_MenuClose_No)) SelectQuitNo();
+}
+
+void TFormMenu::FormKeyUp(QObject*, uint16_t&, Qt::KeyboardModifiers) { EnterEscReleased = true; }
+
+void TFormMenu::StartTicket() {
+  std::srand(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
+
+  ImgMenu_Start->setEnabled(false);
+  if (ImgMenu_Start->Tag() == 1) ShowCell(ImgMenu_Start, PNGCells_StartMenu, 2);
+  // The start button takes the mouse again however the start ends.
+  struct Reenable {
+    QWidget* button;
+    ~Reenable() { button->setEnabled(true); }
+  } reenable{ImgMenu_Start};
+
+  try {
+    Hooks.Wait(100);
+    Hooks.PlayHorn();
+
+    TDataModule_DB& bank = DataModule_DB();
+    if (bank.ProgramFolder().isEmpty()) bank.SetProgramFolder(Layout().ProgramFolder);
+    bank.OpenQuestionBank();
+    // A ticket needs ten readable questions: without them the learner is
+    // told so and stays on the menu, rather than meeting an empty ticket.
+    if (!bank.IsUsable()) {
+      QString message = QStringLiteral("Ошибка чтения файла: %1").arg(QLatin1String(questionbank::kBankFileName));
+      const QString reason = bank.StatusText();
+      if (!reason.isEmpty() && reason != message) message += QLatin1Char('\n') + reason;
+      if (MainWindowApi* main = App().FormMain) main->ReportError(message, false);
+      return;
+    }
+
+    if (App().PrepareTicket) App().PrepareTicket();
+    if (MainWindowApi* main = App().FormMain) {
+      if (TFPageControl* fpc = main->FPC()) fpc->ActivatePage(App().TabSheet_Ticket);
+    }
+  } catch (...) {
+    // Nothing of a failed start is left half-done on the menu; the
+    // button is enabled again below.
+  }
+}
+
+void TFormMenu::ImgMenu_StartMouseEnter(QObject*) {
+  if (ImgMenu_Start->Tag() == 0) ShowCell(ImgMenu_Start, PNGCells_StartMenu, 4);
+}
+
+void TFormMenu::ImgMenu_StartMouseLeave(QObject*) {
+  ShowCell(ImgMenu_Start, PNGCells_StartMenu, 2);
+  ImgMenu_Start->SetTag(0);
+}
+
+void TFormMenu::ImgMenu_StartMouseDown(QObject*, Qt::MouseButton button) {
+  if (button != Qt::LeftButton) return;
+  ShowCell(ImgMenu_Start, PNGCells_StartMenu, 3);
+  ImgMenu_Start->SetTag(1);
+}
+
+void TFormMenu::ImgMenu_StartMouseUp(QObject*, Qt::MouseButton button) {
+  if (button != Qt::LeftButton || ImgMenu_Start->Tag() != 1) return;
+  screens::HandKeyToMain(this, vk::Enter);
+}
+
+void TFormMenu::Img_CloseButtonMouseEnter(QObject*) {
+  if (Shown(Img_MenuClose)) return;
+  ShowCell(Img_CloseButton, PNGCells_CloseButton, 2);
+  Img_CloseButton->SetTag(1);
+}
+
+void TFormMenu::Img_CloseButtonMouseLeave(QObject*) {
+  ShowCell(Img_CloseButton, PNGCells_CloseButton, 1);
+  Img_CloseButton->SetTag(0);
+}
+
+void TFormMenu::Img_CloseButtonMouseDown(QObject*, Qt::MouseButton button) {
+  if (button != Qt::LeftButton || Shown(Img_MenuClose)) return;
+  ShowCell(Img_CloseButton, PNGCells_CloseButton, 3);
+  Img_CloseButton->SetTag(1);
+}
+
+void TFormMenu::Img_CloseButtonMouseUp(QObject*, Qt::MouseButton button) {
+  if (button != Qt::LeftButton || Shown(Img_MenuClose) || Img_CloseButton->Tag() != 1) return;
+  ShowCell(Img_CloseButton, PNGCells_CloseButton, 2);
+  screens::HandKeyToMain(this, vk::Escape);
+}
+
+void TFormMenu::Img_MenuClose_YesClick(QObject*) {
+  SelectQuitYes();
+  Hooks.Wait(50);
+  screens::HandKeyToMain(this, vk::Enter);
+}
+
+void TFormMenu::Img_MenuClose_NoClick(QObject*) {
+  SelectQuitNo();
+  Hooks.Wait(50);
+  screens::HandKeyToMain(this, vk::Escape);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Small helpers the three screens share: loading their pictures from the
+// layout folder with the report every screen gives, and swapping the cells
+// of sprite strips.
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class TImage;
+class TPNGCells;
+class QWidget;
+class QObject;
+
+namespace screens {
+
+// "Ошибка чтения файла: " + fileName, through the main window's error
+// dialog, without closing the program.
+void ReportReadError(const QString& fileName);
+
+// Loads LayoutFile(fileName) into the image's picture; reports a failure.
+bool LoadImage(TImage* image, const QString& fileName, bool report = true);
+
+// Loads LayoutFile(fileName) into the strip's image and cuts it; reports a
+// failure, and a strip that failed is not cut.
+bool LoadStrip(TPNGCells* cells, const QString& fileName);
+
+// Shows cell k (counted from 1) of a one-column strip; a missing cell
+// leaves the image without a picture.
+void ShowCell(TImage* image, const TPNGCells* cells, int k);
+
+// A control's own visibility flag, whatever its page's visibility.
+bool Shown(const QWidget* w);
+
+// Hands a synthetic key to the main window's key-down handler, as the
+// image buttons do: EnterEscReleased is set before and after, so the key
+// acts even while the learner holds another key.
+void HandKeyToMain(QObject* sender, uint16_t key);
+
+// The pointer leaving a button while its left button is held down, and
+// coming back, as the screens expect it: Qt holds those events back until
+// the release, so a press dragged off a button would still act on release.
+// leave and enter run when the pointer crosses the button's edge during a
+// left-button drag, and leave runs before the release handler when the
+// release happens outside.
+void TrackDragOff(TImage* button, std::function<void()> leave, std::function<void()> enter);
+
+}  // namespace screens
