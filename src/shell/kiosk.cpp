@@ -87,3 +87,13 @@ void WaitPumping(int ms) {
     loop.exec();
   }
 }
+
+bool RunAndWait(const QString& program, const QString& parameters) {
+  platform::Processes* processes = platform::services().processes;
+  if (processes == nullptr || program.isEmpty()) return false;
+  std::unique_ptr<platform::RunningProcess> running = processes->Start(program, parameters);
+  if (!running) return false;
+  QCoreApplication::processEvents();
+  while (!running->WaitFor(200)) QCoreApplication::processEvents();
+  return true;
+}

@@ -23,3 +23,8 @@ void CentreCursor();
 
 // Serves events until at least ms have passed, without spinning a core.
 void WaitPumping(int ms);
+
+class QString;
+// Starts program with its parameters and returns when it has ended,
+// serving events every 200 ms meanwhile; false when it could not start.
+bool RunAndWait(const QString& program, const QString& parameters);

@@ -1,8 +1,129 @@
 #include "shell/startup.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <chrono>
+#include <clocale>
+#include <random>
+#include <thread>
+
+#include "platform/linux_services.h"
+#include "questionbank/tickets_db.h"
+#include "screens/form_finish.h"
+#include "screens/form_logo.h"
+#include "screens/form_menu.h"
+#include "shell/errors.h"
+#include "shell/form_main.h"
+#include "shell/kiosk.h"
+#include "shell/layout.h"
+#include "sound/signals.h"
+#include "ticket/form_ticket.h"
+
+namespace {
+
+const QString kMarkerTitle = QStringLiteral("U.I.D.");
+const QString kMainClass = QStringLiteral("TFormMain");
+const QString kTitle = QStringLiteral("Brimvale");
+
+QString OwnExecutablePath() {
+  // The program's own file, whatever the current folder was at start.
+  return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+// Everything the real platform offers, alive for the whole run.
+struct LinuxPlatform {
+  std::unique_ptr<platform::InstanceMarks> marks;
+  std::unique_ptr<platform::Display> display;
+  std::unique_ptr<platform::KeyLock> keyLock;
+  std::unique_ptr<platform::ScreenSaver> screenSaver;
+  std::unique_ptr<platform::Clipboard> clipboard;
+  std::unique_ptr<platform::Processes> processes;
+  std::unique_ptr<platform::MessageBoxes> messageBoxes;
+
+  void InstallQtServices() {
+    display = platform::MakeQtDisplay();
+    keyLock = platform::MakeQtKeyLock();
+    screenSaver = platform::MakeX11ScreenSaver();
+    clipboard = platform::MakeQtClipboard();
+    processes = platform::MakeLinuxProcesses();
+    messageBoxes = platform::MakeQtMessageBoxes();
+    platform::Services s = platform::services();
+    s.marks = marks.get();
+    s.display = display.get();
+    s.keyLock = keyLock.get();
+    s.screenSaver = screenSaver.get();
+    s.clipboard = clipboard.get();
+    s.processes = processes.get();
+    s.messageBoxes = messageBoxes.get();
+    platform::setServices(s);
+  }
+};
+
+}  // namespace
 
 int RunBrimvale(int argc, char** argv) {
+  // 1. The program's texts are Russian.
+  std::setlocale(LC_ALL, "");
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+
+  // 2. A short random pause, so that two copies started together do not
+  //    both miss each other's marks.
+  std::mt19937 rng(static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50 + std::uniform_int_distribution<int>(0, 199)(rng)));
+
+  // 3. Another copy running: end at once, silently.
+  LinuxPlatform pf;
+  pf.marks = platform::MakeX11InstanceMarks();
+  if (pf.marks->FindTopLevelWindow(QString(), kMarkerTitle) || pf.marks->FindTopLevelWindow(kMainClass, kTitle))
+    return 0;
+
+  // 4. Our own mark, for the whole run.
+  pf.marks->CreateMarker(kMarkerTitle);
+
+  // 5. The program folder is the current folder.
+  Layout().ProgramFolder = ProgramFolderRule(OwnExecutablePath(), QLatin1Char('/'));
+  if (!Layout().ProgramFolder.isEmpty()) QDir::setCurrent(Layout().ProgramFolder);
+
+  // 6. Device pixels: the layouts are pixel-exact.
+  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   QApplication app(argc, argv);
-  return 0;
+  QApplication::setApplicationName(QStringLiteral("brimvale"));
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("@"));
+  pf.InstallQtServices();
+
+  // 7. The layout, or the too-small branch.
+  if (!ChooseLayout(pf.display->Monitors(), Layout())) {
+    const auto [program, parameters] = pf.processes->DisplaySettingsCommand();
+    RunAndWait(program, parameters);  // no display settings here: warn all the same
+    ShowWarningBox(kTitle, QStringLiteral("Низкое разрешение экрана!\rТребуется разрешение 800x600 или выше."), false);
+    pf.marks->DestroyMarker();
+    return 0;
+  }
+  // 8.
+  Layout().LayoutScale = Layout().LayoutWidth / 800.0;
+
+  // 9. The windows, in their order.
+  auto* formMain = new TFormMain;
+  auto* formMenu = new TFormMenu;
+  auto* formTicket = new TFormTicket;
+  auto* formFinish = new TFormFinish;
+  auto* frmError = new TFrm_Error;
+  auto* formLogo = new TFormLogo;
+  DataModule_DB().SetProgramFolder(Layout().ProgramFolder);
+  formMain->SetForms(formLogo, formMenu, formTicket, formFinish, frmError);
+  formMain->InstallTerminationHandlers();
+  formMain->winId();
+  platform::SetX11WindowClass(formMain->winId(), "TFormMain");
+
+  // 10. The message loop; it ends when the main window has closed.
+  formMain->show();
+  const int status = QApplication::exec();
+
+  // 11. The forms go before the application object.
+  delete frmError;
+  delete formMain;  // owns the pages it took
+  pf.marks->DestroyMarker();
+  return status;
 }

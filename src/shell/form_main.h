@@ -1,0 +1,65 @@
+#pragma once
+// The one visible window: borderless and top-most over the whole monitor,
+// hosting the four screens as pages and handing them the keyboard.
+#include <QWidget>
+
+#include "shell/app.h"
+
+class QMenu;
+class QSocketNotifier;
+class TFPageControl;
+class TFormLogo;
+class TFormMenu;
+class TFormTicket;
+class TFormFinish;
+class TFrm_Error;
+
+class TFormMain : public QWidget, public MainWindowApi {
+  Q_OBJECT
+ public:
+  explicit TFormMain(QWidget* parent = nullptr);
+  ~TFormMain() override;
+
+  // The screens and the dialog, created after the main window; it keeps
+  // pointers, the page control takes the pages at the first show.
+  void SetForms(TFormLogo* logo, TFormMenu* menu, TFormTicket* ticket, TFormFinish* finish, TFrm_Error* error);
+
+  void ReportError(const QString& message, bool closeAfter) override;
+  void FormKeyDown(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) override;
+  void FormKeyUp(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) override;
+  TFPageControl* FPC() override { return FPC_; }
+  void CloseMain() override;
+  QWidget* Window() override { return this; }
+
+  // Ends the program through the close handler (SIGTERM, SIGINT).
+  void InstallTerminationHandlers();
+
+  QMenu* PopAltF4 = nullptr;
+  bool FirstActivation() const { return firstActivation_; }
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  bool event(QEvent* e) override;
+
+ private:
+  void FormShow();
+  void FormActivate();
+  void FormClose();
+  QWidget* ActiveScreenForm() const;
+
+  TFPageControl* FPC_ = nullptr;
+  TFormLogo* logo_ = nullptr;
+  TFormMenu* menu_ = nullptr;
+  TFormTicket* ticket_ = nullptr;
+  TFormFinish* finish_ = nullptr;
+  TFrm_Error* error_ = nullptr;
+  bool firstShow_ = true;
+  bool firstActivation_ = true;
+  bool quitting_ = false;
+  bool closed_ = false;
+  QSocketNotifier* signalNotifier_ = nullptr;
+};

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The kiosk window: one copy, the whole monitor, no way out but its own.
+source "$(dirname "$0")/lib.sh"
+
+kiosk_at() {
+  local w=$1 h=$2
+  e2e_start_x "$w" "$h"
+  e2e_start brimvale
+  local first=$E2E_LAST_PID
+  e2e_check "main window appears at ${w}x${h}" e2e_wait_window Brimvale 20
+  sleep 1
+  e2e_check "window covers the monitor exactly" [ "$(e2e_geometry "$E2E_WINDOW")" = "0 0 $w $h" ]
+  e2e_shot "kiosk-${w}x${h}" >/dev/null
+
+  e2e_start brimvale
+  e2e_check "a second start ends with status 0" [ "$(e2e_exit_status "$E2E_LAST_PID" 10)" = 0 ]
+  e2e_check "and shows no second window" [ "$(e2e_window_count Brimvale)" = 1 ]
+
+  e2e_key alt+F4
+  sleep 0.5
+  e2e_check "Alt+F4 leaves it running" e2e_running "$first"
+  wmctrl -c Brimvale || true
+  sleep 0.5
+  e2e_check "the window manager's close leaves it running" e2e_running "$first"
+  e2e_check "still one window" [ "$(e2e_window_count Brimvale)" = 1 ]
+
+  kill -TERM "$first"
+  e2e_check "SIGTERM ends it with status 0" [ "$(e2e_exit_status "$first" 10)" = 0 ]
+  e2e_cleanup_x
+}
+
+e2e_cleanup_x() {
+  local p
+  for p in "${E2E_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  E2E_PIDS=()
+  sleep 0.3
+}
+
+too_small_at() {
+  local w=$1 h=$2
+  e2e_start_x "$w" "$h"
+  e2e_start brimvale
+  local first=$E2E_LAST_PID
+  e2e_check "warning appears at ${w}x${h}" e2e_wait_window " Brimvale" 20
+  e2e_shot "too-small-${w}x${h}" >/dev/null
+  e2e_check "no main window" e2e_no_window Brimvale
+  e2e_start brimvale
+  e2e_check "a second start during the warning ends with status 0" [ "$(e2e_exit_status "$E2E_LAST_PID" 10)" = 0 ]
+  xdotool windowactivate --sync "$E2E_WINDOW" 2>/dev/null || true
+  e2e_key Return
+  e2e_check "OK ends the program with status 0" [ "$(e2e_exit_status "$first" 10)" = 0 ]
+  e2e_cleanup_x
+}
+
+kiosk_at 1280 1024
+kiosk_at 1920 1080
+too_small_at 800 599
+too_small_at 799 600
+e2e_finish

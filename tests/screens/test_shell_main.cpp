@@ -1,0 +1,296 @@
+// The main window's page switching, key routing and kiosk measures, with
+// stand-in pages and fake platform services.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include "shell/errors.h"
+#include "shell/form_main.h"
+#include "shell/fpagecontrol.h"
+#include "shell/kiosk.h"
+#include "sound/signals.h"
+#include "support/fake_platform.h"
+
+namespace {
+
+class RecordingPage : public TScreenForm {
+ public:
+  explicit RecordingPage(const QString& name) { setObjectName(name); }
+  void FormKeyDown(QObject* sender, uint16_t& key, Qt::KeyboardModifiers) override {
+    downs.push_back(key);
+    senders.push_back(sender);
+  }
+  void FormKeyUp(QObject*, uint16_t& key, Qt::KeyboardModifiers) override { ups.push_back(key); }
+  std::vector<uint16_t> downs, ups;
+  std::vector<QObject*> senders;
+};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    main = std::make_unique<TFormMain>();
+    for (auto* p : {&logo, &menu, &ticket}) {
+      *p = new RecordingPage(QString());
+      main->FPC()->addWidget(*p);
+    }
+    logo->setObjectName(QStringLiteral("TabSheet_Logo"));
+    App().TabSheet_Logo = logo;
+    main->FPC()->Loaded();
+    main->FPC()->SetAutoSetDoubleBuffered(true);
+    SignalPlaying = false;
+  }
+  void TearDown() override {
+    SignalPlaying = false;
+    App() = AppWiring{};
+  }
+  void Press(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent down(QEvent::KeyPress, qtKey, mods);
+    QApplication::sendEvent(main.get(), &down);
+    QKeyEvent up(QEvent::KeyRelease, qtKey, mods);
+    QApplication::sendEvent(main.get(), &up);
+  }
+
+  QTemporaryDir config;
+  fake::FakePlatform platform;
+  std::unique_ptr<TFormMain> main;
+  RecordingPage *logo = nullptr, *menu = nullptr, *ticket = nullptr;
+};
+
+TEST_F(MainWindowTest, HoldsTheScreenSaverOffFromCreation) { EXPECT_EQ(platform.screenSaver.holds, 1); }
+
+TEST_F(MainWindowTest, KeysOnTheLogoReachNoScreen) {
+  Press(Qt::Key_Return);
+  EXPECT_TRUE(logo->downs.empty());
+  EXPECT_TRUE(logo->ups.empty());
+}
+
+TEST_F(MainWindowTest, KeysGoToTheActivePageWithTheMainWindowAsSender) {
+  main->FPC()->ActivatePage(menu);
+  Press(Qt::Key_Escape);
+  ASSERT_EQ(menu->downs, std::vector<uint16_t>{27});
+  EXPECT_EQ(menu->ups, std::vector<uint16_t>{27});
+  EXPECT_EQ(menu->senders.front(), main.get());
+  EXPECT_TRUE(ticket->downs.empty());
+  main->FPC()->ActivatePage(ticket);
+  Press(Qt::Key_3);
+  EXPECT_EQ(ticket->downs, std::vector<uint16_t>{51});
+}
+
+TEST_F(MainWindowTest, ForwardedKeyIsClearedAndSignalDropsKeyDownsOnly) {
+  main->FPC()->ActivatePage(menu);
+  uint16_t key = 13;
+  main->FormKeyDown(menu, key, {});
+  EXPECT_EQ(key, 0);
+  SignalPlaying = true;
+  key = 13;
+  main->FormKeyDown(menu, key, {});
+  EXPECT_EQ(key, 0);
+  EXPECT_EQ(menu->downs.size(), 1u);  // the second press was lost
+  main->FormKeyUp(menu, key = 13, {});
+  EXPECT_EQ(menu->ups.size(), 1u);    // key-up does not look at the signal
+}
+
+TEST_F(MainWindowTest, AltF4AndAltTabDoNothing) {
+  main->FPC()->ActivatePage(menu);
+  Press(Qt::Key_F4, Qt::AltModifier);
+  Press(Qt::Key_Tab, Qt::AltModifier);
+  EXPECT_TRUE(menu->downs.empty());
+  EXPECT_FALSE(main->close());  // a close not asked for by the quit path is refused
+}
+
+TEST_F(MainWindowTest, AutoRepeatReleasesAreNotKeyUps) {
+  main->FPC()->ActivatePage(menu);
+  QKeyEvent repeatUp(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QString(), true);
+  QApplication::sendEvent(main.get(), &repeatUp);
+  EXPECT_TRUE(menu->ups.empty());
+}
+
+TEST_F(MainWindowTest, QuitPathRestoresEverything) {
+  main->show();
+  SetSystemKeysLocked(main.get(), true);
+  main->CloseMain();
+  EXPECT_EQ(platform.screenSaver.restores, 1);
+  EXPECT_TRUE(platform.keyLock.calls.contains(QStringLiteral("release")));
+  EXPECT_FALSE(KeyLockState());
+}
+
+TEST(PageControl, DoubleBufferingFollowsTheActivePageAndSparesTag254) {
+  TFPageControl fpc;
+  QWidget* pages[3];
+  for (auto& p : pages) {
+    p = new QWidget;
+    fpc.addWidget(p);
+  }
+  auto* child = new QWidget(pages[1]);
+  auto* kept = new QWidget(pages[1]);
+  auto* grandChild = new QWidget(kept);
+  TFPageControl::SetTag(kept, 254);
+  kept->setProperty("DoubleBuffered", false);
+  fpc.Loaded();
+  EXPECT_TRUE(TFPageControl::IsDoubleBuffered(pages[0]));
+  EXPECT_FALSE(TFPageControl::IsDoubleBuffered(pages[1]));
+
+  int changes = 0;
+  QObject::connect(&fpc, &TFPageControl::PageChanged, [&] { ++changes; });
+  fpc.ActivatePage(pages[1]);
+  EXPECT_EQ(fpc.currentWidget(), pages[1]);
+  EXPECT_FALSE(TFPageControl::IsDoubleBuffered(pages[0]));
+  EXPECT_TRUE(TFPageControl::IsDoubleBuffered(pages[1]));
+  EXPECT_TRUE(TFPageControl::IsDoubleBuffered(child));
+  EXPECT_FALSE(TFPageControl::IsDoubleBuffered(kept));   // tag 254 keeps its setting
+  EXPECT_TRUE(TFPageControl::IsDoubleBuffered(grandChild));  // but its children are walked
+  EXPECT_EQ(changes, 1);
+
+  fpc.ActivatePage(pages[1]);  // already active: nothing, no change event
+  EXPECT_EQ(changes, 1);
+
+  fpc.setCurrentIndex(2);  // a change behind ActivatePage's back keeps the rule
+  EXPECT_TRUE(TFPageControl::IsDoubleBuffered(pages[2]));
+  EXPECT_FALSE(TFPageControl::IsDoubleBuffered(pages[1]));
+  EXPECT_FALSE(TFPageControl::IsDoubleBuffered(pages[0]));
+}
+
+TEST(Pointer, HiddenOnceAndShownAgain) {
+  ASSERT_EQ(CursorState(), 255);
+  SetCursorShown(false);
+  SetCursorShown(false);
+  EXPECT_EQ(CursorState(), 0);
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BlankCursor);
+  SetCursorShown(true);
+  EXPECT_EQ(CursorState(), 1);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);  // hidden twice, one show brings it back
+}
+
+TEST(Pointer, CentreCursorUsesTheChosenMonitor) {
+  fake::FakePlatform platform;
+  Layout().MonitorLeft = 100;
+  Layout().MonitorTop = 0;
+  Layout().MonitorWidth = 1281;
+  Layout().MonitorHeight = 1024;
+  CentreCursor();
+  EXPECT_EQ(platform.display.cursorX, 100 + 640);
+  EXPECT_EQ(platform.display.cursorY, 512);
+  Layout() = LayoutValues{};
+}
+
+TEST(WaitPumping, ServesTimersWhileWaiting) {
+  QElapsedTimer clock;
+  clock.start();
+  bool fired = false;
+  QTimer::singleShot(20, [&] { fired = true; });
+  WaitPumping(60);
+  EXPECT_TRUE(fired);
+  EXPECT_GE(clock.elapsed(), 60);
+}
+
+TEST(RunAndWait, FailsWhenTheProgramCannotStart) {
+  fake::FakePlatform platform;
+  platform.processes.startable = false;
+  EXPECT_FALSE(RunAndWait(QStringLiteral("display-settings"), QString()));
+  platform.processes.startable = true;
+  platform.processes.waitsUntilEnd = 3;
+  EXPECT_TRUE(RunAndWait(QStringLiteral("display-settings"), QStringLiteral("--page 3")));
+  EXPECT_EQ(platform.processes.started.last(), QStringLiteral("display-settings --page 3"));
+  EXPECT_FALSE(RunAndWait(QString(), QString()));  // none known on this desktop
+}
+
+// The error dialog runs modally: keys are sent once it is up.
+void WhenDialogUp(TFrm_Error& dlg, std::function<void()> act) {
+  QTimer::singleShot(0, &dlg, [&dlg, act] {
+    if (dlg.isVisible()) act();
+  });
+}
+
+class ErrorDialogTest : public ::testing::Test {
+ protected:
+  fake::FakePlatform platform;
+  TFrm_Error dlg;
+};
+
+TEST_F(ErrorDialogTest, LaidOutAsDesigned) {
+  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("ОШИБКА ПРИ ВЫПОЛНЕНИИ ПРОГРАММЫ"));
+  EXPECT_EQ(dlg.size(), QSize(402, 169));
+  EXPECT_EQ(dlg.MemErrMsg->geometry(), QRect(9, 8, 365, 105));
+  EXPECT_EQ(dlg.bsSkinButton_Close->geometry(), QRect(143, 129, 116, 27));
+  EXPECT_EQ(dlg.bsSkinButton_Close->text(), QStringLiteral("Закрыть"));
+  EXPECT_TRUE(dlg.MemErrMsg->isReadOnly());
+}
+
+TEST_F(ErrorDialogTest, EachClosingKeyClosesItAndBeeps) {
+  for (int key : {Qt::Key_Space, Qt::Key_Escape, Qt::Key_Return}) {
+    WhenDialogUp(dlg, [&] { QTest::keyClick(dlg.bsSkinButton_Close, static_cast<Qt::Key>(key)); });
+    dlg.ShowReport(QStringLiteral("Ошибка чтения файла: LOGO.BPF"), nullptr);
+    EXPECT_FALSE(dlg.isVisible()) << key;
+  }
+  EXPECT_EQ(platform.display.beeps, 3);
+}
+
+TEST_F(ErrorDialogTest, AltF4AndTheWindowManagerDoNotCloseIt) {
+  bool stillOpen = false;
+  WhenDialogUp(dlg, [&] {
+    QTest::keyClick(dlg.bsSkinButton_Close, Qt::Key_F4, Qt::AltModifier);
+    dlg.close();
+    stillOpen = dlg.isVisible();
+    QTest::keyClick(dlg.bsSkinButton_Close, Qt::Key_Escape);
+  });
+  dlg.ShowReport(QStringLiteral("x"), nullptr);
+  EXPECT_TRUE(stillOpen);
+}
+
+TEST_F(ErrorDialogTest, CCopiesTheWholeReportFramed) {
+  WhenDialogUp(dlg, [&] {
+    QTest::keyClick(dlg.bsSkinButton_Close, Qt::Key_C);
+    QTest::keyClick(dlg.bsSkinButton_Close, Qt::Key_Escape);
+  });
+  dlg.ShowReport(QStringLiteral("Первая строка\r\nВторая строка"), nullptr);
+  const QString sep(58, QLatin1Char('-'));
+  EXPECT_EQ(platform.clipboard.text,
+            sep + "\r\nПервая строка\r\nВторая строка\r\n" + sep + "\r\n");
+  EXPECT_EQ(dlg.MemErrMsg->document()->blockCount(), 2);
+}
+
+TEST_F(ErrorDialogTest, MemoCopyTakesOnlyTheSelection) {
+  WhenDialogUp(dlg, [&] {
+    QTextCursor c = dlg.MemErrMsg->textCursor();
+    c.setPosition(0);
+    c.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
+    dlg.MemErrMsg->setTextCursor(c);
+    dlg.MemErrMsg->setFocus();
+    QTest::keyClick(dlg.MemErrMsg, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(dlg.bsSkinButton_Close, Qt::Key_Escape);
+  });
+  dlg.ShowReport(QStringLiteral("Ошибка чтения файла"), nullptr);
+  EXPECT_EQ(platform.clipboard.text, QStringLiteral("Ошибка"));
+}
+
+TEST_F(ErrorDialogTest, KeyLockFollowsTheDialogAndComesBack) {
+  QWidget mainWindow;
+  mainWindow.setObjectName(QStringLiteral("FormMain"));
+  SetSystemKeysLocked(&mainWindow, true);
+  dlg.setObjectName(QStringLiteral("Frm_Error"));
+  WhenDialogUp(dlg, [&] { QTest::keyClick(dlg.bsSkinButton_Close, Qt::Key_Escape); });
+  dlg.ShowReport(QStringLiteral("x"), &mainWindow);
+  EXPECT_EQ(platform.keyLock.calls,
+            QStringList({"lock:FormMain", "lock:Frm_Error", "lock:FormMain"}));
+  EXPECT_EQ(LockWindow(), &mainWindow);
+  SetSystemKeysLocked(&mainWindow, false);
+}
+
+TEST(WarningBox, TitleGetsALeadingSpace) {
+  fake::FakePlatform platform;
+  ShowWarningBox(QStringLiteral("Brimvale"), QStringLiteral("a\rb"), false);
+  ASSERT_EQ(platform.messageBoxes.shown.size(), 1u);
+  EXPECT_EQ(platform.messageBoxes.shown[0].first, QStringLiteral(" Brimvale"));
+  EXPECT_EQ(platform.messageBoxes.shown[0].second, QStringLiteral("a\rb"));
+}
+
+}  // namespace
