@@ -18,7 +18,11 @@
 #include "shell/form_main.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"
+#include "platform/audio.h"
+#include "platform/speaker.h"
+#include "sound/audio_alsa.h"
 #include "sound/signals.h"
+#include "sound/speaker_pcspkr.h"
 #include "ticket/form_ticket.h"
 
 namespace {
@@ -41,6 +45,8 @@ struct LinuxPlatform {
   std::unique_ptr<platform::Clipboard> clipboard;
   std::unique_ptr<platform::Processes> processes;
   std::unique_ptr<platform::MessageBoxes> messageBoxes;
+  std::unique_ptr<platform::AudioOutput> audio;
+  std::unique_ptr<platform::SpeakerDevice> speaker;
 
   void InstallQtServices() {
     display = platform::MakeQtDisplay();
@@ -49,6 +55,8 @@ struct LinuxPlatform {
     clipboard = platform::MakeQtClipboard();
     processes = platform::MakeLinuxProcesses();
     messageBoxes = platform::MakeQtMessageBoxes();
+    audio = MakeAlsaAudio();
+    speaker = MakePcSpeaker();
     platform::Services s = platform::services();
     s.marks = marks.get();
     s.display = display.get();
@@ -57,7 +65,22 @@ struct LinuxPlatform {
     s.clipboard = clipboard.get();
     s.processes = processes.get();
     s.messageBoxes = messageBoxes.get();
+    s.audio = audio.get();
+    s.speaker = speaker.get();
     platform::setServices(s);
+  }
+
+  // The Qt-based services go before the application object does.
+  void DropQtServices() {
+    platform::setServices(platform::Services{});
+    speaker.reset();
+    audio.reset();
+    messageBoxes.reset();
+    processes.reset();
+    clipboard.reset();
+    screenSaver.reset();
+    keyLock.reset();
+    display.reset();
   }
 };
 
@@ -98,6 +121,7 @@ int RunBrimvale(int argc, char** argv) {
     const auto [program, parameters] = pf.processes->DisplaySettingsCommand();
     RunAndWait(program, parameters);  // no display settings here: warn all the same
     ShowWarningBox(kTitle, QStringLiteral("Низкое разрешение экрана!\rТребуется разрешение 800x600 или выше."), false);
+    pf.DropQtServices();
     pf.marks->DestroyMarker();
     return 0;
   }
@@ -124,6 +148,7 @@ int RunBrimvale(int argc, char** argv) {
   // 11. The forms go before the application object.
   delete frmError;
   delete formMain;  // owns the pages it took
+  pf.DropQtServices();
   pf.marks->DestroyMarker();
   return status;
 }
