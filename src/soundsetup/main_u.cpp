@@ -1,0 +1,182 @@
+#include "soundsetup/main_u.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include "sound/store.h"
+
+const char* const kSoundSetupTitle = "Настройка звуковых сигналов программы";
+
+namespace {
+
+// The dialog's face: a sans face 11 pixels high.
+QFont DialogFont(bool bold = false) {
+  QFont f(QStringLiteral("Liberation Sans"));
+  f.setStyleHint(QFont::SansSerif);
+  f.setPixelSize(11);
+  f.setBold(bold);
+  return f;
+}
+
+// The system's hot-light colour, in which the group box's title stands.
+const QColor kHotLight(0, 102, 204);
+
+}  // namespace
+
+SetupSettings LoadSetupSettings() {
+  SetupSettings s;
+  const soundstore::BoolSetting values[] = {
+      {"Beep_On", &s.Beep_On},
+      {"Beep_From_SysSpeaker", &s.Beep_From_SysSpeaker},
+      {"Beep_From_Auduo", &s.Beep_From_Auduo},
+      {"Sound_From_WinAPI", &s.Sound_From_WinAPI},
+  };
+  const QString path = soundstore::SettingsFilePath();
+  soundstore::LoadBoolSettings(path, values);
+  soundstore::SaveBoolSettings(path, values);
+  return s;
+}
+
+void SaveSetupSettings(const SetupSettings& settings) {
+  SetupSettings s = settings;
+  const soundstore::BoolSetting values[] = {
+      {"Beep_On", &s.Beep_On},
+      {"Beep_From_SysSpeaker", &s.Beep_From_SysSpeaker},
+      {"Beep_From_Auduo", &s.Beep_From_Auduo},
+      {"Sound_From_WinAPI", &s.Sound_From_WinAPI},
+  };
+  soundstore::SaveBoolSettings(soundstore::SettingsFilePath(), values);
+}
+
+TFrmSetupBeep::TFrmSetupBeep(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
+  setObjectName(QStringLiteral("FrmSetupBeep"));
+  setWindowTitle(QStringLiteral("Настройка звуковых сигналов"));
+  setFixedSize(281, 201);
+  setFont(DialogFont());
+  setAutoFillBackground(true);
+  QPalette face = palette();
+  face.setColor(QPalette::Window, face.color(QPalette::Button));
+  setPalette(face);
+
+  GB1 = new QGroupBox(QStringLiteral(" Звуковые сигналы программы "), this);
+  GB1->setObjectName(QStringLiteral("GB1"));
+  GB1->setGeometry(19, 15, 241, 129);
+  GB1->setFont(DialogFont(true));
+  QPalette title = GB1->palette();
+  title.setColor(QPalette::WindowText, kHotLight);
+  title.setColor(QPalette::Text, kHotLight);
+  GB1->setPalette(title);
+
+  auto child = [this](QAbstractButton* b, const char* name, int x, int y, int w, int h) {
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(x, y, w, h);
+    // The controls in the box keep the dialog's own face and colour.
+    b->setFont(DialogFont());
+    b->setPalette(palette());
+    b->installEventFilter(this);
+  };
+  CheckBox_AllowSound = new QCheckBox(QStringLiteral("Разрешить звуковые сигналы"), GB1);
+  child(CheckBox_AllowSound, "CheckBox_AllowSound", 24, 24, 185, 17);
+  CheckBox_AllowSound->setChecked(true);
+  RadioButton_Beep = new QRadioButton(QStringLiteral("через системный динамик"), GB1);
+  child(RadioButton_Beep, "RadioButton_Beep", 40, 48, 161, 17);
+  RadioButton_Beep->setChecked(true);
+  RadioButton_Audio = new QRadioButton(QStringLiteral("через аудио систему"), GB1);
+  child(RadioButton_Audio, "RadioButton_Audio", 40, 70, 137, 17);
+  RadioButton_BeepWinAPI = new QRadioButton(QStringLiteral("звуки WinAPI (NT-платформа)"), GB1);
+  child(RadioButton_BeepWinAPI, "RadioButton_BeepWinAPI", 40, 92, 175, 17);
+
+  Button_OK = new QPushButton(QStringLiteral("OK"), this);
+  Button_OK->setObjectName(QStringLiteral("Button_OK"));
+  Button_OK->setGeometry(90, 160, 81, 25);
+  Button_OK->setFont(DialogFont(true));
+  Button_Cancel = new QPushButton(QStringLiteral("Отмена"), this);
+  Button_Cancel->setObjectName(QStringLiteral("Button_Cancel"));
+  Button_Cancel->setGeometry(178, 160, 81, 25);
+  Button_Cancel->setFont(DialogFont(true));
+  // Neither button is the dialog's default; Enter on a button with the
+  // focus clicks that button, as the system's buttons do.
+  Button_OK->setAutoDefault(true);
+  Button_Cancel->setAutoDefault(true);
+
+  setTabOrder(CheckBox_AllowSound, RadioButton_Beep);
+  setTabOrder(RadioButton_Beep, RadioButton_Audio);
+  setTabOrder(RadioButton_Audio, RadioButton_BeepWinAPI);
+  setTabOrder(RadioButton_BeepWinAPI, Button_OK);
+  setTabOrder(Button_OK, Button_Cancel);
+
+  connect(CheckBox_AllowSound, &QCheckBox::toggled, this, [this] { CheckBox_AllowSoundClick(); });
+  connect(Button_OK, &QPushButton::clicked, this, [this] { Button_OKClick(); });
+  connect(Button_Cancel, &QPushButton::clicked, this, [this] { Button_CancelClick(); });
+
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->geometry();
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+  }
+
+  FormCreate();
+}
+
+void TFrmSetupBeep::FormCreate() {
+  Settings = LoadSetupSettings();
+  CheckBox_AllowSound->setChecked(Settings.Beep_On);
+  SetRadioStates(Settings.Beep_From_SysSpeaker, Settings.Beep_From_Auduo, Settings.Sound_From_WinAPI);
+  CheckBox_AllowSoundClick();
+}
+
+void TFrmSetupBeep::SetRadioStates(bool beep, bool audio, bool winApi) {
+  // Set one after the other, each checked one clearing the others, so the
+  // last true value wins and all false leaves none checked (which an
+  // exclusive group would not allow).
+  QRadioButton* radios[] = {RadioButton_Beep, RadioButton_Audio, RadioButton_BeepWinAPI};
+  const bool states[] = {beep, audio, winApi};
+  for (QRadioButton* r : radios) r->setAutoExclusive(false);
+  for (int i = 0; i < 3; ++i) {
+    if (states[i]) {
+      for (QRadioButton* r : radios) r->setChecked(r == radios[i]);
+    } else {
+      radios[i]->setChecked(false);
+    }
+  }
+  for (QRadioButton* r : radios) r->setAutoExclusive(true);
+}
+
+void TFrmSetupBeep::CheckBox_AllowSoundClick() {
+  const bool on = CheckBox_AllowSound->isChecked();
+  RadioButton_Beep->setEnabled(on);
+  RadioButton_Audio->setEnabled(on);
+  RadioButton_BeepWinAPI->setEnabled(on);
+}
+
+void TFrmSetupBeep::CheckBox_AllowSoundKeyPress(QObject*, QChar key) {
+  if (key == QChar(13)) Button_OK->click();
+}
+
+bool TFrmSetupBeep::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* e = static_cast<QKeyEvent*>(event);
+    // Both Enter keys type the character 13.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+      CheckBox_AllowSoundKeyPress(watched, QChar(13));
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TFrmSetupBeep::Button_OKClick() {
+  // A disabled radio button still gives its state.
+  Settings.Beep_On = CheckBox_AllowSound->isChecked();
+  Settings.Beep_From_SysSpeaker = RadioButton_Beep->isChecked();
+  Settings.Beep_From_Auduo = RadioButton_Audio->isChecked();
+  Settings.Sound_From_WinAPI = RadioButton_BeepWinAPI->isChecked();
+  SaveSetupSettings(Settings);
+  close();
+}
+
+void TFrmSetupBeep::Button_CancelClick() { close(); }

@@ -1,0 +1,56 @@
+#pragma once
+// soundsetup's one dialog: whether brimvale gives sound signals, and in
+// which way. It reads and writes the stored sound settings and nothing else.
+#include <QWidget>
+
+class QCheckBox;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+
+// The four stored values as the tool holds them while the dialog is open.
+struct SetupSettings {
+  bool Beep_On = true;
+  bool Beep_From_SysSpeaker = true;
+  bool Beep_From_Auduo = false;
+  bool Sound_From_WinAPI = false;
+};
+
+// Defaults, then the stored values in the tool's order (a read error ends
+// the reading), then written straight back. Errors are swallowed.
+SetupSettings LoadSetupSettings();
+// Writes all four values. Errors are swallowed.
+void SaveSetupSettings(const SetupSettings& s);
+
+// The program's title, as the desktop shows it.
+extern const char* const kSoundSetupTitle;
+
+class TFrmSetupBeep : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TFrmSetupBeep(QWidget* parent = nullptr);
+
+  QGroupBox* GB1;
+  QCheckBox* CheckBox_AllowSound;
+  QRadioButton* RadioButton_Beep;
+  QRadioButton* RadioButton_Audio;
+  QRadioButton* RadioButton_BeepWinAPI;
+  QPushButton* Button_OK;
+  QPushButton* Button_Cancel;
+
+  // The values as the dialog last read them.
+  SetupSettings Settings;
+
+  void FormCreate();
+  void CheckBox_AllowSoundClick();
+  // key is the typed character; Enter clicks OK.
+  void CheckBox_AllowSoundKeyPress(QObject* sender, QChar key);
+  void Button_OKClick();
+  void Button_CancelClick();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void SetRadioStates(bool beep, bool audio, bool winApi);
+};
