@@ -1,0 +1,1108 @@
+#include "ticket/form_ticket.h"
+
+#include <QHideEvent>
+#include <QPainter>
+
+#include "assets/imagemouse.h"
+#include "assets/picclip.h"
+#include "assets/picturefile.h"
+#include "assets/pngcells.h"
+#include "controls/image.h"
+#include "controls/label.h"
+#include "controls/shape.h"
+#include "questionbank/tickets_db.h"
+#include "shell/fpagecontrol.h"
+#include "shell/kiosk.h"
+#include "shell/layout.h"
+#include "sound/signals.h"
+
+namespace {
+
+const QString kReadError = QStringLiteral("Ошибка чтения файла: ");
+constexpr int kArrowFrames = 14;
+constexpr int kBlinkStrongMs = 1000;
+constexpr int kBlinkPaleMs = 200;
+constexpr int kAnimateMs = 50;
+
+// A name from the question bank becomes a file in the layout folder; a
+// name with a separator could reach any other file, so it is refused.
+bool IsPlainFileName(const QString& name) {
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+  for (QChar c : name) {
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20) return false;
+  }
+  return true;
+}
+
+bool IsDigitKey(uint16_t key) { return key >= vk::Digit1 && key <= vk::Digit5; }
+bool IsArrowKey(uint16_t key) {
+  return key == vk::Left || key == vk::Up || key == vk::Right || key == vk::Down;
+}
+
+void SetTextStyle(TLabel* label) {
+  label->SetFontName(QStringLiteral("ARIAL.TTF"));
+  label->SetBold(true);
+  label->SetFontHeight(Layout().TicketFontHeight);
+  label->SetFontColor(Qt::black);
+  label->SetTransparent(true);
+}
+
+// Centred vertically on the bottom panel.
+int CentredOn(const QWidget* panel, const QWidget* w) { return panel->y() + panel->height() / 2 - w->height() / 2; }
+
+}  // namespace
+
+TicketHooks TicketHooks::Defaults() {
+  TicketHooks h;
+  h.Wait = [](int ms) { WaitPumping(ms); };
+  h.PlayWin = [] { PlayWinSignal(); };
+  h.PlayLose = [] { PlayLoseSignal(); };
+  return h;
+}
+
+QColor TFormTicket::SelectedColor() { return QColor(29, 122, 156); }
+QColor TFormTicket::PaleColor() { return QColor(177, 213, 226); }
+QColor TFormTicket::RightColor() { return QColor(71, 204, 201); }
+QColor TFormTicket::WrongColor() { return QColor(241, 75, 105); }
+
+TFormTicket::TFormTicket(QWidget* parent) : TScreenForm(parent) {
+  setObjectName(QStringLiteral("TabSheet_Ticket"));
+
+  // Created bottom to top: later controls lie over earlier ones.
+  auto image = [this](const char* name) {
+    auto* w = new TImage(this);
+    w->setObjectName(QLatin1String(name));
+    return w;
+  };
+  auto button = [this](const QString& name) {
+    auto* w = new TImageMouse(this);
+    w->setObjectName(name);
+    w->setCursor(Qt::PointingHandCursor);
+    return w;
+  };
+  auto shape = [this](const char* name) {
+    auto* w = new TShape(this);
+    w->setObjectName(QLatin1String(name));
+    // A frame lies over what it marks; clicks go through to that.
+    w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return w;
+  };
+
+  Img_Background = image("Img_Background");
+  Img_TaskRect = image("Img_TaskRect");
+  Img_TaskText = image("Img_TaskText");
+  for (int n = 1; n <= kQuestionCount; ++n) {
+    TImage* b = image("Img_QButton");
+    b->setObjectName(QStringLiteral("Img_QButton_%1").arg(n));
+    b->setCursor(Qt::PointingHandCursor);
+    b->SetTag(n);
+    Img_QButton[n - 1] = b;
+    connect(b, &TImage::Click, this, [this](TImage* s) { Img_QButton_1Click(s); });
+  }
+  Img_ClockBG = image("Img_ClockBG");
+  Img_TimeData = image("Img_TimeData");
+  LQ = new TLabel(this);
+  LQ->setObjectName(QStringLiteral("LQ"));
+  Sh_WhitePanel = shape("Sh_WhitePanel");
+  ImgQ_43 = image("ImgQ_43");
+  ImgQ = image("ImgQ");
+  Img_Man = image("Img_Man");
+  Img_Man->hide();
+  ImgGraphVar = image("ImgGraphVar");
+  ImgGraphVar->hide();
+  for (int i = 1; i <= kMaxVariants; ++i) {
+    TImageMouse* a = button(QStringLiteral("Img_SensVar_%1").arg(i));
+    a->SetTag(i);
+    Img_SensVar[i - 1] = a;
+    connect(a, &TImage::Click, this, [this](TImage* s) { Img_SensVar_1Click(s); });
+  }
+  Sh_VarRect = shape("Sh_VarRect");
+  Sh_VarRect->hide();
+  Sh_VarRect->SetTag(1);
+  for (int i = 1; i <= kMaxVariants; ++i) {
+    auto* l = new TLabel(this);
+    l->setObjectName(QStringLiteral("L_Var_%1").arg(i));
+    l->setCursor(Qt::PointingHandCursor);
+    l->SetTag(i);
+    L_Var[i - 1] = l;
+    connect(l, &TLabel::Click, this, [this](TLabel* s) { L_Var_1Click(s); });
+  }
+  for (int i = 1; i <= kMaxVariants; ++i) {
+    auto* l = new TLabel(this);
+    l->setObjectName(QStringLiteral("L_Var43_%1").arg(i));
+    l->setCursor(Qt::PointingHandCursor);
+    l->SetTag(i);
+    L_Var43[i - 1] = l;
+    connect(l, &TLabel::Click, this, [this](TLabel* s) { L_Var_1Click(s); });
+  }
+  Sh_Cursor43 = shape("Sh_Cursor43");
+  Sh_Cursor43->hide();
+  Sh_Cursor43->SetTag(1);
+  ImageMouse_VarCurs = button(QStringLiteral("ImageMouse_VarCurs"));
+  ImageMouse_VarCurs->setCursor(Qt::ArrowCursor);
+  ImageMouse_VarCurs->hide();
+  Img_PanelBottom = image("Img_PanelBottom");
+  Img_PanelBottom_Res = image("Img_PanelBottom_Res");
+  Img_PanelBottom_Res->hide();
+  ImageMouse_Apply = button(QStringLiteral("ImageMouse_Apply"));
+  ImageMouse_SkipCont = button(QStringLiteral("ImageMouse_SkipCont"));
+  Img_Tip = image("Img_Tip");
+  Img_Tip->hide();
+
+  PNGCells_QButton = new TPNGCells(this);
+  PNGCells_QButton->setObjectName(QStringLiteral("PNGCells_QButton"));
+  PNGCells_BtnApply = new TPNGCells(this);
+  PNGCells_BtnApply->setObjectName(QStringLiteral("PNGCells_BtnApply"));
+  PNGCells_BtnSkip = new TPNGCells(this);
+  PNGCells_BtnSkip->setObjectName(QStringLiteral("PNGCells_BtnSkip"));
+  PNGCells_BtnContinue = new TPNGCells(this);
+  PNGCells_BtnContinue->setObjectName(QStringLiteral("PNGCells_BtnContinue"));
+  PicClipTimer = new TPicClip(this);
+  PicClipTimer->setObjectName(QStringLiteral("PicClipTimer"));
+  PicClip_AniCursor = new TPicClip(this);
+  PicClip_AniCursor->setObjectName(QStringLiteral("PicClip_AniCursor"));
+
+  Timer_Blink_ShVarCursor = new QTimer(this);
+  Timer_Blink_ShVarCursor->setObjectName(QStringLiteral("Timer_Blink_ShVarCursor"));
+  Timer_Blink_ShVarCursor->setInterval(800);
+  connect(Timer_Blink_ShVarCursor, &QTimer::timeout, this, &TFormTicket::Timer_Blink_ShVarCursorTimer);
+  Timer_AniCursor = new QTimer(this);
+  Timer_AniCursor->setObjectName(QStringLiteral("Timer_AniCursor"));
+  Timer_AniCursor->setInterval(60);
+  connect(Timer_AniCursor, &QTimer::timeout, this, &TFormTicket::Timer_AniCursorTimer);
+  Timer_Control_Time_Limit = new QTimer(this);
+  Timer_Control_Time_Limit->setObjectName(QStringLiteral("Timer_Control_Time_Limit"));
+  Timer_Control_Time_Limit->setInterval(1000);
+  connect(Timer_Control_Time_Limit, &QTimer::timeout, this, &TFormTicket::Timer_Control_Time_LimitTimer);
+
+  // The two bottom buttons. Qt holds enter and leave back while a button
+  // is held down, so a drag off the button and back is followed here.
+  struct Wiring {
+    TImageMouse* button;
+    void (TFormTicket::*enter)(QObject*);
+    void (TFormTicket::*leave)(QObject*);
+    void (TFormTicket::*down)(QObject*, Qt::MouseButton);
+    void (TFormTicket::*up)(QObject*, Qt::MouseButton);
+  };
+  for (const Wiring& w :
+       {Wiring{ImageMouse_Apply, &TFormTicket::ImageMouse_ApplyMouseEnter, &TFormTicket::ImageMouse_ApplyMouseLeave,
+               &TFormTicket::ImageMouse_ApplyMouseDown, &TFormTicket::ImageMouse_ApplyMouseUp},
+        Wiring{ImageMouse_SkipCont, &TFormTicket::ImageMouse_SkipContMouseEnter,
+               &TFormTicket::ImageMouse_SkipContMouseLeave, &TFormTicket::ImageMouse_SkipContMouseDown,
+               &TFormTicket::ImageMouse_SkipContMouseUp}}) {
+    connect(w.button, &TImage::MouseEnter, this, [this, w](TImage* s) { (this->*w.enter)(s); });
+    connect(w.button, &TImage::MouseLeave, this, [this, w](TImage* s) { (this->*w.leave)(s); });
+    connect(w.button, &TImage::MouseDown, this,
+            [this, w](TImage* s, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) { (this->*w.down)(s, b); });
+    connect(w.button, &TImage::MouseMove, this, [this, w](TImage* s, Qt::KeyboardModifiers, int x, int y) {
+      if (!s->isEnabled()) return;
+      const bool inside = s->rect().contains(x, y);
+      if (!inside && s->Tag() == 1) (this->*w.leave)(s);
+      if (inside && s->Tag() == 0) (this->*w.enter)(s);
+    });
+    connect(w.button, &TImage::MouseUp, this,
+            [this, w](TImage* s, Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+              if (b == Qt::LeftButton) ReleasedOutside(s, x, y, w.leave);
+              (this->*w.up)(s, b);
+            });
+  }
+}
+
+TFormTicket::~TFormTicket() = default;
+
+// ---- Helpers ----
+
+void TFormTicket::ReportError(const QString& message, bool closeAfter) {
+  if (MainWindowApi* main = App().FormMain) main->ReportError(message, closeAfter);
+}
+
+bool TFormTicket::LoadOrReport(TImage* image, const QString& name, bool closeAfter) {
+  if (LoadPictureFile(image->Picture(), LayoutFile(name), PictureKey)) return true;
+  ReportError(kReadError + name, closeAfter);
+  return false;
+}
+
+bool TFormTicket::LoadQuestionPicture(TImage* image, const QString& name) {
+  const QString file = name + QStringLiteral(".BPF");
+  if (IsPlainFileName(name) && LoadPictureFile(image->Picture(), LayoutFile(file), PictureKey)) return true;
+  // Another question's picture must not stand in for the missing one.
+  image->Picture().Clear();
+  ReportError(kReadError + file, false);
+  return false;
+}
+
+static bool LoadStrip(TPNGCells* strip, const QString& name) {
+  if (!LoadPngFile(strip->PNG(), LayoutFile(name), PictureKey)) return false;
+  strip->MakeCells();
+  return true;
+}
+
+void TFormTicket::ShowStripCell(TImage* image, const TPNGCells* strip, int row, int column) {
+  // A missing cell leaves the old picture.
+  if (const TPicture* cell = strip->Cell(row, column)) image->SetPicture(cell);
+}
+
+TPNGCells* TFormTicket::SkipContStrip() const {
+  return Ticket().ContinueMode ? PNGCells_BtnContinue : PNGCells_BtnSkip;
+}
+
+void TFormTicket::ReadRow(int n) {
+  TDataModule_DB& db = DataModule_DB();
+  row_ = TicketRow{};
+  // A row the bank does not have shows as an empty question rather than
+  // as whatever row the query was left on.
+  if (!db.SetRecNo(n)) return;
+  row_.QText = db.FieldText(QStringLiteral("QText"));
+  row_.Aspect_43 = db.FieldInt(QStringLiteral("Aspect_43"));
+  row_.Graph = db.FieldText(QStringLiteral("Graph"));
+  row_.VarGraph = db.FieldText(QStringLiteral("VarGraph"));
+  row_.RightAnswer = db.FieldInt(QStringLiteral("RightAnswer"));
+  row_.AutoRotation = db.FieldInt(QStringLiteral("AutoRotation"));
+  for (int i = 1; i <= kMaxVariants; ++i) row_.VarText[i - 1] = db.FieldText(QStringLiteral("VarText_%1").arg(i));
+}
+
+bool TFormTicket::WaitStillRunning(int ms) {
+  if (Hooks.Wait) Hooks.Wait(ms);
+  return Ticket().Running;
+}
+
+void TFormTicket::ReleasedOutside(TImage* button, int x, int y, void (TFormTicket::*leave)(QObject*)) {
+  if (!button->rect().contains(x, y) && button->Tag() == 1) (this->*leave)(button);
+}
+
+// ---- Layout ----
+
+void TFormTicket::LayoutTicket() {
+  const LayoutValues& L = Layout();
+  const int OX = L.LayoutOriginX, OY = L.LayoutOriginY;
+  const int AW = L.LayoutWidth, AH = L.LayoutHeight;
+  const int SW = L.MonitorWidth, SH = L.MonitorHeight;
+
+  // 1
+  TFPageControl::SetPageDoubleBuffered(this, true);
+  // 2
+  Img_Background->SetAutoSize(true);
+  LoadOrReport(Img_Background, QStringLiteral("BGRND.BPF"), true);
+  Img_Background->move(SW / 2 - Img_Background->width() / 2, SH / 2 - Img_Background->height() / 2);
+  // 3
+  ImgQ_43->SetAutoSize(true);
+  LoadOrReport(ImgQ_43, QStringLiteral("DUMMY_43.BPF"), true);
+  ImgQ_43->move(OX + R(5), OY + R(122));
+  // 4
+  ImgQ->SetAutoSize(true);
+  LoadOrReport(ImgQ, QStringLiteral("DUMMY.BPF"), true);
+  ImgQ->move(SW / 2 - ImgQ->width() / 2, ImgQ_43->y());
+  // 5
+  Sh_WhitePanel->SetPenColor(Qt::white);
+  Sh_WhitePanel->SetBrushColor(Qt::white);
+  Sh_WhitePanel->SetBounds(0, ImgQ_43->y() - R(5), SW, ImgQ_43->height() + 2 * R(5));
+  // 6
+  Img_Man->SetAutoSize(true);
+  Img_Man->SetBounds(ImgQ->x(), ImgQ->y(), ImgQ->width(), ImgQ->height());
+  Img_Man->hide();
+  // 7
+  Img_TaskText->SetAutoSize(true);
+  LoadOrReport(Img_TaskText, QStringLiteral("TASK.BPF"), true);
+  Img_TaskText->move(OX, OY);
+  // 8
+  Img_TaskRect->SetAutoSize(true);
+  LoadOrReport(Img_TaskRect, QStringLiteral("TaskRect.BPF"), true);
+  Img_TaskRect->SetAutoSize(false);
+  Img_TaskRect->SetStretch(true);
+  Img_TaskRect->SetBounds(0, OY, Img_TaskText->x(), Img_TaskRect->height());
+  // 9
+  Img_ClockBG->SetAutoSize(true);
+  LoadOrReport(Img_ClockBG, QStringLiteral("CLOCKBG.BPF"), true);
+  Img_ClockBG->move(OX + AW - R(164), OY);
+  // 10
+  if (LoadQuestionButtons()) {
+    for (int n = 1; n <= kQuestionCount; ++n) {
+      TImage* b = Img_QButton[n - 1];
+      b->SetTag(n);
+      b->SetAutoSize(true);
+      b->move(OX + R(96) + (n - 1) * R(45), OY);
+      ShowStripCell(b, PNGCells_QButton, 1, n + 1);
+    }
+  }
+  // 11
+  PicClipTimer->SetCols(13);
+  PicClipTimer->SetRows(1);
+  if (!LoadPictureFile(PicClipTimer->Picture(), LayoutFile(QStringLiteral("DIGTM.BPF")), PictureKey))
+    ReportError(kReadError + QStringLiteral("DIGTM.BPF"), true);
+  {
+    const int w = 5 * PicClipTimer->CellWidth() + 8;
+    const int h = PicClipTimer->CellHeight();
+    Img_TimeData->SetAutoSize(false);
+    Img_TimeData->SetBounds(Img_ClockBG->x() + R(40), Img_TaskText->y() + Img_TaskText->height() / 2 - h / 2, w, h);
+    clockImage_ = h > 0 ? QImage(w, h, QImage::Format_ARGB32_Premultiplied) : QImage();
+    if (!clockImage_.isNull()) clockImage_.fill(Qt::transparent);
+    Img_TimeData->Picture().SetBitmap(clockImage_);
+  }
+  // 12
+  ResetClock();
+  // 13
+  SetTextStyle(LQ);
+  LQ->SetWordWrap(true);
+  LQ->SetAutoSize(false);
+  LQ->SetBounds(OX + R(44), OY + R(58), R(610), R(55));
+  // 14
+  for (int i = 1; i <= kMaxVariants; ++i) {
+    TLabel* l = L_Var[i - 1];
+    SetTextStyle(l);
+    l->SetAutoSize(true);
+    l->SetTag(i);
+    const int top = i == 1 ? OY + R(374) : L_Var[0]->y() + (i - 1) * R(30);
+    l->move(i == 1 ? OX + R(180) : L_Var[0]->x(), top);
+  }
+  // 15
+  for (int i = 1; i <= kMaxVariants; ++i) {
+    TLabel* l = L_Var43[i - 1];
+    SetTextStyle(l);
+    l->SetWordWrap(true);
+    l->SetAutoSize(true);
+    l->SetTag(i);
+    l->SetMinWidth(R(218));
+    const int top = i == 1 ? Sh_WhitePanel->y() + R(40) : L_Var43[0]->y() + (i - 1) * R(30);
+    l->SetBounds(OX + R(547), top, R(218), l->height());
+  }
+  // 16
+  Sh_Cursor43->SetPenWidth(R(2));
+  // 17
+  PicClip_AniCursor->SetCols(kArrowFrames);
+  PicClip_AniCursor->SetRows(1);
+  PicClip_AniCursor->SetMasked(false);
+  if (!LoadPictureFile(PicClip_AniCursor->Picture(), LayoutFile(QStringLiteral("ANICUR.BPF")), PictureKey))
+    ReportError(kReadError + QStringLiteral("ANICUR.BPF"), true);
+  ImageMouse_VarCurs->SetAutoSize(true);
+  {
+    TPicture cell;
+    if (PicClip_AniCursor->GetCell(0, 0, cell)) ImageMouse_VarCurs->SetPicture(&cell);
+  }
+  ImageMouse_VarCurs->move(L_Var[0]->x() - ImageMouse_VarCurs->width() - R(10), L_Var[0]->y());
+  // 18
+  ImgGraphVar->SetAutoSize(true);
+  ImgGraphVar->move(ImgQ->x(), OY + R(370));
+  ImgGraphVar->hide();
+  // 19
+  TImageMouse* first = Img_SensVar[0];
+  first->SetStretch(false);
+  first->SetAutoSize(true);
+  first->show();
+  LoadOrReport(first, QStringLiteral("VarRight.BPF"), true);
+  first->SetAutoSize(false);
+  first->move(ImgQ->x(), ImgGraphVar->y());
+  first->SetTag(1);
+  for (int i = 2; i <= kMaxVariants; ++i) {
+    TImageMouse* a = Img_SensVar[i - 1];
+    a->SetAutoSize(false);
+    a->SetBounds(ImgQ->x() + (ImgQ->width() / 5) * (i - 1), first->y(), first->width(), first->width());
+    a->SetTag(i);
+    a->Picture().Clear();
+  }
+  first->Picture().Clear();
+  // 20
+  Sh_VarRect->SetPenWidth(R(3));
+  Sh_VarRect->resize(R(110), R(124));
+  Sh_VarRect->move(Sh_VarRect->x(), first->y() + first->height() / 2 - Sh_VarRect->height() / 2);
+  Sh_VarRect->hide();
+  // 21
+  Img_PanelBottom->SetAutoSize(true);
+  LoadOrReport(Img_PanelBottom, QStringLiteral("BottomTrans.BPF"), true);
+  Img_PanelBottom->SetAutoSize(false);
+  Img_PanelBottom->SetStretch(true);
+  {
+    const int top = Sh_WhitePanel->y() + Sh_WhitePanel->height();
+    Img_PanelBottom->SetBounds(0, top, SW, OY + AH - top);
+  }
+  Img_PanelBottom->show();
+  // 22
+  Img_PanelBottom_Res->SetAutoSize(false);
+  Img_PanelBottom_Res->SetStretch(true);
+  Img_PanelBottom_Res->SetBounds(0, Img_PanelBottom->y(), SW, Img_PanelBottom->height());
+  Img_PanelBottom_Res->hide();
+  // 23
+  PNGCells_BtnApply->SetRows(4);
+  PNGCells_BtnApply->SetCols(1);
+  if (!LoadStrip(PNGCells_BtnApply, QStringLiteral("BTNAPPLY.BPF")))
+    ReportError(kReadError + QStringLiteral("BTNAPPLY.BPF"), true);
+  ImageMouse_Apply->SetAutoSize(true);
+  ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, 1);
+  ImageMouse_Apply->SetTag(0);
+  ImageMouse_Apply->move(SW / 2 - ImageMouse_Apply->width() / 2, CentredOn(Img_PanelBottom, ImageMouse_Apply));
+  // 24
+  PNGCells_BtnSkip->SetRows(4);
+  PNGCells_BtnSkip->SetCols(1);
+  if (!LoadStrip(PNGCells_BtnSkip, QStringLiteral("BTNSKIP.BPF")))
+    ReportError(kReadError + QStringLiteral("BTNSKIP.BPF"), true);
+  ImageMouse_SkipCont->SetAutoSize(true);
+  ShowStripCell(ImageMouse_SkipCont, PNGCells_BtnSkip, 1);
+  ImageMouse_SkipCont->move(ImageMouse_Apply->x() + ImageMouse_Apply->width() + R(30),
+                            CentredOn(Img_PanelBottom, ImageMouse_SkipCont));
+  // 25
+  PNGCells_BtnContinue->SetRows(4);
+  PNGCells_BtnContinue->SetCols(1);
+  if (!LoadStrip(PNGCells_BtnContinue, QStringLiteral("BTNCONT.BPF")))
+    ReportError(kReadError + QStringLiteral("BTNCONT.BPF"), true);
+  // 26
+  Img_Tip->SetAutoSize(true);
+  LoadOrReport(Img_Tip, QStringLiteral("HELP.BPF"), true);
+  Img_Tip->move(ImageMouse_Apply->x() - Img_Tip->width() - R(30), CentredOn(Img_PanelBottom, Img_Tip));
+
+  laidOut_ = true;
+}
+
+bool TFormTicket::LoadQuestionButtons() {
+  PNGCells_QButton->SetCols(12);
+  PNGCells_QButton->SetRows(4);
+  if (LoadPngFile(PNGCells_QButton->PNG(), LayoutFile(QStringLiteral("QBD.BPF")), PictureKey)) {
+    PNGCells_QButton->MakeCells();
+    return true;
+  }
+  ReportError(kReadError + QStringLiteral("QBD.BPF"), true);
+  return false;
+}
+
+// ---- Starting a ticket and showing a question ----
+
+void TFormTicket::PrepareTicket() {
+  TicketState& t = Ticket();
+  // 1, 3 and the scalars: everything of an earlier ticket is gone.
+  ResetTicketState(t);
+  // 2
+  LQ->SetCaption(QString());
+  // 4
+  for (int i = 0; i < kMaxVariants; ++i) {
+    L_Var[i]->SetCaption(QString());
+    L_Var43[i]->SetCaption(QString());
+  }
+  // 5
+  ShowArrowCursor(false);
+  Timer_Blink_ShVarCursor->stop();
+  Sh_Cursor43->hide();
+  Sh_VarRect->hide();
+  ImgGraphVar->hide();
+  Img_Man->hide();
+  // 6
+  for (int n = 1; n <= kQuestionCount; ++n) ShowStripCell(Img_QButton[n - 1], PNGCells_QButton, 1, n + 1);
+  // 7
+  t.CurrentQuestion = 0;
+  ShowQuestion(1);
+  // 8
+  t.AnswerShown = false;
+  ResetBottomPanel();
+  ImageMouse_Apply->setEnabled(false);
+  ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, 4);
+  SetSkipContEnabled(true);
+  // 9
+  ResetClock();
+  // 10
+  t.ElapsedSeconds = 0;
+  t.TimeLimit = kTicketTimeLimit;
+  DrawClock(FormatMinSec(t.TimeLimit));
+  Timer_Control_Time_Limit->start();
+  KeyReady = true;
+}
+
+void TFormTicket::ShowQuestion(int n) {
+  TicketState& t = Ticket();
+  // 1
+  if (n == t.CurrentQuestion || n < 1 || n > kQuestionCount) return;
+  // 2
+  ShowArrowCursor(false);
+  ShowFrameCursor(false);
+  t.SelectedVariant = 0;
+  HighlightSelectedVariant();
+  // 3
+  Img_Man->hide();
+  for (TImageMouse* a : Img_SensVar) a->Picture().Clear();
+  Img_Man->Picture().Clear();
+  // 4
+  if (t.CurrentQuestion != 0 && !t.Result.IsAnswered(t.CurrentQuestion)) SetQButtonState(t.CurrentQuestion, false);
+  t.CurrentQuestion = static_cast<uint8_t>(n);
+  SetQButtonState(n, true);
+  // 5
+  ReadRow(n);
+  // 6
+  ImageMouse_Apply->setEnabled(false);
+  ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, 4);
+  ImageMouse_Apply->SetTag(0);
+  Img_Tip->hide();
+  // 7
+  if (t.Result.AnsweredCount() == kQuestionCount - 1) SetSkipContEnabled(false);
+  // 8
+  LQ->SetCaption(row_.QText);
+  QuestionPlan& plan = t.Plan(n);
+
+  if (row_.IsGraphic()) {
+    // 9.1
+    ImgQ_43->hide();
+    LoadQuestionPicture(ImgQ, row_.Graph);
+    ImgQ->show();
+    Img_Man->show();
+    // 9.2
+    for (int i = 0; i < kMaxVariants; ++i) {
+      L_Var[i]->SetCaption(QString());
+      L_Var[i]->hide();
+      L_Var43[i]->SetCaption(QString());
+      L_Var43[i]->hide();
+    }
+    // 9.3
+    PrepareGraphicPlan(plan, row_.RightAnswer);
+    t.VariantCount = kMaxVariants;
+    // 9.4: without its picture the click areas keep their earlier state
+    if (!LoadQuestionPicture(ImgGraphVar, row_.VarGraph)) return;
+    // 9.5
+    ImgGraphVar->move(Layout().MonitorWidth / 2 - ImgGraphVar->width() / 2, ImgGraphVar->y());
+    ImgGraphVar->show();
+  } else {
+    // 10.1: each layout shows its own picture and only its own labels.
+    const bool is43 = row_.Is43();
+    TImage* picture = is43 ? ImgQ_43 : ImgQ;
+    LoadQuestionPicture(picture, row_.Graph);
+    ImgQ_43->setVisible(is43);
+    ImgQ->setVisible(!is43);
+    Img_Man->setVisible(!is43);
+    ImgGraphVar->hide();
+    // 10.2
+    std::array<bool, kMaxVariants> present{};
+    for (int k = 0; k < kMaxVariants; ++k) present[k] = !row_.VarText[k].isEmpty();
+    t.VariantCount = static_cast<uint8_t>(CountVariants(present));
+    // 10.3
+    PrepareTextPlan(plan, present, row_.RightAnswer, row_.AutoRotation);
+    // 10.4
+    const auto& shown = is43 ? L_Var43 : L_Var;
+    const auto& other = is43 ? L_Var : L_Var43;
+    for (int i = 1; i <= kMaxVariants; ++i) {
+      other[i - 1]->SetCaption(QString());
+      other[i - 1]->hide();
+      const int stored = plan.OrderAt(i);
+      const bool exists = i <= t.VariantCount && stored >= 1;
+      shown[i - 1]->SetCaption(exists ? DecorateVariantText(row_.VarText[stored - 1], i) : QString());
+      shown[i - 1]->setVisible(exists);
+    }
+    // 10.5
+    for (int i = 2; i <= kMaxVariants; ++i) {
+      const TLabel* above = L_Var43[i - 2];
+      L_Var43[i - 1]->move(L_Var43[i - 1]->x(), above->y() + above->height() + R(20));
+    }
+  }
+  // 11
+  for (TImageMouse* a : Img_SensVar) a->setVisible(!ImgGraphVar->isHidden());
+}
+
+// ---- Drawing primitives ----
+
+void TFormTicket::SetQButtonState(int n, bool current) {
+  if (n < 1 || n > kQuestionCount) return;
+  ShowStripCell(Img_QButton[n - 1], PNGCells_QButton, current ? 2 : 1, n + 1);
+}
+
+void TFormTicket::SetQButtonResult(int n, bool correct) {
+  if (n < 1 || n > kQuestionCount) return;
+  ShowStripCell(Img_QButton[n - 1], PNGCells_QButton, correct ? 3 : 4, n + 1);
+}
+
+void TFormTicket::HighlightSelectedVariant() {
+  const int selected = Ticket().SelectedVariant;
+  for (int i = 1; i <= kMaxVariants; ++i) {
+    const QColor c = i == selected ? SelectedColor() : QColor(Qt::black);
+    L_Var[i - 1]->SetFontColor(c);
+    L_Var43[i - 1]->SetFontColor(c);
+  }
+}
+
+void TFormTicket::PlaceFrame43(int i) {
+  if (i < 1 || i > kMaxVariants) return;
+  const TLabel* l = L_Var43[i - 1];
+  const int p = Sh_Cursor43->PenWidth();
+  Sh_Cursor43->SetBounds(l->x() - 8 * p, l->y() - 4 * p, l->width() + 16 * p, l->height() + 8 * p);
+}
+
+void TFormTicket::ShowFrameCursor(bool show) {
+  if (!show) {
+    // Hiding a frame that is not up changes nothing, so both go.
+    Timer_Blink_ShVarCursor->stop();
+    Sh_Cursor43->hide();
+    Sh_VarRect->hide();
+    return;
+  }
+  // The frame of the question's mode: the 4:3 frame belongs to text
+  // variants, the variant frame to graphic ones.
+  TShape* frame = row_.IsGraphic() ? Sh_VarRect : (row_.Is43() ? Sh_Cursor43 : nullptr);
+  if (!frame) return;
+  frame->SetPenColor(SelectedColor());
+  frame->show();
+  frame->raise();
+  frame->SetTag(1);
+  Timer_Blink_ShVarCursor->setInterval(kBlinkStrongMs);
+  Timer_Blink_ShVarCursor->start();
+}
+
+void TFormTicket::ShowArrowCursor(bool show) {
+  if (show == !ImageMouse_VarCurs->isHidden()) return;
+  arrowFrame_ = 0;
+  TPicture cell;
+  if (PicClip_AniCursor->GetCell(0, 0, cell)) ImageMouse_VarCurs->SetPicture(&cell);
+  if (!show) {
+    Timer_AniCursor->stop();
+    ImageMouse_VarCurs->hide();
+  } else {
+    ImageMouse_VarCurs->show();
+    Timer_AniCursor->start();
+  }
+}
+
+void TFormTicket::MarkRightVariant(int i) {
+  if (i < 1 || i > kMaxVariants) return;
+  Timer_Blink_ShVarCursor->stop();
+  Sh_Cursor43->SetPenColor(RightColor());
+  Sh_VarRect->SetPenColor(RightColor());
+  if (!ImgGraphVar->isHidden()) {
+    LoadOrReport(Img_SensVar[i - 1], QStringLiteral("VarRight.BPF"), true);
+  } else {
+    L_Var[i - 1]->SetFontColor(RightColor());
+    L_Var43[i - 1]->SetFontColor(RightColor());
+  }
+}
+
+void TFormTicket::MarkWrongVariant(int i) {
+  if (i < 1 || i > kMaxVariants) return;
+  Timer_Blink_ShVarCursor->stop();
+  Sh_Cursor43->SetPenColor(WrongColor());
+  Sh_VarRect->SetPenColor(WrongColor());
+  if (!ImgGraphVar->isHidden()) {
+    LoadOrReport(Img_SensVar[i - 1], QStringLiteral("VarNoRight.BPF"), true);
+  } else {
+    L_Var[i - 1]->SetFontColor(WrongColor());
+    L_Var43[i - 1]->SetFontColor(WrongColor());
+  }
+}
+
+void TFormTicket::Timer_Blink_ShVarCursorTimer() {
+  Timer_Blink_ShVarCursor->stop();
+  for (TShape* frame : {Sh_Cursor43, Sh_VarRect}) {
+    if (frame->isHidden()) continue;
+    if (frame->Tag() == 0) {
+      frame->SetPenColor(SelectedColor());
+      Timer_Blink_ShVarCursor->setInterval(kBlinkStrongMs);
+      frame->SetTag(1);
+    } else {
+      frame->SetPenColor(PaleColor());
+      Timer_Blink_ShVarCursor->setInterval(kBlinkPaleMs);
+      frame->SetTag(0);
+    }
+  }
+  Timer_Blink_ShVarCursor->start();
+}
+
+void TFormTicket::Timer_AniCursorTimer() {
+  ++arrowFrame_;
+  if (arrowFrame_ < 1 || arrowFrame_ > kArrowFrames) arrowFrame_ = 1;
+  TPicture cell;
+  if (PicClip_AniCursor->GetCell(arrowFrame_ - 1, 0, cell)) ImageMouse_VarCurs->SetPicture(&cell);
+}
+
+// ---- Selection ----
+
+void TFormTicket::SelectGraphicVariant() {
+  const int i = Ticket().SelectedVariant;
+  if (Sh_VarRect->isHidden()) SetApplyEnabled(true);
+  ShowFrameCursor(false);
+  ShowFrameCursor(true);
+  if (i < 1 || i > kMaxVariants) return;
+  const TImageMouse* area = Img_SensVar[i - 1];
+  Sh_VarRect->move(area->x() + area->width() / 2 - Sh_VarRect->width() / 2, Sh_VarRect->y());
+  const QString overlay = row_.VarText[i - 1];
+  if (!overlay.isEmpty()) {
+    LoadQuestionPicture(Img_Man, overlay);
+    Img_Man->show();
+  }
+}
+
+void TFormTicket::PlaceTextCursor() {
+  const int i = Ticket().SelectedVariant;
+  if (i < 1 || i > kMaxVariants) return;
+  if (row_.Is43()) {
+    PlaceFrame43(i);
+    ShowFrameCursor(false);
+    ShowFrameCursor(true);
+    SetApplyEnabled(true);
+  } else {
+    const TLabel* l = L_Var[i - 1];
+    ImageMouse_VarCurs->move(ImageMouse_VarCurs->x(), l->y() + l->height() / 2 - ImageMouse_VarCurs->height() / 2);
+    if (ImageMouse_VarCurs->isHidden()) {
+      ShowArrowCursor(true);
+      SetApplyEnabled(true);
+    }
+  }
+}
+
+void TFormTicket::L_Var_1Click(QObject* sender) {
+  TicketState& t = Ticket();
+  if (!MouseMayAct() || t.AnswerShown || row_.IsGraphic()) return;
+  auto* label = qobject_cast<TLabel*>(sender);
+  if (!label || label->Tag() < 1 || label->Tag() > t.VariantCount) return;
+  t.SelectedVariant = label->Tag();
+  HighlightSelectedVariant();
+  PlaceTextCursor();
+}
+
+void TFormTicket::Img_SensVar_1Click(QObject* sender) {
+  TicketState& t = Ticket();
+  if (!MouseMayAct() || t.AnswerShown) return;
+  auto* area = qobject_cast<TImage*>(sender);
+  if (!area) return;
+  t.SelectedVariant = area->Tag();
+  SelectGraphicVariant();
+}
+
+void TFormTicket::Img_QButton_1Click(QObject* sender) {
+  TicketState& t = Ticket();
+  if (!MouseMayAct() || t.AnswerShown) return;
+  auto* b = qobject_cast<TImage*>(sender);
+  if (!b) return;
+  const int n = b->Tag();
+  if (n >= 1 && n <= kQuestionCount && n != t.CurrentQuestion && !t.Result.IsAnswered(n)) ShowQuestion(n);
+}
+
+// ---- The bottom panel ----
+
+void TFormTicket::SetApplyEnabled(bool enabled) {
+  if (ImageMouse_Apply->isEnabled() && !Img_Tip->isHidden()) return;
+  Img_Tip->setVisible(enabled);
+  ImageMouse_Apply->setEnabled(enabled);
+  ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, enabled ? 1 : 4);
+  ImageMouse_Apply->SetTag(enabled ? 0 : 1);
+}
+
+void TFormTicket::SetSkipContEnabled(bool enabled) {
+  ImageMouse_SkipCont->setEnabled(enabled);
+  ShowStripCell(ImageMouse_SkipCont, SkipContStrip(), enabled ? 1 : 4);
+}
+
+void TFormTicket::ShowContinueButton() {
+  Ticket().ContinueMode = true;
+  ShowStripCell(ImageMouse_SkipCont, PNGCells_BtnContinue, 1);
+  ImageMouse_SkipCont->SetTag(0);
+}
+
+void TFormTicket::ApplyAnswer() {
+  TicketState& t = Ticket();
+  if (!ApplyAnswerState(t)) return;
+  if (t.Result.AnsweredCount() == kQuestionCount) Timer_Control_Time_Limit->stop();
+  ShowAnswerResult(t.CurrentEntry().Correct != 0);
+}
+
+void TFormTicket::ShowAnswerResult(bool correct) {
+  TicketState& t = Ticket();
+  // 1
+  t.AnswerShown = true;
+  Img_Tip->hide();
+  // 2
+  LoadOrReport(Img_PanelBottom_Res, correct ? QStringLiteral("BottomGreen.BPF") : QStringLiteral("BottomRed.BPF"), true);
+  LoadOrReport(Img_Tip, correct ? QStringLiteral("MSGCORR.BPF") : QStringLiteral("MSGNOCORR.BPF"), true);
+  // 3
+  Img_PanelBottom->hide();
+  Img_PanelBottom_Res->show();
+  Img_Tip->show();
+  ImageMouse_Apply->hide();
+  // 4
+  SetQButtonResult(t.CurrentQuestion, correct);
+  // 5
+  SetSkipContEnabled(true);
+  ShowContinueButton();
+  // 6
+  const AnswerEntry& e = t.CurrentEntry();
+  MarkRightVariant(e.Right);
+  if (e.Chosen != e.Right) MarkWrongVariant(e.Chosen);
+}
+
+void TFormTicket::ResetBottomPanel() {
+  TicketState& t = Ticket();
+  // 1
+  ImageMouse_SkipCont->hide();
+  Img_Tip->hide();
+  t.AnswerShown = false;
+  // 2
+  Img_PanelBottom_Res->hide();
+  Img_PanelBottom->show();
+  // 3
+  t.ContinueMode = false;
+  ImageMouse_SkipCont->setEnabled(true);
+  ShowStripCell(ImageMouse_SkipCont, PNGCells_BtnSkip, 1);
+  ImageMouse_SkipCont->SetTag(0);
+  ImageMouse_SkipCont->show();
+  // 4
+  LoadOrReport(Img_Tip, QStringLiteral("HELP.BPF"), true);
+  // 5
+  ImageMouse_Apply->show();
+}
+
+void TFormTicket::NextQuestion() {
+  const TicketState& t = Ticket();
+  ShowQuestion(NextOpenQuestion(t.Result, t.CurrentQuestion));
+}
+
+void TFormTicket::AnimateApplyPress() {
+  ImageMouse_Apply->SetTag(1);
+  ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, 2);
+  if (!WaitStillRunning(kAnimateMs)) return;
+  ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, 3);
+  WaitStillRunning(kAnimateMs);
+}
+
+void TFormTicket::AnimateApplyRelease() {
+  ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, 2);
+  if (!WaitStillRunning(kAnimateMs)) return;
+  ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, 1);
+  ImageMouse_Apply->SetTag(0);
+  WaitStillRunning(kAnimateMs);
+}
+
+void TFormTicket::AnimateSkipContPress() {
+  ImageMouse_SkipCont->SetTag(1);
+  ShowStripCell(ImageMouse_SkipCont, SkipContStrip(), 2);
+  if (!WaitStillRunning(kAnimateMs)) return;
+  ShowStripCell(ImageMouse_SkipCont, SkipContStrip(), 3);
+  WaitStillRunning(kAnimateMs);
+}
+
+void TFormTicket::AnimateSkipContRelease() {
+  ShowStripCell(ImageMouse_SkipCont, SkipContStrip(), 2);
+  if (!WaitStillRunning(kAnimateMs)) return;
+  ShowStripCell(ImageMouse_SkipCont, SkipContStrip(), 1);
+  ImageMouse_SkipCont->SetTag(0);
+  WaitStillRunning(kAnimateMs);
+}
+
+void TFormTicket::FinishTicket() {
+  TicketState& t = Ticket();
+  // Once only, whichever of Continue, Enter and Escape comes first.
+  if (!t.Running) return;
+  t.Running = false;
+  ImageMouse_SkipCont->setEnabled(false);
+  if (Hooks.PlayWin) Hooks.PlayWin();
+  if (App().ShowResults) App().ShowResults();
+  if (MainWindowApi* main = App().FormMain) {
+    if (TFPageControl* fpc = main->FPC()) fpc->ActivatePage(App().TabSheet_Finish);
+  }
+}
+
+void TFormTicket::ImageMouse_ApplyMouseEnter(QObject*) {
+  ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, 2);
+  ImageMouse_Apply->SetTag(1);
+}
+
+void TFormTicket::ImageMouse_ApplyMouseLeave(QObject*) {
+  ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, 1);
+  ImageMouse_Apply->SetTag(0);
+}
+
+void TFormTicket::ImageMouse_ApplyMouseDown(QObject*, Qt::MouseButton button) {
+  if (button != Qt::LeftButton) return;
+  ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, 3);
+  ImageMouse_Apply->SetTag(1);
+}
+
+void TFormTicket::ImageMouse_ApplyMouseUp(QObject*, Qt::MouseButton button) {
+  if (button != Qt::LeftButton) return;
+  if (ImageMouse_Apply->Tag() == 1) ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, 2);
+  // A press dragged off Apply still applies: the learner meant it.
+  if (MouseMayAct()) ApplyAnswer();
+}
+
+void TFormTicket::ImageMouse_SkipContMouseEnter(QObject*) {
+  ShowStripCell(ImageMouse_SkipCont, SkipContStrip(), 2);
+  ImageMouse_SkipCont->SetTag(1);
+}
+
+void TFormTicket::ImageMouse_SkipContMouseLeave(QObject*) {
+  ShowStripCell(ImageMouse_SkipCont, SkipContStrip(), 1);
+  ImageMouse_SkipCont->SetTag(0);
+}
+
+void TFormTicket::ImageMouse_SkipContMouseDown(QObject*, Qt::MouseButton button) {
+  if (button != Qt::LeftButton) return;
+  ShowStripCell(ImageMouse_SkipCont, SkipContStrip(), 3);
+  ImageMouse_SkipCont->SetTag(1);
+}
+
+void TFormTicket::ImageMouse_SkipContMouseUp(QObject*, Qt::MouseButton button) {
+  if (button != Qt::LeftButton || ImageMouse_SkipCont->Tag() != 1) return;
+  ShowStripCell(ImageMouse_SkipCont, SkipContStrip(), 2);
+  const TicketState& t = Ticket();
+  if (!MouseMayAct() || !t.Running) return;
+  if (t.AnswerShown) {
+    if (t.Result.AnsweredCount() == kQuestionCount) {
+      FinishTicket();
+    } else {
+      ResetBottomPanel();
+      NextQuestion();
+    }
+  } else {
+    NextQuestion();
+  }
+}
+
+// ---- Keys ----
+
+void TFormTicket::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers) {
+  if (!KeyReady) return;
+  KeyReady = false;
+  struct Restore {
+    bool& flag;
+    ~Restore() { flag = true; }
+  } restore{KeyReady};
+  HandleKeyDown(key);
+}
+
+void TFormTicket::FormKeyUp(QObject*, uint16_t&, Qt::KeyboardModifiers) { EnterEscReleased = true; }
+
+void TFormTicket::HandleKeyDown(uint16_t key) {
+  TicketState& t = Ticket();
+  // 2
+  if (key == vk::Enter || key == vk::Escape) {
+    if (!EnterEscReleased) return;
+    EnterEscReleased = false;
+  }
+  // 3
+  if (t.AnswerShown && (IsArrowKey(key) || IsDigitKey(key))) return;
+  // An ended ticket takes no more keys.
+  if (!t.Running) return;
+  // 4
+  const bool graphic = row_.IsGraphic();
+  // 5
+  switch (key) {
+    case vk::Enter:
+      if (t.AnswerShown) {
+        AnimateSkipContPress();
+        if (!t.Running) return;
+        AnimateSkipContRelease();
+        if (!t.Running) return;
+        if (t.Result.AnsweredCount() == kQuestionCount) {
+          FinishTicket();
+        } else {
+          ResetBottomPanel();
+          NextQuestion();
+        }
+      } else if (ImageMouse_Apply->isEnabled()) {
+        AnimateApplyPress();
+        if (!t.Running) return;
+        AnimateApplyRelease();
+        if (!t.Running) return;
+        ApplyAnswer();
+      } else if (ImageMouse_SkipCont->isEnabled()) {
+        AnimateSkipContPress();
+        if (!t.Running) return;
+        NextQuestion();
+        AnimateSkipContRelease();
+      }
+      return;
+    case vk::Escape:
+      if (t.Result.AnsweredCount() == kQuestionCount) {
+        AnimateSkipContPress();
+        if (!t.Running) return;
+        AnimateSkipContRelease();
+        if (!t.Running) return;
+        FinishTicket();
+      } else if (MainWindowApi* main = App().FormMain) {
+        if (TFPageControl* fpc = main->FPC()) fpc->ActivatePage(App().TabSheet_Menu);
+      }
+      return;
+    case vk::Up:
+      if (graphic) return;
+      t.SelectedVariant = StepSelection(t.SelectedVariant, -1, t.VariantCount);
+      break;
+    case vk::Down:
+      if (graphic) return;
+      t.SelectedVariant = StepSelection(t.SelectedVariant, +1, t.VariantCount);
+      break;
+    case vk::Left:
+      if (graphic) t.SelectedVariant = StepSelection(t.SelectedVariant, -1, t.VariantCount);
+      break;
+    case vk::Right:
+      if (graphic) t.SelectedVariant = StepSelection(t.SelectedVariant, +1, t.VariantCount);
+      break;
+    default:
+      if (IsDigitKey(key)) {
+        const int d = key - vk::Digit1 + 1;
+        if (d > t.VariantCount) return;
+        t.SelectedVariant = d;
+      }
+      break;
+  }
+  if (graphic) {
+    // 6
+    if (key != vk::Left && key != vk::Right && !IsDigitKey(key)) return;
+    SelectGraphicVariant();
+  } else {
+    // 7
+    if (key != vk::Up && key != vk::Down && !IsDigitKey(key)) return;
+    if (t.SelectedVariant == 0) return;  // a question without variants
+    HighlightSelectedVariant();
+    PlaceTextCursor();
+  }
+}
+
+// ---- The clock ----
+
+void TFormTicket::DrawClock(const QString& text) {
+  if (text.size() != 5 || clockImage_.isNull()) return;
+  const int cw = PicClipTimer->CellWidth();
+  {
+    QPainter p(&clockImage_);
+    for (int i = 0; i < 5; ++i) {
+      TPicture cell;
+      // A character that cannot be drawn keeps the old pixels.
+      if (!PicClipTimer->GetCell(ClockCellIndex(text[i]), 0, cell)) continue;
+      const QRect place(i * cw, 0, cw, clockImage_.height());
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.fillRect(place, Qt::transparent);
+      p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      p.drawImage(place.topLeft(), cell.Image());
+    }
+  }
+  Img_TimeData->Picture().SetBitmap(clockImage_);
+}
+
+void TFormTicket::ResetClock() {
+  Timer_Control_Time_Limit->stop();
+  DrawClock(QStringLiteral("--:--"));
+}
+
+void TFormTicket::Timer_Control_Time_LimitTimer() {
+  TicketState& t = Ticket();
+  if (!t.Running) {
+    Timer_Control_Time_Limit->stop();
+    return;
+  }
+  int32_t remaining = 0;
+  if (!TickTimeLimit(t, remaining)) {
+    DrawClock(FormatMinSec(remaining));
+    return;
+  }
+  DrawClock(FormatMinSec(0));
+  Timer_Control_Time_Limit->stop();
+  if (Hooks.PlayLose) Hooks.PlayLose();
+  if (App().ShowResults) App().ShowResults();
+  if (MainWindowApi* main = App().FormMain) {
+    if (TFPageControl* fpc = main->FPC()) fpc->ActivatePage(App().TabSheet_Finish);
+  }
+}
+
+// ---- Leaving the screen ----
+
+void TFormTicket::TabSheet_TicketHide() {
+  Ticket().SelectedVariant = 0;
+  ShowArrowCursor(false);
+  ShowFrameCursor(false);
+  ResetClock();
+  // Whatever hid the page (results, Escape to the menu), this ticket takes
+  // no more answers; the next PrepareTicket starts a new one.
+  Ticket().Running = false;
+}
+
+void TFormTicket::hideEvent(QHideEvent* e) {
+  TScreenForm::hideEvent(e);
+  if (!e->spontaneous()) TabSheet_TicketHide();
+}

@@ -1,0 +1,189 @@
+#pragma once
+// The ticket screen: the task banner with the ten question buttons and the
+// clock, the question text and picture, the answer variants with their
+// cursor, and the bottom panel with Apply, Skip/Continue and the help tip.
+// The form is the page "TabSheet_Ticket" of the main window's page control;
+// its state is the program-wide Ticket() (ticket_state.h).
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "shell/app.h"
+#include "ticket/ticket_state.h"
+
+class TImage;
+class TLabel;
+class TShape;
+class TImageMouse;
+class TPNGCells;
+class TPicClip;
+
+// The waits and signals of the ticket screen as replaceable calls: the
+// program keeps the defaults, the screens tests record them instead of
+// sleeping or playing.
+struct TicketHooks {
+  std::function<void(int)> Wait;  // WaitPumping(ms)
+  std::function<void()> PlayWin;  // PlayWinSignal
+  std::function<void()> PlayLose; // PlayLoseSignal
+  static TicketHooks Defaults();
+};
+
+// The fields of the question-bank row on screen, read once per question.
+// A field the row lacks reads as empty text or 0.
+struct TicketRow {
+  QString QText, Graph, VarGraph;
+  int Aspect_43 = 0, RightAnswer = 0, AutoRotation = 0;
+  std::array<QString, kMaxVariants> VarText;
+  bool Is43() const { return Aspect_43 == 1; }
+  bool IsGraphic() const { return !VarGraph.isEmpty(); }
+};
+
+class TFormTicket : public TScreenForm {
+  Q_OBJECT
+ public:
+  explicit TFormTicket(QWidget* parent = nullptr);
+  ~TFormTicket() override;
+
+  // One-time layout, run by the main window at its first show.
+  void LayoutTicket();
+  // Starts a new ticket: state cleared, question 1 on screen, clock at 15:00
+  // and running. The start menu calls it (App().PrepareTicket) after
+  // reopening the question bank, then activates this page.
+  void PrepareTicket();
+  void ShowQuestion(int n);
+
+  // Drawing primitives.
+  bool LoadQuestionButtons();
+  void SetQButtonState(int n, bool current);
+  void SetQButtonResult(int n, bool correct);
+  void HighlightSelectedVariant();
+  void PlaceFrame43(int i);
+  void ShowFrameCursor(bool show);
+  void ShowArrowCursor(bool show);
+  void MarkRightVariant(int i);
+  void MarkWrongVariant(int i);
+
+  // Answering and moving on.
+  void ApplyAnswer();
+  void ShowAnswerResult(bool correct);
+  void ResetBottomPanel();
+  void NextQuestion();
+  void SetApplyEnabled(bool enabled);
+  void SetSkipContEnabled(bool enabled);
+  void ShowContinueButton();
+  void AnimateApplyPress();
+  void AnimateApplyRelease();
+  void AnimateSkipContPress();
+  void AnimateSkipContRelease();
+  // The tenth answer has been given and the learner moves on.
+  void FinishTicket();
+
+  // The clock.
+  void DrawClock(const QString& text);
+  void ResetClock();
+
+  // Handlers.
+  void FormKeyDown(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) override;
+  void FormKeyUp(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) override;
+  void L_Var_1Click(QObject* sender);
+  void Img_SensVar_1Click(QObject* sender);
+  void Img_QButton_1Click(QObject* sender);
+  void ImageMouse_ApplyMouseEnter(QObject* sender);
+  void ImageMouse_ApplyMouseLeave(QObject* sender);
+  void ImageMouse_ApplyMouseDown(QObject* sender, Qt::MouseButton button);
+  void ImageMouse_ApplyMouseUp(QObject* sender, Qt::MouseButton button);
+  void ImageMouse_SkipContMouseEnter(QObject* sender);
+  void ImageMouse_SkipContMouseLeave(QObject* sender);
+  void ImageMouse_SkipContMouseDown(QObject* sender, Qt::MouseButton button);
+  void ImageMouse_SkipContMouseUp(QObject* sender, Qt::MouseButton button);
+  void Timer_Control_Time_LimitTimer();
+  void Timer_AniCursorTimer();
+  void Timer_Blink_ShVarCursorTimer();
+  void TabSheet_TicketHide();
+
+  // The row of the question on screen.
+  const TicketRow& Row() const { return row_; }
+  bool KeyIsReady() const { return KeyReady; }
+  int ArrowFrame() const { return arrowFrame_; }
+
+  // Colours of the variants and cursors.
+  static QColor SelectedColor();  // also the frame's strong phase
+  static QColor PaleColor();
+  static QColor RightColor();
+  static QColor WrongColor();
+
+  // Controls (children of this page); numbered copies are named
+  // Img_QButton_n, Img_SensVar_n, L_Var_n and L_Var43_n.
+  TImage* Img_Background = nullptr;
+  TImage* Img_TaskText = nullptr;
+  TImage* Img_TaskRect = nullptr;
+  std::array<TImage*, kQuestionCount> Img_QButton{};
+  TPNGCells* PNGCells_QButton = nullptr;
+  TImage* Img_ClockBG = nullptr;
+  TImage* Img_TimeData = nullptr;
+  TPicClip* PicClipTimer = nullptr;
+  TLabel* LQ = nullptr;
+  TShape* Sh_WhitePanel = nullptr;
+  TImage* ImgQ_43 = nullptr;
+  TImage* ImgQ = nullptr;
+  TImage* Img_Man = nullptr;
+  TImage* ImgGraphVar = nullptr;
+  std::array<TImageMouse*, kMaxVariants> Img_SensVar{};
+  TShape* Sh_VarRect = nullptr;
+  std::array<TLabel*, kMaxVariants> L_Var{};
+  std::array<TLabel*, kMaxVariants> L_Var43{};
+  TShape* Sh_Cursor43 = nullptr;
+  TImageMouse* ImageMouse_VarCurs = nullptr;
+  TPicClip* PicClip_AniCursor = nullptr;
+  TImage* Img_PanelBottom = nullptr;
+  TImage* Img_PanelBottom_Res = nullptr;
+  TImageMouse* ImageMouse_Apply = nullptr;
+  TPNGCells* PNGCells_BtnApply = nullptr;
+  TImageMouse* ImageMouse_SkipCont = nullptr;
+  TPNGCells* PNGCells_BtnSkip = nullptr;
+  TPNGCells* PNGCells_BtnContinue = nullptr;
+  TImage* Img_Tip = nullptr;
+  QTimer* Timer_Blink_ShVarCursor = nullptr;
+  QTimer* Timer_AniCursor = nullptr;
+  QTimer* Timer_Control_Time_Limit = nullptr;
+
+  TicketHooks Hooks = TicketHooks::Defaults();
+
+ protected:
+  void hideEvent(QHideEvent* e) override;
+
+ private:
+  // Loads LayoutFile(name) into image; a failure is reported, closing the
+  // program when closeAfter. false on failure.
+  bool LoadOrReport(TImage* image, const QString& name, bool closeAfter);
+  // A question picture (Graph, VarGraph or an overlay, without ".BPF").
+  // Names that could point outside the layout folder are not loaded. On
+  // failure the image is cleared and the failure reported, without closing.
+  bool LoadQuestionPicture(TImage* image, const QString& name);
+  void ReportError(const QString& message, bool closeAfter);
+  void ReadRow(int n);
+  TPNGCells* SkipContStrip() const;
+  void ShowStripCell(TImage* image, const TPNGCells* strip, int row, int column = 1);
+  // Steps of the graphic selection shared by the mouse and the keys.
+  void SelectGraphicVariant();
+  // Steps of the text selection shared by the mouse and the keys.
+  void PlaceTextCursor();
+  // Waits through the hook; false when the ticket has ended meanwhile.
+  bool WaitStillRunning(int ms);
+  // The key handling proper; FormKeyDown wraps it with KeyReady.
+  void HandleKeyDown(uint16_t key);
+  // A mouse action may act (no key-down is being handled).
+  bool MouseMayAct() const { return KeyReady; }
+  // The press that started on the button was released outside it: the
+  // pointer counts as having left first.
+  void ReleasedOutside(TImage* button, int x, int y, void (TFormTicket::*leave)(QObject*));
+
+  TicketRow row_;
+  bool KeyReady = true;  // cleared while a key-down is handled
+  int arrowFrame_ = 0;
+  QImage clockImage_;
+  bool laidOut_ = false;
+};
