@@ -31,6 +31,7 @@
 #include <QStringList>
 #include <QXmlStreamReader>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <optional>
 
