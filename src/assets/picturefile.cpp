@@ -77,7 +77,7 @@ bool RunPng(PngJob* job, bool strictCrc) {
   job->alpha = (ct & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(job->png, job->info, PNG_INFO_tRNS) != 0;
 
   png_set_expand(job->png);  // palette, low-depth grey and tRNS to 8-bit (+alpha)
-  png_set_scale_16(job->png);
+  png_set_strip_16(job->png);  // 16-bit samples keep their high byte
   if (!(ct & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(job->png);
   png_set_bgr(job->png);
   png_set_filler(job->png, 0xFF, PNG_FILLER_AFTER);  // no-op when alpha exists
