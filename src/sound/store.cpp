@@ -446,6 +446,12 @@ bool WriteDwords(const QString& path, const std::vector<std::pair<QString, uint3
     }
   }
 
+  // Temporary files are only made under the lock, so any still there were
+  // left by a writer that was killed: remove them.
+  QDir dir(info.absolutePath());
+  for (const QString& stale : dir.entryList({info.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden))
+    dir.remove(stale);
+
   bool ok = false;
   QByteArray old;
   FileState state = ReadFileState(path, old);

@@ -134,7 +134,7 @@ inline uint16_t Speaker::In(uint16_t port) {
 }
 
 inline void Speaker::Out(uint16_t port, uint16_t value) {
-  log_.Add("out " + detail::Hex(port) + " " + (port == 0x42 ? std::to_string(value) : Hex(value)));
+  log_.Add("out " + detail::Hex(port) + " " + (port == 0x42 ? std::to_string(value) : detail::Hex(value)));
   if (port == 0x61) port61 = value & 0xFF;
 }
 

@@ -1,0 +1,311 @@
+// The stored sound settings: the registry-format file, each program's
+// first run, read errors, repair of damaged files, and writes that are
+// never seen half done.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "sound/settings.h"
+#include "sound/store.h"
+#include "soundsetup/main_u.h"
+
+// Readable failure messages for the Qt types compared here.
+inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << '"' << b.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(", ").toStdString(); }
+
+namespace {
+
+using soundstore::RegKeyView;
+using soundstore::ValueKind;
+
+const QByteArray kHead = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Tarvonel\\Brimvale]\r\n";
+
+QByteArray Dw(const char* name, uint32_t v) {
+  return "\"" + QByteArray(name) + "\"=dword:" + QByteArray::number(v, 16).rightJustified(8, '0') + "\r\n";
+}
+
+class SoundStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", dir_.path().toUtf8());
+    path_ = soundstore::SettingsFilePath();
+  }
+  void TearDown() override { qputenv("XDG_CONFIG_HOME", previous_); }
+
+  void WriteFile(const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    QFile f(path_);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+  }
+  QByteArray ReadFile() {
+    QFile f(path_);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  static SoundSettings Brimvale() {
+    LoadSoundSettings();
+    return CurrentSoundSettings();
+  }
+
+  QTemporaryDir dir_;
+  QString path_;
+  QByteArray previous_;
+};
+
+TEST_F(SoundStore, FileLivesUnderXdgConfigHome) {
+  EXPECT_EQ(path_, dir_.path() + "/Tarvonel/Brimvale.reg");
+  const QByteArray home = qgetenv("HOME");
+  for (const char* notUsable : {"", "relative/dir"}) {
+    qputenv("XDG_CONFIG_HOME", notUsable);
+    EXPECT_EQ(soundstore::SettingsFilePath(), QDir::homePath() + "/.config/Tarvonel/Brimvale.reg") << notUsable;
+  }
+}
+
+TEST_F(SoundStore, BrimvaleFirstRunCreatesTheKeyWithItsDefaults) {
+  SoundSettings s = Brimvale();
+  EXPECT_TRUE(s.Beep_On);
+  EXPECT_FALSE(s.Beep_From_SysSpeaker);
+  EXPECT_TRUE(s.Beep_From_Auduo);
+  EXPECT_FALSE(s.Sound_From_WinAPI);
+  EXPECT_EQ(ReadFile(), kHead + Dw("Beep_From_SysSpeaker", 0) + Dw("Beep_From_Auduo", 1) +
+                            Dw("Sound_From_WinAPI", 0) + "\r\n");
+}
+
+TEST_F(SoundStore, SoundsetupFirstRunCreatesTheKeyWithItsDefaults) {
+  SetupSettings s = LoadSetupSettings();
+  EXPECT_TRUE(s.Beep_On);
+  EXPECT_TRUE(s.Beep_From_SysSpeaker);
+  EXPECT_FALSE(s.Beep_From_Auduo);
+  EXPECT_FALSE(s.Sound_From_WinAPI);
+  EXPECT_EQ(ReadFile(), kHead + Dw("Beep_On", 1) + Dw("Beep_From_SysSpeaker", 1) + Dw("Beep_From_Auduo", 0) +
+                            Dw("Sound_From_WinAPI", 0) + "\r\n");
+}
+
+TEST_F(SoundStore, ReadingNeverCreatesTheFile) {
+  bool v = false;
+  const soundstore::BoolSetting s[] = {{"Beep_On", &v}};
+  soundstore::LoadBoolSettings(path_, s);
+  EXPECT_FALSE(QFileInfo::exists(QFileInfo(path_).absolutePath()));
+}
+
+// A value of another type stops the reading there; what follows keeps its
+// default, and the write-back stores every value as a DWORD again.
+TEST_F(SoundStore, ReadErrorKeepsDefaultsFromThereOnAndIsRewrittenAsDword) {
+  struct Row {
+    QByteArray sys, aud, win;
+    bool expSys, expAud, expWin;
+  };
+  const QByteArray str = "=\"1\"";
+  const Row rows[] = {
+      // "Beep_From_SysSpeaker" a string: all three keep the defaults.
+      {str, "=dword:00000000", "=dword:00000001", false, true, false},
+      // "Beep_From_Auduo" a string: the first is read, the rest default.
+      {"=dword:00000001", str, "=dword:00000001", true, true, false},
+      // Binary of 4 bytes is no DWORD either; a DWORD in hex(4) form is.
+      {"=hex:01,00,00,00", "=dword:00000000", "=dword:00000001", false, true, false},
+      {"=hex(4):01,00,00,00", "=hex(4):00,00,00,00", "=dword:00000001", true, false, true},
+      // A DWORD of 7 reads true.
+      {"=dword:00000000", "=dword:00000007", "=dword:00000000", false, true, false},
+      {"=dword:00000007", "=dword:0", "=dword:ffffffff", true, false, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE((r.sys + " " + r.aud + " " + r.win).toStdString());
+    WriteFile(kHead + "\"Beep_From_SysSpeaker\"" + r.sys + "\r\n\"Beep_From_Auduo\"" + r.aud +
+              "\r\n\"Sound_From_WinAPI\"" + r.win + "\r\n");
+    SoundSettings s = Brimvale();
+    EXPECT_EQ(s.Beep_From_SysSpeaker, r.expSys);
+    EXPECT_EQ(s.Beep_From_Auduo, r.expAud);
+    EXPECT_EQ(s.Sound_From_WinAPI, r.expWin);
+    EXPECT_EQ(ReadFile(), kHead + Dw("Beep_From_SysSpeaker", r.expSys) + Dw("Beep_From_Auduo", r.expAud) +
+                              Dw("Sound_From_WinAPI", r.expWin) + "\r\n");
+  }
+}
+
+TEST_F(SoundStore, BrimvaleHonoursBeepOnButNeverWritesIt) {
+  const QByteArray file = kHead + Dw("Beep_On", 0) + Dw("Beep_From_SysSpeaker", 0) + Dw("Beep_From_Auduo", 1) +
+                          Dw("Sound_From_WinAPI", 0) + "\r\n";
+  WriteFile(file);
+  EXPECT_FALSE(Brimvale().Beep_On);
+  EXPECT_EQ(ReadFile(), file);
+  // A "Beep_On" brimvale cannot read leaves the signals on.
+  WriteFile(kHead + "\"Beep_On\"=\"0\"\r\n");
+  EXPECT_TRUE(Brimvale().Beep_On);
+  EXPECT_TRUE(ReadFile().contains("\"Beep_On\"=\"0\"\r\n"));
+}
+
+TEST_F(SoundStore, SoundsetupAfterBrimvaleAddsBeepOn) {
+  Brimvale();
+  SetupSettings s = LoadSetupSettings();
+  EXPECT_TRUE(s.Beep_On);
+  EXPECT_FALSE(s.Beep_From_SysSpeaker);
+  EXPECT_TRUE(s.Beep_From_Auduo);
+  RegKeyView key(ReadFile());
+  EXPECT_EQ(key.Read("Beep_On").kind, ValueKind::Dword);
+  EXPECT_EQ(key.Read("Beep_On").value, 1u);
+}
+
+// A damaged file reads as one without the values; the write-back repairs it.
+TEST_F(SoundStore, DamagedFileReadsAsMissingAndIsRepaired) {
+  const QByteArray cases[] = {
+      QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+      "[HKEY_CURRENT_USER\\Software\\Tarvonel\\Brimvale]\r\n\"Beep_From_Auduo\"=dword:00000000\r\n",  // no header
+      kHead + "\"Beep_From_SysSpeaker\"=dwo",                                                       // cut short
+      kHead + "\"Beep_From_SysSpeak",
+      QByteArray("W\0i\0n\0", 6),  // UTF-16 without its mark
+      "",
+  };
+  for (const QByteArray& bytes : cases) {
+    SCOPED_TRACE(bytes.toHex().toStdString());
+    WriteFile(bytes);
+    SoundSettings s = Brimvale();
+    EXPECT_FALSE(s.Beep_From_SysSpeaker);
+    EXPECT_TRUE(s.Beep_From_Auduo);
+    EXPECT_FALSE(s.Sound_From_WinAPI);
+    RegKeyView key(ReadFile());
+    ASSERT_TRUE(key.FileValid());
+    for (const char* name : {"Beep_From_SysSpeaker", "Beep_From_Auduo", "Sound_From_WinAPI"})
+      EXPECT_EQ(key.Read(name).kind, ValueKind::Dword) << name;
+    EXPECT_EQ(key.Values().size(), 3u);
+  }
+}
+
+TEST_F(SoundStore, WriteKeepsEverythingElseAndTheEncoding) {
+  const QByteArray other =
+      "Windows Registry Editor Version 5.00\r\n\r\n"
+      "[HKEY_CURRENT_USER\\Software\\Other]\r\n\"Name\"=\"text\"\r\n\r\n"
+      "[HKEY_CURRENT_USER\\Software\\Tarvonel\\Brimvale]\r\n"
+      "\"Comment\"=\"kept\"\r\n"
+      "\"Blob\"=hex:01,02,\\\r\n  03,04\r\n"
+      "\"beep_from_auduo\"=dword:00000000\r\n\r\n"
+      "[HKEY_CURRENT_USER\\Software\\Tarvonel\\Brimvale\\Sub]\r\n\"X\"=dword:00000005\r\n";
+  const QByteArray expected =
+      "Windows Registry Editor Version 5.00\r\n\r\n"
+      "[HKEY_CURRENT_USER\\Software\\Other]\r\n\"Name\"=\"text\"\r\n\r\n"
+      "[HKEY_CURRENT_USER\\Software\\Tarvonel\\Brimvale]\r\n"
+      "\"Comment\"=\"kept\"\r\n"
+      "\"Blob\"=hex:01,02,\\\r\n  03,04\r\n" +
+      Dw("Beep_From_Auduo", 0) + Dw("Beep_From_SysSpeaker", 0) + Dw("Sound_From_WinAPI", 0) +
+      "\r\n"
+      "[HKEY_CURRENT_USER\\Software\\Tarvonel\\Brimvale\\Sub]\r\n\"X\"=dword:00000005\r\n";
+  WriteFile(other);
+  // Value names match without regard to case; the stored 0 is read.
+  EXPECT_FALSE(Brimvale().Beep_From_Auduo);
+  EXPECT_EQ(ReadFile(), expected);
+
+  // A file regedit exported (UTF-16 with its mark) stays so.
+  auto utf16 = [](const QByteArray& text) {
+    QByteArray out("\xFF\xFE", 2);
+    for (char c : text) out.append(c).append('\0');
+    return out;
+  };
+  WriteFile(utf16(other));
+  EXPECT_FALSE(Brimvale().Beep_From_Auduo);
+  EXPECT_EQ(ReadFile(), utf16(expected));
+}
+
+TEST(SoundStoreFormat, KeyAndValueRules) {
+  const QByteArray head = "REGEDIT4\n\n";
+  struct Row {
+    QByteArray text;
+    bool keyExists;
+    ValueKind kind;
+    uint32_t value;
+  };
+  const Row rows[] = {
+      {head + "[HKEY_CURRENT_USER\\Software\\Tarvonel\\Brimvale]\n\"Beep_On\"=dword:0000002a\n", true, ValueKind::Dword, 42},
+      {head + "[hkcu\\software\\tarvonel\\brimvale\\]\n\"BEEP_ON\"=DWORD:1\n", true, ValueKind::Dword, 1},
+      {head + "[HKEY_CURRENT_USER\\Software\\Tarvonel\\Brimvale]\n", true, ValueKind::Missing, 0},
+      {head + "[HKEY_CURRENT_USER\\Software\\Tarvonel]\n\"Beep_On\"=dword:1\n", false, ValueKind::Missing, 0},
+      {head + "[HKEY_LOCAL_MACHINE\\Software\\Tarvonel\\Brimvale]\n\"Beep_On\"=dword:1\n", false, ValueKind::Missing, 0},
+      // Later sections and lines win; "-" deletes a value, [-key] the key.
+      {head + "[HKCU\\Software\\Tarvonel\\Brimvale]\n\"Beep_On\"=dword:1\n[HKCU\\Software\\Tarvonel\\Brimvale]\n\"Beep_On\"=dword:2\n",
+       true, ValueKind::Dword, 2},
+      {head + "[HKCU\\Software\\Tarvonel\\Brimvale]\n\"Beep_On\"=dword:1\n\"Beep_On\"=-\n", true, ValueKind::Missing, 0},
+      {head + "[HKCU\\Software\\Tarvonel\\Brimvale]\n\"Beep_On\"=dword:1\n[-HKCU\\Software\\Tarvonel\\Brimvale]\n", false,
+       ValueKind::Missing, 0},
+      // Not a REG_DWORD of 4 bytes.
+      {head + "[HKCU\\Software\\Tarvonel\\Brimvale]\n\"Beep_On\"=dword:100000000\n", true, ValueKind::Other, 0},
+      {head + "[HKCU\\Software\\Tarvonel\\Brimvale]\n\"Beep_On\"=hex(4):01,00,00\n", true, ValueKind::Other, 0},
+      {head + "[HKCU\\Software\\Tarvonel\\Brimvale]\n\"Beep_On\"=hex(b):01,00,00,00,00,00,00,00\n", true, ValueKind::Other, 0},
+      {head + "[HKCU\\Software\\Tarvonel\\Brimvale]\n\"Beep_On\"=dword:xyz\n", true, ValueKind::Other, 0},
+  };
+  for (const Row& r : rows) {
+    RegKeyView key(r.text);
+    SCOPED_TRACE(r.text.toStdString());
+    EXPECT_TRUE(key.FileValid());
+    EXPECT_EQ(key.KeyExists(), r.keyExists);
+    EXPECT_EQ(key.Read("Beep_On").kind, r.kind);
+    EXPECT_EQ(key.Read("Beep_On").value, r.value);
+  }
+}
+
+TEST_F(SoundStore, FileThatCannotBeReadIsLeftAlone) {
+  // A folder where the file should be: nothing can be read or written.
+  QDir().mkpath(path_);
+  SoundSettings s = Brimvale();
+  EXPECT_TRUE(s.Beep_From_Auduo);
+  EXPECT_TRUE(QFileInfo(path_).isDir());
+  EXPECT_FALSE(soundstore::WriteDwords(path_, {{"Beep_On", 1}}));
+}
+
+// Writers killed at any moment leave either the old file or the new one,
+// never a part of one; their temporary files are cleared by the next write.
+TEST_F(SoundStore, WritesKilledMidwayNeverLeaveAnUnreadableFile) {
+  ASSERT_TRUE(soundstore::WriteDwords(path_, {{"Beep_On", 0}, {"Filler", 0}}));
+  uint32_t lastFiller = 0;
+  int roundsThatWrote = 0;
+  for (int round = 0; round < 40; ++round) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (uint32_t i = 1;; ++i) soundstore::WriteDwords(path_, {{"Beep_On", i % 2}, {"Filler", i}});
+    }
+    usleep(static_cast<useconds_t>(500 + (round * 997) % 6000));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    RegKeyView key(ReadFile());
+    ASSERT_TRUE(key.FileValid()) << "round " << round;
+    ASSERT_EQ(key.Read("Beep_On").kind, ValueKind::Dword) << "round " << round;
+    ASSERT_EQ(key.Read("Filler").kind, ValueKind::Dword) << "round " << round;
+    roundsThatWrote += key.Read("Filler").value != lastFiller;
+    lastFiller = key.Read("Filler").value;
+  }
+  // The writers did get to write, so the kills fell among writes.
+  EXPECT_GT(roundsThatWrote, 20);
+  ASSERT_TRUE(soundstore::WriteDwords(path_, {{"Beep_On", 1}}));
+  EXPECT_EQ(QDir(QFileInfo(path_).absolutePath()).entryList(QDir::Files),
+            (QStringList{"Brimvale.reg", "Brimvale.reg.lock"}));
+}
+
+// Two programs writing at once each keep the other's values.
+TEST_F(SoundStore, ConcurrentWritersKeepEachOthersValues) {
+  pid_t children[2];
+  for (int c = 0; c < 2; ++c) {
+    children[c] = fork();
+    ASSERT_GE(children[c], 0);
+    if (children[c] == 0) {
+      const QString name = c == 0 ? "Beep_On" : "Beep_From_Auduo";
+      bool ok = true;
+      for (uint32_t i = 0; i <= 30; ++i) ok = soundstore::WriteDwords(path_, {{name, i}}) && ok;
+      _exit(ok ? 0 : 1);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  RegKeyView key(ReadFile());
+  EXPECT_EQ(key.Read("Beep_On").value, 30u);
+  EXPECT_EQ(key.Read("Beep_From_Auduo").value, 30u);
+}
+
+}  // namespace
