@@ -1,0 +1,191 @@
+// The Linux sound devices: the port model behind the PC speaker, the
+// speaker's input device, and ALSA output with and without a device.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <fcntl.h>
+#include <linux/input.h>
+#include <unistd.h>
+
+#include "platform/services.h"
+#include "sound/audio_alsa.h"
+#include "sound/audio_wav.h"
+#include "sound/settings.h"
+#include "sound/signals.h"
+#include "sound/speaker_pcspkr.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long ElapsedMs(Clock::time_point since) {
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+}
+
+// (port, value) writes and the tone after each (-1: unchanged).
+struct Write {
+  uint16_t port, value;
+  int tone;
+};
+
+TEST(SpeakerPortModel, PortWritesBecomeTones) {
+  const std::vector<std::vector<Write>> cases = {
+      // Gate on, control word, divisor 994 low then high: 1200 Hz.
+      {{0x61, 0x03, -1}, {0x43, 0xB6, -1}, {0x42, 994, -1}, {0x42, 3, 1200}},
+      // A new divisor alone changes the pitch; clearing the gate silences.
+      {{0x61, 0x03, -1}, {0x43, 0xB6, -1}, {0x42, 994, -1}, {0x42, 3, 1200},
+       {0x42, 1193, -1}, {0x42, 4, 1000}, {0x61, 0x00, 0}},
+      // Either gate bit alone keeps the speaker silent.
+      {{0x43, 0xB6, -1}, {0x42, 994, -1}, {0x42, 3, -1}, {0x61, 0x01, -1}, {0x61, 0x02, -1}, {0x61, 0x03, 1200}},
+      // Gate on with an old divisor sounds it until a control word for
+      // channel 2 restarts the count.
+      {{0x43, 0xB6, -1}, {0x42, 994, -1}, {0x42, 3, -1}, {0x61, 0x03, 1200}, {0x43, 0xB6, 0},
+       {0x42, 62799, -1}, {0x42, 245, 19}},
+      // A control word for another channel leaves channel 2 alone.
+      {{0x61, 0x03, -1}, {0x43, 0xB6, -1}, {0x42, 994, -1}, {0x43, 0x36, -1}, {0x42, 3, 1200}},
+      // A count of 0 is 65536.
+      {{0x61, 0x03, -1}, {0x43, 0xB6, -1}, {0x42, 0, -1}, {0x42, 0, 18}},
+  };
+  for (size_t c = 0; c < cases.size(); ++c) {
+    SpeakerPortModel model;
+    for (size_t i = 0; i < cases[c].size(); ++i) {
+      const Write& w = cases[c][i];
+      std::optional<uint32_t> tone = model.Out(w.port, w.value);
+      if (w.tone < 0) {
+        EXPECT_FALSE(tone) << "case " << c << " write " << i;
+      } else {
+        ASSERT_TRUE(tone) << "case " << c << " write " << i;
+        EXPECT_EQ(*tone, uint32_t(w.tone)) << "case " << c << " write " << i;
+      }
+    }
+  }
+  SpeakerPortModel model;
+  model.Out(0x61, 0x33);
+  EXPECT_EQ(model.In(0x61), 0x33);
+  EXPECT_EQ(model.In(0x42), 0);
+}
+
+std::vector<int> ToneEvents(const QString& path) {
+  QFile f(path);
+  std::vector<int> tones;
+  if (!f.open(QIODevice::ReadOnly)) return tones;
+  const QByteArray bytes = f.readAll();
+  for (qsizetype off = 0; off + qsizetype(sizeof(input_event)) <= bytes.size(); off += sizeof(input_event)) {
+    input_event ev;
+    memcpy(&ev, bytes.constData() + off, sizeof ev);
+    if (ev.type == EV_SND && ev.code == SND_TONE) tones.push_back(ev.value);
+  }
+  return tones;
+}
+
+// The signals drive the speaker device through the ports; the device turns
+// them into SND_TONE events.
+TEST(PcSpeaker, SignalsBecomeToneEvents) {
+  QTemporaryDir input;
+  QDir(input.path()).mkpath("by-path");
+  const QString device = input.path() + "/by-path/platform-pcspkr-event-spkr";
+  QFile(device).open(QIODevice::WriteOnly);
+  EXPECT_EQ(FindSpeakerDevice(input.path()), device);
+
+  std::unique_ptr<platform::SpeakerDevice> speaker = MakePcSpeaker(input.path());
+  platform::Services saved = platform::services();
+  platform::Services s = saved;
+  s.speaker = speaker.get();
+  s.audio = nullptr;
+  platform::setServices(s);
+  CurrentSoundSettings() = SoundSettings{};
+  CurrentSoundSettings().Beep_From_SysSpeaker = true;
+  SetSignalSleep([](int) {});
+  InitSound();
+  EXPECT_TRUE(PortLibraryLoaded);
+  PlayOpenSignal();
+  PlayWinSignal();
+  CloseSound();
+  SetSignalSleep({});
+  platform::setServices(saved);
+  CurrentSoundSettings() = SoundSettings{};
+
+  // Each tone starts with a moment of the previous divisor until the
+  // control word; from silence there is none.
+  EXPECT_EQ(ToneEvents(device), (std::vector<int>{1200, 1000, 0, 1000, 0, 800, 900, 1000, 1100, 1200, 0}));
+}
+
+TEST(PcSpeaker, NoDeviceNoPorts) {
+  QTemporaryDir input;
+  EXPECT_TRUE(FindSpeakerDevice(input.path()).isEmpty());
+  std::unique_ptr<platform::SpeakerDevice> speaker = MakePcSpeaker(input.path());
+  EXPECT_FALSE(speaker->Open());
+  speaker->Out(0x61, 3);
+  EXPECT_EQ(speaker->In(0x61), 0);
+}
+
+// With no sound device, the beep call and waited-for sounds still take
+// their length, and ALSA's complaints do not reach stderr.
+TEST(AlsaAudio, NoDeviceKeepsTimingAndSaysNothing) {
+  QTemporaryDir dir;
+  const QString errPath = dir.filePath("stderr");
+  fflush(stderr);
+  const int savedErr = dup(2);
+  const int errFd = ::open(QFile::encodeName(errPath).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(errFd, 2);
+
+  std::unique_ptr<platform::AudioOutput> audio = MakeAlsaAudio("brimvale_no_such_device");
+  Clock::time_point t = Clock::now();
+  audio->Beep(1000, 120);
+  const long beepMs = ElapsedMs(t);
+  t = Clock::now();
+  EXPECT_TRUE(audio->PlayWav(MakeWav8(QByteArray(22050 / 5, char(128)), 22050), true));
+  const long wavMs = ElapsedMs(t);
+  EXPECT_FALSE(audio->PlayWav("not a wav", true));
+
+  fflush(stderr);
+  dup2(savedErr, 2);
+  ::close(savedErr);
+  ::close(errFd);
+  EXPECT_GE(beepMs, 120);
+  EXPECT_GE(wavMs, 200);
+  QFile err(errPath);
+  ASSERT_TRUE(err.open(QIODevice::ReadOnly));
+  EXPECT_EQ(err.readAll().toStdString(), "");
+}
+
+QByteArray RawFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Through ALSA's file plugin the samples that reach the device can be seen.
+TEST(AlsaAudio, SamplesReachTheDevice) {
+  QTemporaryDir dir;
+  const QString raw = dir.filePath("out.raw");
+  std::unique_ptr<platform::AudioOutput> audio = MakeAlsaAudio(("file:'" + raw + "',raw").toStdString());
+
+  QByteArray samples(2205, char(128));
+  for (int i = 0; i < samples.size(); ++i) samples[i] = char(i % 256);
+  Clock::time_point t = Clock::now();
+  ASSERT_TRUE(audio->PlayWav(MakeWav8(samples, 22050), true));
+  EXPECT_GE(ElapsedMs(t), 100);
+  EXPECT_EQ(RawFile(raw), samples);
+
+  // The beep call: a square wave of its frequency, for its duration.
+  audio->Beep(1000, 100);
+  const QByteArray beep = RawFile(raw);
+  ASSERT_EQ(beep.size(), 2205);
+  int rises = 0;
+  for (int i = 1; i < beep.size(); ++i) {
+    EXPECT_TRUE(uchar(beep[i]) == 168 || uchar(beep[i]) == 88) << i;
+    rises += uchar(beep[i]) > uchar(beep[i - 1]);
+  }
+  EXPECT_NEAR(rises, 99, 1);  // 100 periods, the first starting high
+
+  // Not waited for: the call returns and the sound is written all the same.
+  ASSERT_TRUE(audio->PlayWav(MakeWav8(samples, 22050), false));
+  audio->Stop();
+  EXPECT_EQ(RawFile(raw), samples);
+}
+
+}  // namespace
