@@ -9,11 +9,9 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_NoSystemBackground);
   setAutoFillBackground(false);
   picture_.SetOnChange([this] { PictureChanged(); });
-  setProperty("Tag", 0);
 }
 
-int TImage::Tag() const { return property("Tag").toInt(); }
-void TImage::SetTag(int tag) { setProperty("Tag", tag); }
+
 
 void TImage::SetStretch(bool v) {
   if (stretch_ == v) return;

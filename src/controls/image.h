@@ -23,10 +23,10 @@ class TImage : public QWidget {
   // Shows a copy of p; nullptr clears the picture.
   void SetPicture(const TPicture* p) { picture_.Assign(p); }
 
-  // Stored as the QObject property "Tag" too, which is how the page
-  // control and generic handlers read it.
-  int Tag() const;
-  void SetTag(int tag);
+  // Also the QObject property "Tag", which is how the page control and
+  // generic handlers read it.
+  int Tag() const { return tag_; }
+  void SetTag(int tag) { tag_ = tag; }
 
   bool Stretch() const { return stretch_; }
   void SetStretch(bool v);
@@ -63,6 +63,7 @@ class TImage : public QWidget {
   void leaveEvent(QEvent* e) override;
 
  private:
+  int tag_ = 0;
   void PictureChanged();
   const QPixmap& ShownPixmap();
   TPicture picture_;

@@ -46,12 +46,10 @@ QFont FontForHeight(const QString& name, int height, bool bold) {
 
 TLabel::TLabel(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_NoSystemBackground);
-  setProperty("Tag", 0);
   AdjustBounds();
 }
 
-int TLabel::Tag() const { return property("Tag").toInt(); }
-void TLabel::SetTag(int tag) { setProperty("Tag", tag); }
+
 
 void TLabel::SetCaption(const QString& s) {
   if (s == caption_) return;

@@ -20,8 +20,9 @@ class TLabel : public QWidget {
   QString Caption() const { return caption_; }
   void SetCaption(const QString& s);
 
-  int Tag() const;
-  void SetTag(int tag);
+  // Read and written through the meta-object as well: property("Tag").
+  int Tag() const { return tag_; }
+  void SetTag(int tag) { tag_ = tag; }
 
   // "ARIAL.TTF", "Arial", … ; a file name stands for its family.
   QString FontName() const { return fontName_; }
@@ -79,6 +80,7 @@ class TLabel : public QWidget {
   void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
+  int tag_ = 0;
   int TextFlags() const;
   QRect TextRect(int width) const;
   void Changed();

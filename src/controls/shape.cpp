@@ -5,11 +5,9 @@
 
 TShape::TShape(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_NoSystemBackground);
-  setProperty("Tag", 0);
 }
 
-int TShape::Tag() const { return property("Tag").toInt(); }
-void TShape::SetTag(int tag) { setProperty("Tag", tag); }
+
 
 void TShape::SetPenWidth(int w) {
   w = w < 0 ? 0 : w;

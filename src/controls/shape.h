@@ -12,8 +12,9 @@ class TShape : public QWidget {
  public:
   explicit TShape(QWidget* parent = nullptr);
 
-  int Tag() const;
-  void SetTag(int tag);
+  // Read and written through the meta-object as well: property("Tag").
+  int Tag() const { return tag_; }
+  void SetTag(int tag) { tag_ = tag; }
 
   // 0 still draws a one-pixel outline, as the toolkit's pens do.
   int PenWidth() const { return penWidth_; }
@@ -34,6 +35,7 @@ class TShape : public QWidget {
   void paintEvent(QPaintEvent* e) override;
 
  private:
+  int tag_ = 0;
   int penWidth_ = 1;
   QColor penColor_{Qt::black};
   bool filled_ = false;

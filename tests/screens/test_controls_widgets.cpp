@@ -1,0 +1,198 @@
+// The plain controls: image sizing, stretching and transparency; label
+// fonts and auto size; the frame shape's outline.
+#include <QFontInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "controls/image.h"
+#include "controls/label.h"
+#include "controls/shape.h"
+#include "shell/fpagecontrol.h"
+
+namespace {
+
+// A page with a plain red background to see through controls.
+struct Page {
+  Page() {
+    w.resize(300, 200);
+    QPalette pal;
+    pal.setColor(QPalette::Window, Qt::red);
+    w.setPalette(pal);
+    w.setAutoFillBackground(true);
+  }
+  QImage Shot() { return w.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  QWidget w;
+};
+
+QImage Checker(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) img.setPixel(x, y, ((x + y) & 1) ? qRgb(0, 0, 255) : qRgb(0, 255, 0));
+  return img;
+}
+
+TEST(Image, AutoSizeFollowsThePictureAndAnEmptyOneKeepsTheSize) {
+  Page page;
+  TImage img(&page.w);
+  img.setGeometry(10, 10, 5, 5);
+  img.Picture().SetPng(Checker(40, 20), 2);
+  EXPECT_EQ(img.size(), QSize(5, 5));  // not sized to its picture
+  img.SetAutoSize(true);
+  EXPECT_EQ(img.size(), QSize(40, 20));
+  TPicture other;
+  other.SetBitmap(Checker(7, 9));
+  img.SetPicture(&other);
+  EXPECT_EQ(img.size(), QSize(7, 9));
+  img.SetPicture(nullptr);
+  EXPECT_TRUE(img.Picture().IsEmpty());
+  EXPECT_EQ(img.size(), QSize(7, 9));
+}
+
+TEST(Image, TagIsTheObjectProperty) {
+  TImage img;
+  img.SetTag(254);
+  EXPECT_EQ(TFPageControl::Tag(&img), 254);
+  TFPageControl::SetTag(&img, 3);
+  EXPECT_EQ(img.Tag(), 3);
+  TLabel l;
+  l.setProperty("Tag", 5);
+  EXPECT_EQ(l.Tag(), 5);
+  TShape s;
+  s.SetTag(1);
+  EXPECT_EQ(s.property("Tag").toInt(), 1);
+}
+
+TEST(Image, DrawsAtTheTopLeftOrStretched) {
+  Page page;
+  TImage img(&page.w);
+  img.setGeometry(0, 0, 100, 100);
+  QImage two(2, 1, QImage::Format_RGB32);
+  two.setPixel(0, 0, qRgb(0, 0, 255));
+  two.setPixel(1, 0, qRgb(0, 255, 0));
+  img.Picture().SetPng(two, 2);
+  QImage shot = page.Shot();
+  EXPECT_EQ(shot.pixel(1, 0), qRgb(0, 255, 0));
+  EXPECT_EQ(shot.pixel(50, 50), qRgb(255, 0, 0));  // the page shows through
+  img.SetStretch(true);
+  shot = page.Shot();
+  EXPECT_EQ(shot.pixel(10, 90), qRgb(0, 0, 255));
+  EXPECT_EQ(shot.pixel(90, 10), qRgb(0, 255, 0));
+}
+
+TEST(Image, TransparentBitmapHidesItsKeyColourAndPngAlphaAlwaysCounts) {
+  Page page;
+  TImage img(&page.w);
+  img.SetAutoSize(true);
+  QImage bmp(4, 4, QImage::Format_RGB32);
+  bmp.fill(qRgb(0, 0, 255));
+  bmp.setPixel(0, 3, qRgb(255, 255, 255));  // bottom-left: the key
+  bmp.setPixel(2, 1, qRgb(255, 255, 255));
+  img.Picture().SetBitmap(bmp);
+  EXPECT_EQ(page.Shot().pixel(2, 1), qRgb(255, 255, 255));
+  img.SetTransparent(true);
+  EXPECT_EQ(page.Shot().pixel(2, 1), qRgb(255, 0, 0));
+  EXPECT_EQ(page.Shot().pixel(1, 1), qRgb(0, 0, 255));
+  QImage png(4, 4, QImage::Format_ARGB32);
+  png.fill(qRgba(0, 255, 0, 0));
+  img.SetTransparent(false);
+  img.Picture().SetPng(png, 6);
+  EXPECT_EQ(page.Shot().pixel(1, 1), qRgb(255, 0, 0));
+}
+
+TEST(Label, NegativeHeightIsThePixelSizeAndArialIsItsMetricTwin) {
+  TLabel l;
+  l.SetFontName("ARIAL.TTF");
+  l.SetFontHeight(-20);
+  l.SetBold(true);
+  const QFont f = l.EffectiveFont();
+  EXPECT_EQ(f.pixelSize(), 20);
+  EXPECT_TRUE(f.bold());
+  EXPECT_EQ(QFontInfo(f).family(), QString("Liberation Sans"));
+  // A positive height is the whole cell: a smaller character height.
+  l.SetFontHeight(20);
+  EXPECT_LT(l.EffectiveFont().pixelSize(), 20);
+  EXPECT_GT(l.EffectiveFont().pixelSize(), 12);
+}
+
+TEST(Label, AutoSizeTakesTheTextsSizeAndRightAlignedKeepsItsRightEdge) {
+  Page page;
+  TLabel l(&page.w);
+  l.SetFontHeight(-16);
+  l.SetBounds(200, 10, 10, 10);
+  l.SetCaption("Ответить");
+  const int w1 = l.width();
+  EXPECT_GT(w1, 40);
+  EXPECT_GE(l.height(), 16);
+  l.SetCaption("Ответить на вопрос");
+  EXPECT_GT(l.width(), w1);
+  EXPECT_EQ(l.x(), 200);  // left-aligned grows to the right
+
+  TLabel r(&page.w);
+  r.SetAlignment(Qt::AlignRight);
+  r.SetBounds(100, 10, 150, 20);
+  r.SetCaption("©");
+  EXPECT_EQ(r.x() + r.width(), 250);
+  r.SetCaption("© Tarvonel, 2026");
+  EXPECT_EQ(r.x() + r.width(), 250);
+}
+
+TEST(Label, WordWrapWithMinimumWidthGrowsOnlyDownward) {
+  Page page;
+  TLabel l(&page.w);
+  l.SetFontHeight(-14);
+  l.SetWordWrap(true);
+  l.SetBounds(20, 30, 120, 10);
+  l.SetMinWidth(120);
+  l.SetCaption("Да");
+  EXPECT_EQ(l.width(), 120);
+  const int oneLine = l.height();
+  l.SetCaption("Велосипедист должен уступить дорогу пешеходам на пешеходном переходе");
+  EXPECT_EQ(l.width(), 120);
+  EXPECT_EQ(l.pos(), QPoint(20, 30));
+  EXPECT_GE(l.height(), 3 * oneLine);
+  l.SetCaption("Нет");
+  EXPECT_EQ(l.height(), oneLine);
+}
+
+TEST(Label, DrawsTextOnlyWhereItIsAndClicks) {
+  Page page;
+  TLabel l(&page.w);
+  l.SetFontHeight(-30);
+  l.SetBold(true);
+  l.SetFontColor(Qt::black);
+  l.SetCaption("ЖЖЖ");
+  page.w.show();
+  QImage shot = page.Shot();
+  int dark = 0;
+  for (int y = 0; y < l.height(); ++y)
+    for (int x = 0; x < l.width(); ++x) dark += shot.pixel(x, y) == qRgb(0, 0, 0);
+  EXPECT_GT(dark, 50);
+  EXPECT_EQ(shot.pixel(l.width() + 5, 5), qRgb(255, 0, 0));  // transparent
+  l.SetTransparent(false);
+  l.SetColor(Qt::white);
+  EXPECT_EQ(page.Shot().pixel(l.width() - 1, 0), qRgb(255, 255, 255));
+  QSignalSpy click(&l, &TLabel::Click);
+  QTest::mouseClick(&l, Qt::LeftButton, {}, QPoint(3, 3));
+  EXPECT_EQ(click.count(), 1);
+}
+
+TEST(Shape, OutlineOfPenWidthInsideTheBoundsWithoutFill) {
+  Page page;
+  TShape s(&page.w);
+  s.setGeometry(10, 10, 50, 40);
+  s.SetPenWidth(3);
+  s.SetPenColor(QColor(29, 122, 156));
+  QImage shot = page.Shot();
+  const QRgb pen = qRgb(29, 122, 156);
+  EXPECT_EQ(shot.pixel(10, 10), pen);
+  EXPECT_EQ(shot.pixel(12, 30), pen);
+  EXPECT_EQ(shot.pixel(13, 30), qRgb(255, 0, 0));  // no fill
+  EXPECT_EQ(shot.pixel(59, 49), pen);
+  EXPECT_EQ(shot.pixel(60, 50), qRgb(255, 0, 0));  // nothing outside
+  s.SetBrushColor(Qt::white);
+  EXPECT_EQ(page.Shot().pixel(30, 30), qRgb(255, 255, 255));
+}
+
+}  // namespace
