@@ -217,6 +217,8 @@ bool WriteBank(const QString& path, const QByteArray& password, const std::vecto
     if (error) *error = what;
     return false;
   };
+  // SQLCipher takes an empty key as "no encryption" and refuses it here.
+  if (password.isEmpty()) return fail(QStringLiteral("the bank password is empty (build setting BRIMVALE_BANK_PASSWORD)"));
   const QString tmp = path + QStringLiteral(".part");
   QFile::remove(tmp);
   {

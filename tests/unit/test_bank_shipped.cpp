@@ -1,0 +1,100 @@
+// The bank the build ships: it opens with the sqlcipher shell and the
+// password, read-only; the program reads exactly the questions of the
+// source; and it passes the builder's validation, pictures included.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include "questionbank/bank_password.h"
+#include "questionbank/bank_source.h"
+#include "questionbank/tickets_db.h"
+
+namespace {
+
+QString ProgramDir() { return qEnvironmentVariable("BRIMVALE_PROGRAM_DIR"); }
+
+std::vector<questionbank::Question> SourceQuestions() {
+  QFile f(QDir(qEnvironmentVariable("BRIMVALE_SOURCE_DIR")).filePath("data/questions/tickets.json"));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  QStringList errors;
+  auto qs = questionbank::ParseSource(f.readAll(), errors);
+  return errors.isEmpty() ? qs : std::vector<questionbank::Question>{};
+}
+
+// Runs the sqlcipher shell on the bank opened read-only; the key goes in on
+// standard input, never on the command line.
+QString Shell(const QString& bank, const QByteArray& key, const QByteArray& sql, int* exitCode) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(QStandardPaths::findExecutable("sqlcipher"), {"-batch", "file:" + bank + "?mode=ro"});
+  p.write("PRAGMA key='" + key + "';\n" + sql);
+  p.closeWriteChannel();
+  p.waitForFinished(60000);
+  *exitCode = p.exitCode();
+  return QString::fromUtf8(p.readAll()).trimmed();
+}
+
+TEST(ShippedBank, OpensWithTheSqlcipherShellReadOnly) {
+  const QString bank = QDir(ProgramDir()).filePath("Tickets.dbs");
+  ASSERT_TRUE(QFileInfo::exists(bank)) << bank.toStdString();
+  ASSERT_FALSE(QStandardPaths::findExecutable("sqlcipher").isEmpty());
+  QFile f(bank);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray before = f.readAll();
+  f.close();
+
+  int rc = 0;
+  EXPECT_EQ(Shell(bank, BRIMVALE_BANK_PASSWORD, "select count(*) from \"Tab_Tickets\";\n", &rc), "10");
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(Shell(bank, BRIMVALE_BANK_PASSWORD,
+                  "select QText, Graph, RightAnswer from Tab_Tickets T1 limit 1;\n", &rc)
+                .section('|', 1),
+            "Q01|3");
+  // Read-only: a write is refused and the file stays as it was.
+  EXPECT_TRUE(Shell(bank, BRIMVALE_BANK_PASSWORD, "delete from Tab_Tickets;\n", &rc).contains("readonly"));
+  // Without the password the shell cannot read it.
+  EXPECT_TRUE(Shell(bank, "not-the-password", "select count(*) from Tab_Tickets;\n", &rc).contains("not a database"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), before);
+}
+
+TEST(ShippedBank, HoldsTheSourceQuestionsInOrderAndPassesValidation) {
+  TDataModule_DB db(ProgramDir());
+  db.OpenQuestionBank();
+  ASSERT_TRUE(db.IsUsable()) << db.StatusText().toStdString();
+  const auto read = questionbank::ReadQuestions(db);
+
+  auto source = SourceQuestions();
+  ASSERT_EQ(source.size(), 10u);
+  for (auto& q : source) q.Clause.clear();  // kept out of the bank
+  EXPECT_EQ(read, source);
+
+  // Every picture, for every layout, as the builder checks it.
+  auto missing = [](const QString& name) {
+    QStringList lacking;
+    for (const char* l : {"FORM.A", "FORM.B", "FORM.C", "FORM.D"})
+      if (!QFileInfo(QDir(ProgramDir()).filePath(QStringLiteral("%1/%2.BPF").arg(l, name))).isFile()) lacking << l;
+    return lacking;
+  };
+  EXPECT_EQ(questionbank::Validate(read, missing), QStringList{});
+}
+
+TEST(ShippedBank, CoversTheThreeModesOfTheTicketScreen) {
+  const auto qs = SourceQuestions();
+  int graphic = 0, text43 = 0, wide = 0, rotated = 0;
+  for (const auto& q : qs) {
+    if (q.HasGraphicVariants()) ++graphic;
+    else if (q.Aspect_43 == 1) ++text43;
+    else ++wide;
+    rotated += q.AutoRotation;
+  }
+  EXPECT_GE(graphic, 2);
+  EXPECT_GE(text43, 3);
+  EXPECT_GE(wide, 3);
+  EXPECT_GE(rotated, 1);
+}
+
+}  // namespace

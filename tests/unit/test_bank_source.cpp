@@ -1,0 +1,267 @@
+// The question source and its validation: a table of broken sources, each
+// with the one message that names its question and field; and the builder
+// program, which writes nothing when the source is broken.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "questionbank/bank_source.h"
+#include "questionbank/tickets_db.h"
+
+namespace {
+
+QJsonObject TextQuestion(int n) {
+  return QJsonObject{{"Clause", "ПДД РФ, п. 24.1"},
+                     {"QText", QStringLiteral("Вопрос номер %1").arg(n)},
+                     {"Aspect_43", n % 2},
+                     {"Graph", QStringLiteral("P%1").arg(n)},
+                     {"VarGraph", ""},
+                     {"VarText_1", "Да"},
+                     {"VarText_2", "Нет"},
+                     {"VarText_3", "Не знаю"},
+                     {"VarText_4", ""},
+                     {"VarText_5", ""},
+                     {"RightAnswer", 2},
+                     {"AutoRotation", 1}};
+}
+
+// Ten questions; the first has graphic variants.
+QJsonArray ValidSource() {
+  QJsonArray qs;
+  for (int n = 1; n <= 10; ++n) qs.append(TextQuestion(n));
+  QJsonObject g = qs[0].toObject();
+  g["Aspect_43"] = 0;
+  g["VarGraph"] = "P1V";
+  g["VarText_1"] = "P1_1";
+  g["VarText_2"] = "";
+  g["VarText_3"] = "P1_3";
+  g["RightAnswer"] = 5;
+  qs[0] = g;
+  return qs;
+}
+
+QByteArray Json(const QJsonArray& qs) { return QJsonDocument(QJsonObject{{"questions", qs}}).toJson(); }
+
+void Set(QJsonArray& qs, int n, const char* field, const QJsonValue& v) {
+  QJsonObject o = qs[n - 1].toObject();
+  o[field] = v;
+  qs[n - 1] = o;
+}
+
+QStringList Check(const QByteArray& json, const questionbank::MissingLayouts& missing = {}) {
+  QStringList errors;
+  auto qs = questionbank::ParseSource(json, errors);
+  if (errors.isEmpty()) errors = questionbank::Validate(qs, missing);
+  return errors;
+}
+
+TEST(BankSource, AValidSourcePassesInOrderWithTrimmedTextsAndNoClauseInTheRow) {
+  QJsonArray src = ValidSource();
+  Set(src, 2, "QText", "  Вопрос номер 2\n");
+  QStringList errors;
+  const auto qs = questionbank::ParseSource(Json(src), errors);
+  ASSERT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+  ASSERT_EQ(qs.size(), 10u);
+  EXPECT_EQ(qs[1].QText, "Вопрос номер 2");
+  EXPECT_EQ(qs[9].Graph, "P10");
+  EXPECT_EQ(qs[0].Clause, "ПДД РФ, п. 24.1");
+  EXPECT_EQ(questionbank::PictureNames(qs[0]), (QStringList{"P1", "P1V", "P1_1", "P1_3"}));
+  EXPECT_EQ(questionbank::PictureNames(qs[1]), QStringList{"P2"});
+  EXPECT_TRUE(questionbank::Validate(qs).isEmpty());
+}
+
+struct Broken {
+  const char* name;
+  std::function<void(QJsonArray&)> edit;
+  const char* message;  // the one message expected, in part
+  std::function<QStringList(const QString&)> missing = {};
+};
+
+const Broken kBroken[] = {
+    {"missing field", [](QJsonArray& q) { auto o = q[2].toObject(); o.remove("RightAnswer"); q[2] = o; },
+     "question 3 «Вопрос номер 3»: field RightAnswer: missing"},
+    {"unknown field", [](QJsonArray& q) { Set(q, 4, "VarText_6", "x"); }, "question 4 «Вопрос номер 4»: field VarText_6: unknown field"},
+    {"number as text", [](QJsonArray& q) { Set(q, 5, "Aspect_43", "1"); }, "question 5 «Вопрос номер 5»: field Aspect_43: must be a whole number"},
+    {"fraction", [](QJsonArray& q) { Set(q, 5, "RightAnswer", 1.5); }, "field RightAnswer: must be a whole number"},
+    {"text as number", [](QJsonArray& q) { Set(q, 6, "VarText_2", 2); }, "question 6 «Вопрос номер 6»: field VarText_2: must be a text"},
+    {"empty clause", [](QJsonArray& q) { Set(q, 7, "Clause", "  "); }, "question 7 «Вопрос номер 7»: field Clause: empty"},
+    {"empty question text", [](QJsonArray& q) { Set(q, 8, "QText", ""); }, "question 8: field QText: empty"},
+    {"no picture", [](QJsonArray& q) { Set(q, 8, "Graph", ""); }, "question 8 «Вопрос номер 8»: field Graph: empty"},
+    {"answer past the variants", [](QJsonArray& q) { Set(q, 2, "RightAnswer", 4); },
+     "question 2 «Вопрос номер 2»: field RightAnswer: 4 is not one of the non-empty variants"},
+    {"answer on a blank variant",
+     [](QJsonArray& q) { Set(q, 2, "VarText_3", "   "); Set(q, 2, "RightAnswer", 3); },
+     "question 2 «Вопрос номер 2»: field RightAnswer: 3 is not one of the non-empty variants"},
+    {"answer zero", [](QJsonArray& q) { Set(q, 2, "RightAnswer", 0); }, "field RightAnswer: 0 is not one of the non-empty variants"},
+    {"gap in the variants", [](QJsonArray& q) { Set(q, 3, "VarText_2", ""); Set(q, 3, "RightAnswer", 1); },
+     "question 3 «Вопрос номер 3»: field VarText_3: follows the empty VarText_2"},
+    {"one variant",
+     [](QJsonArray& q) { Set(q, 3, "VarText_2", ""); Set(q, 3, "VarText_3", ""); Set(q, 3, "RightAnswer", 1); },
+     "question 3 «Вопрос номер 3»: field VarText_2: a question needs at least two variants"},
+    {"variant beginning with a digit", [](QJsonArray& q) { Set(q, 4, "VarText_1", "14 лет"); },
+     "question 4 «Вопрос номер 4»: field VarText_1: begins with a digit"},
+    {"aspect out of range", [](QJsonArray& q) { Set(q, 4, "Aspect_43", 2); }, "field Aspect_43: 2; use 1 for a 4:3 picture"},
+    {"rotation out of range", [](QJsonArray& q) { Set(q, 4, "AutoRotation", -1); }, "field AutoRotation: -1; use 1 to shuffle"},
+    {"graphic answer past five", [](QJsonArray& q) { Set(q, 1, "RightAnswer", 6); },
+     "question 1 «Вопрос номер 1»: field RightAnswer: 6 is not one of the five graphic variants"},
+    {"graphic question in 4:3", [](QJsonArray& q) { Set(q, 1, "Aspect_43", 1); },
+     "question 1 «Вопрос номер 1»: field Aspect_43: must be 0 for a question with graphic variants"},
+    {"picture name reaching outside", [](QJsonArray& q) { Set(q, 9, "Graph", "../Tickets"); },
+     "question 9 «Вопрос номер 9»: field Graph: \"../Tickets\" is not a picture name"},
+    {"picture name with extension", [](QJsonArray& q) { Set(q, 9, "Graph", "P9.BPF"); }, "field Graph: \"P9.BPF\" is not a picture name"},
+    {"question picture missing for one layout", [](QJsonArray&) {},
+     "question 5 «Вопрос номер 5»: field Graph: picture \"P5\" is missing for layout FORM.C",
+     [](const QString& n) { return n == "P5" ? QStringList{"FORM.C"} : QStringList{}; }},
+    {"variants picture missing", [](QJsonArray&) {},
+     "question 1 «Вопрос номер 1»: field VarGraph: picture \"P1V\" is missing for layout FORM.A, FORM.B, FORM.C, FORM.D",
+     [](const QString& n) { return n == "P1V" ? QStringList{"FORM.A", "FORM.B", "FORM.C", "FORM.D"} : QStringList{}; }},
+    {"overlay missing", [](QJsonArray&) {}, "question 1 «Вопрос номер 1»: field VarText_3: picture \"P1_3\" is missing for layout FORM.D",
+     [](const QString& n) { return n == "P1_3" ? QStringList{"FORM.D"} : QStringList{}; }},
+    {"nine questions", [](QJsonArray& q) { q.removeLast(); }, "the source holds 9 questions; a ticket needs at least 10"},
+    {"not an object", [](QJsonArray& q) { q[9] = 5; }, "question 10: not an object"},
+};
+
+class BrokenSource : public ::testing::TestWithParam<Broken> {};
+
+TEST_P(BrokenSource, IsRefusedWithOneMessageNamingQuestionAndField) {
+  QJsonArray src = ValidSource();
+  GetParam().edit(src);
+  const QStringList errors = Check(Json(src), GetParam().missing);
+  ASSERT_EQ(errors.size(), 1) << errors.join("\n").toStdString();
+  EXPECT_TRUE(errors[0].contains(QString::fromUtf8(GetParam().message))) << errors[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, BrokenSource, ::testing::ValuesIn(kBroken), [](const auto& info) {
+  std::string n = info.param.name;
+  for (char& ch : n)
+    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return n;
+});
+
+TEST(BankSource, BadJsonNamesLineAndColumn) {
+  const QStringList errors = Check("{\n  \"questions\": [\n    {\"QText\": \"a\",,}\n  ]\n}\n");
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors[0].startsWith("line 3, column 20: not valid JSON")) << errors[0].toStdString();
+  EXPECT_EQ(Check("[1, 2]"), QStringList{"the source must be an object with an array \"questions\""});
+}
+
+TEST(BankSource, EveryProblemIsListedNotOnlyTheFirst) {
+  QJsonArray src = ValidSource();
+  Set(src, 2, "RightAnswer", 9);
+  Set(src, 6, "Aspect_43", 3);
+  const QStringList errors = Check(Json(src));
+  ASSERT_EQ(errors.size(), 2) << errors.join("\n").toStdString();
+  EXPECT_TRUE(errors[0].startsWith("question 2 "));
+  EXPECT_TRUE(errors[1].startsWith("question 6 "));
+}
+
+TEST(BankSource, AnEmptyPasswordIsRefusedWithAClearMessage) {
+  QTemporaryDir dir;
+  QString err;
+  EXPECT_FALSE(questionbank::WriteBank(dir.filePath("Tickets.dbs"), "", {}, &err));
+  EXPECT_TRUE(err.contains("password is empty")) << err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("Tickets.dbs")));
+}
+
+// --- the builder program ----------------------------------------------------
+
+class Builder : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  QString exe;
+  QString out;
+  QString err;
+
+  void SetUp() override {
+    // The program folder is <build>/program; the tools are built beside it.
+    const QString program = qEnvironmentVariable("BRIMVALE_PROGRAM_DIR");
+    ASSERT_FALSE(program.isEmpty());
+    exe = QDir(program).absoluteFilePath("../tools/bankbuild/bankbuild");
+    ASSERT_TRUE(QFileInfo(exe).isExecutable()) << exe.toStdString();
+  }
+  int Run(const QByteArray& json, QStringList extra) {
+    QFile f(dir.filePath("tickets.json"));
+    f.open(QIODevice::WriteOnly);
+    f.write(json);
+    f.close();
+    QProcess p;
+    p.start(exe, QStringList{"--source", f.fileName(), "--out", dir.filePath("Tickets.dbs")} + extra);
+    p.waitForFinished(60000);
+    out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    err = QString::fromLocal8Bit(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  }
+  // FORM.A … FORM.D with every picture of the valid source, less one.
+  QStringList Layouts(const QString& lackingIn = {}, const QString& lacking = {}) {
+    QStringList args;
+    for (const char* l : {"FORM.A", "FORM.B", "FORM.C", "FORM.D"}) {
+      QDir(dir.path()).mkdir(l);
+      QStringList names = {"P1V", "P1_1", "P1_3"};
+      for (int n = 1; n <= 10; ++n) names << QStringLiteral("P%1").arg(n);
+      for (const QString& n : names) {
+        if (l == lackingIn && n == lacking) continue;
+        QFile f(dir.filePath(QStringLiteral("%1/%2.BPF").arg(l, n)));
+        f.open(QIODevice::WriteOnly);
+      }
+      args << "--layout-dir" << dir.filePath(l);
+    }
+    return args;
+  }
+};
+
+TEST_F(Builder, WritesABankTheProgramCanUse) {
+  ASSERT_EQ(Run(Json(ValidSource()), Layouts()), 0) << err.toStdString();
+  TDataModule_DB db(dir.path());
+  db.OpenQuestionBank();
+  EXPECT_TRUE(db.IsUsable());
+  EXPECT_EQ(db.RecordCount(), 10);
+  EXPECT_FALSE(db.HasField("Clause"));
+}
+
+TEST_F(Builder, ABrokenSourceFailsWithItsMessageAndKeepsTheOldBank) {
+  ASSERT_EQ(Run(Json(ValidSource()), {}), 0) << err.toStdString();
+  QFile old(dir.filePath("Tickets.dbs"));
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  const QByteArray before = old.readAll();
+  old.close();
+
+  QJsonArray src = ValidSource();
+  Set(src, 4, "RightAnswer", 9);
+  EXPECT_EQ(Run(Json(src), {}), 1);
+  EXPECT_TRUE(err.contains("tickets.json: question 4 «Вопрос номер 4»: field RightAnswer: 9 is not one of the non-empty variants"))
+      << err.toStdString();
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), before);
+}
+
+TEST_F(Builder, NamesTheLayoutThatLacksAPicture) {
+  EXPECT_EQ(Run(Json(ValidSource()), Layouts("FORM.B", "P1_3")), 1);
+  EXPECT_TRUE(err.contains("question 1 «Вопрос номер 1»: field VarText_3: picture \"P1_3\" is missing for layout FORM.B"))
+      << err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("Tickets.dbs")));
+
+  QDir(dir.path()).mkdir("svg");
+  EXPECT_EQ(Run(Json(ValidSource()), {"--svg-dir", dir.filePath("svg")}), 1);
+  EXPECT_TRUE(err.contains("field Graph: picture \"P2\" is missing for layout all (no P2.svg")) << err.toStdString();
+}
+
+TEST_F(Builder, AnUnreadableSourceIsNamed) {
+  QProcess p;
+  p.start(exe, {"--source", dir.filePath("nothing.json"), "--out", dir.filePath("Tickets.dbs")});
+  p.waitForFinished(60000);
+  EXPECT_EQ(p.exitCode(), 1);
+  EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardError()).contains("nothing.json: cannot read"));
+  p.start(exe, {"--source"});
+  p.waitForFinished(60000);
+  EXPECT_EQ(p.exitCode(), 2);
+}
+
+}  // namespace
