@@ -15,7 +15,7 @@ PKGS=(
   libasound2-dev
   libx11-dev libxss-dev
   fonts-liberation2
-  xvfb openbox xdotool wmctrl x11-utils imagemagick librsvg2-bin
+  xvfb openbox xdotool wmctrl xclip x11-utils imagemagick librsvg2-bin
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   dbus-x11
 )
