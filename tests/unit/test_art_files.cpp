@@ -1,0 +1,280 @@
+// The shipped pictures of every layout folder, read the way the screens read
+// them: each file exists, loads with the screen's own operation (picture,
+// strip or picture clip), divides evenly by its grid, and has the size the
+// screens' placements need at that layout's scale.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <cstdlib>
+#include <ostream>
+
+#include "assets/picclip.h"
+#include "assets/picturefile.h"
+#include "assets/pngcells.h"
+#include "shell/layout.h"
+
+// Readable sizes in failure messages.
+static void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << "x" << s.height(); }
+
+namespace {
+
+enum class Op { Picture, Strip, Clip };
+
+struct ScreenFile {
+  const char* name;
+  Op op;
+  int cols, rows;
+};
+
+// Every picture file the logo, menu, ticket and results screens load.
+const ScreenFile kScreenFiles[] = {
+    {"LOGO.BPF", Op::Picture, 1, 1},
+    {"StartPic.BPF", Op::Picture, 1, 1},
+    {"BtnClose.BPF", Op::Strip, 1, 3},
+    {"QuitYes.BPF", Op::Strip, 1, 3},
+    {"QuitNo.BPF", Op::Strip, 1, 3},
+    {"MenuStart.BPF", Op::Strip, 1, 4},
+    {"PanelQuit.BPF", Op::Strip, 1, 2},
+    {"FINISH.BPF", Op::Picture, 1, 1},
+    {"PANELRETRY.BPF", Op::Picture, 1, 1},
+    {"CAY.BPF", Op::Picture, 1, 1},
+    {"CAN.BPF", Op::Picture, 1, 1},
+    {"BtnRetry.BPF", Op::Strip, 1, 4},
+    {"RetryYes.BPF", Op::Strip, 1, 3},
+    {"RetryNo.BPF", Op::Strip, 1, 3},
+    {"BGRND.BPF", Op::Picture, 1, 1},
+    {"DUMMY_43.BPF", Op::Picture, 1, 1},
+    {"DUMMY.BPF", Op::Picture, 1, 1},
+    {"TASK.BPF", Op::Picture, 1, 1},
+    {"TaskRect.BPF", Op::Picture, 1, 1},
+    {"CLOCKBG.BPF", Op::Picture, 1, 1},
+    {"VarRight.BPF", Op::Picture, 1, 1},
+    {"VarNoRight.BPF", Op::Picture, 1, 1},
+    {"BottomTrans.BPF", Op::Picture, 1, 1},
+    {"BottomGreen.BPF", Op::Picture, 1, 1},
+    {"BottomRed.BPF", Op::Picture, 1, 1},
+    {"MSGCORR.BPF", Op::Picture, 1, 1},
+    {"MSGNOCORR.BPF", Op::Picture, 1, 1},
+    {"HELP.BPF", Op::Picture, 1, 1},
+    {"DIGTM.BPF", Op::Clip, 13, 1},
+    {"ANICUR.BPF", Op::Clip, 14, 1},
+    {"BTNAPPLY.BPF", Op::Strip, 1, 4},
+    {"BTNSKIP.BPF", Op::Strip, 1, 4},
+    {"BTNCONT.BPF", Op::Strip, 1, 4},
+    {"QBD.BPF", Op::Strip, 12, 4},
+};
+
+struct LayoutCase {
+  const char* folder;
+  double scale;
+  int width, height;
+};
+const LayoutCase kLayouts[] = {
+    {"FORM.A", 1.0, 800, 600}, {"FORM.B", 1.28, 1024, 768}, {"FORM.C", 1.5, 1200, 900}, {"FORM.D", 1.6, 1280, 1024}};
+
+void PrintTo(const LayoutCase& l, std::ostream* os) { *os << l.folder; }
+
+QString ProgramDir() {
+  const char* dir = std::getenv("BRIMVALE_PROGRAM_DIR");
+  return dir ? QString::fromLocal8Bit(dir) : QString();
+}
+
+QString PathOf(const LayoutCase& l, const QString& name) {
+  return ProgramDir() + QLatin1Char('/') + QLatin1String(l.folder) + QLatin1Char('/') + name;
+}
+
+// Design units to pixels at a layout's scale, rounded as the screens round.
+int Px(const LayoutCase& l, double design) { return RoundHalfEven(design * l.scale); }
+
+QSize Size(const TPicture& p) { return {p.Width(), p.Height()}; }
+
+bool HasVisiblePixel(const QImage& img) {
+  const QImage a = img.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (qAlpha(a.pixel(x, y)) > 0) return true;
+  return false;
+}
+
+// Loads name as the screens do; returns its whole picture. Fails the test
+// with the file's name and the layout on any problem.
+TPicture LoadAsScreen(const LayoutCase& l, const ScreenFile& f) {
+  const QString path = PathOf(l, QLatin1String(f.name));
+  const std::string where = std::string(l.folder) + "/" + f.name;
+  TPicture whole;
+  if (!QFileInfo::exists(path)) {
+    ADD_FAILURE() << where << " is missing (build the target brimvale_art_all)";
+    return whole;
+  }
+  switch (f.op) {
+    case Op::Picture: {
+      EXPECT_TRUE(LoadPictureFile(whole, path, PictureKey)) << where;
+      EXPECT_EQ(whole.Kind(), PictureKind::Png) << where;
+      break;
+    }
+    case Op::Strip: {
+      TPNGCells cells;
+      cells.SetCols(f.cols);
+      cells.SetRows(f.rows);
+      EXPECT_TRUE(LoadPngFile(cells.PNG(), path, PictureKey)) << where;
+      whole = cells.PNG();
+      EXPECT_EQ(whole.Width() % f.cols, 0) << where << " width " << whole.Width();
+      EXPECT_EQ(whole.Height() % f.rows, 0) << where << " height " << whole.Height();
+      // Cells keep their alpha only when the strip is RGBA (colour type 6):
+      // buttons lie over other pictures.
+      EXPECT_EQ(whole.PngColorType(), 6) << where;
+      cells.MakeCells();
+      EXPECT_EQ(cells.CellCount(), f.cols * f.rows) << where;
+      for (int c = 1; c <= f.cols; ++c)
+        for (int r = 1; r <= f.rows; ++r) {
+          const TPicture* cell = cells.Cell(r, c);
+          if (!cell) continue;
+          EXPECT_TRUE(cell->HasAlpha()) << where << " cell " << r << "," << c;
+          EXPECT_TRUE(HasVisiblePixel(cell->Image())) << where << " cell " << r << "," << c << " is empty";
+        }
+      break;
+    }
+    case Op::Clip: {
+      TPicClip clip;
+      clip.SetCols(f.cols);
+      clip.SetRows(f.rows);
+      EXPECT_TRUE(LoadPictureFile(clip.Picture(), path, PictureKey)) << where;
+      EXPECT_EQ(clip.Picture().Kind(), PictureKind::Bitmap) << where;
+      EXPECT_EQ(clip.Picture().Width() % f.cols, 0) << where;
+      TPicture cell;
+      EXPECT_TRUE(clip.GetCell(f.cols - 1, 0, cell)) << where;
+      whole = clip.Picture();
+      break;
+    }
+  }
+  return whole;
+}
+
+class LayoutArt : public ::testing::TestWithParam<LayoutCase> {
+ protected:
+  void SetUp() override { ASSERT_FALSE(ProgramDir().isEmpty()) << "BRIMVALE_PROGRAM_DIR is not set"; }
+  TPicture Load(const char* name) {
+    for (const ScreenFile& f : kScreenFiles)
+      if (QLatin1String(f.name) == QLatin1String(name)) return LoadAsScreen(GetParam(), f);
+    ADD_FAILURE() << name << " is not a screen file";
+    return {};
+  }
+};
+
+TEST_P(LayoutArt, EveryScreenFileLoadsWithTheScreensOperation) {
+  for (const ScreenFile& f : kScreenFiles) {
+    const TPicture p = LoadAsScreen(GetParam(), f);
+    EXPECT_FALSE(p.IsEmpty()) << GetParam().folder << "/" << f.name;
+  }
+}
+
+TEST_P(LayoutArt, FullScreenPicturesFillTheLayoutAndWiderScreens) {
+  const LayoutCase& l = GetParam();
+  for (const char* name : {"StartPic.BPF", "BGRND.BPF", "FINISH.BPF"}) {
+    // 1200 design units wide, so that a 16:9 monitor shows picture at the
+    // sides, and exactly the layout's height, since the screens centre them.
+    EXPECT_EQ(Size(Load(name)), QSize(Px(l, 1200), l.height)) << l.folder << "/" << name;
+  }
+}
+
+TEST_P(LayoutArt, PlaceholdersHaveTheQuestionPictureSizes) {
+  const LayoutCase& l = GetParam();
+  EXPECT_EQ(Size(Load("DUMMY_43.BPF")), QSize(Px(l, 530), Px(l, 398)));
+  EXPECT_EQ(Size(Load("DUMMY.BPF")), QSize(Px(l, 790), Px(l, 240)));
+}
+
+// Every other picture of the folder is a question picture: it must load and
+// be exactly as large as its placeholder, since the placeholder sizes the
+// image control it is shown in. Pictures of graphic variants are as wide as
+// the wide placeholder (the five click areas are cut from that width) and
+// as tall as the right/wrong marks laid over them.
+TEST_P(LayoutArt, QuestionPicturesMatchThePlaceholders) {
+  const LayoutCase& l = GetParam();
+  const QSize four3 = Size(Load("DUMMY_43.BPF"));
+  const QSize wide = Size(Load("DUMMY.BPF"));
+  const QSize variants(wide.width(), Load("VarRight.BPF").Height());
+  QSet<QString> screen;
+  for (const ScreenFile& f : kScreenFiles) screen.insert(QLatin1String(f.name));
+  const QStringList files =
+      QDir(ProgramDir() + QLatin1Char('/') + QLatin1String(l.folder)).entryList({QStringLiteral("*.BPF")}, QDir::Files);
+  for (const QString& name : files) {
+    if (screen.contains(name)) continue;
+    TPicture p;
+    ASSERT_TRUE(LoadPictureFile(p, PathOf(l, name), PictureKey)) << l.folder << "/" << name.toStdString();
+    const QSize s = Size(p);
+    EXPECT_TRUE(s == four3 || s == wide || s == variants)
+        << l.folder << "/" << name.toStdString() << " is " << s.width() << "x" << s.height();
+  }
+}
+
+// The task banner, the question buttons and the clock share the top row:
+// the banner ends exactly where the clock begins, every piece of the row is
+// as tall as the banner, and the buttons do not overlap at their pitch.
+TEST_P(LayoutArt, TopRowPiecesFitTogether) {
+  const LayoutCase& l = GetParam();
+  const TPicture task = Load("TASK.BPF");
+  const TPicture clock = Load("CLOCKBG.BPF");
+  EXPECT_EQ(task.Width(), l.width - Px(l, 164));
+  EXPECT_EQ(clock.Width(), Px(l, 164));
+  const TPicture qbd = Load("QBD.BPF");
+  EXPECT_EQ(clock.Height(), task.Height());
+  EXPECT_EQ(qbd.Height() / 4, task.Height());
+  EXPECT_EQ(Load("TaskRect.BPF").Height(), task.Height());
+  EXPECT_LE(qbd.Width() / 12, Px(l, 45));
+  // Ten buttons from x 96 stay clear of the clock.
+  EXPECT_LE(Px(l, 96) + 9 * Px(l, 45) + qbd.Width() / 12, task.Width());
+}
+
+// The five clock characters start 40 units into the clock face and must end
+// inside it; their transparent colour is the bottom-left pixel's, and the
+// digits themselves never have that colour.
+TEST_P(LayoutArt, ClockDigitsFitTheFaceAndAreMasked) {
+  const LayoutCase& l = GetParam();
+  TPicClip clip;
+  clip.SetCols(13);
+  ASSERT_TRUE(LoadPictureFile(clip.Picture(), PathOf(l, QStringLiteral("DIGTM.BPF")), PictureKey));
+  EXPECT_LE(Px(l, 40) + 5 * clip.CellWidth() + 8, Load("CLOCKBG.BPF").Width());
+  EXPECT_LE(clip.CellHeight(), Load("TASK.BPF").Height());
+  const QColor key = clip.MaskColor();
+  EXPECT_EQ(key, clip.Picture().TransparentColor());
+  for (int c = 0; c < 12; ++c) {  // 0-9, colon, dash; cell 12 is unused
+    TPicture cell;
+    ASSERT_TRUE(clip.GetCell(c, 0, cell)) << c;
+    int shown = 0, hidden = 0;
+    const QImage img = cell.Image().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) (qAlpha(img.pixel(x, y)) ? shown : hidden)++;
+    EXPECT_GT(shown, 0) << "character " << c << " has no pixels";
+    EXPECT_GT(hidden, shown) << "character " << c << " hides too little of the face";
+  }
+}
+
+// The arrow's frames are opaque, shown on the white question panel: each
+// frame has the arrow and a white surround.
+TEST_P(LayoutArt, ArrowFramesShowTheArrowOnWhite) {
+  const LayoutCase& l = GetParam();
+  TPicClip clip;
+  clip.SetCols(14);
+  clip.SetMasked(false);
+  ASSERT_TRUE(LoadPictureFile(clip.Picture(), PathOf(l, QStringLiteral("ANICUR.BPF")), PictureKey));
+  for (int c = 0; c < 14; ++c) {
+    TPicture cell;
+    ASSERT_TRUE(clip.GetCell(c, 0, cell));
+    const QImage img = cell.Image();
+    EXPECT_EQ(img.pixelColor(0, 0), QColor(Qt::white)) << "frame " << c;
+    EXPECT_EQ(img.pixelColor(img.width() - 1, img.height() - 1), QColor(Qt::white)) << "frame " << c;
+    int arrow = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) arrow += QColor(img.pixel(x, y)).lightness() < 128;
+    EXPECT_GT(arrow, img.width() * img.height() / 8) << "frame " << c;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLayouts, LayoutArt, ::testing::ValuesIn(kLayouts),
+                         [](const auto& info) { return std::string(1, info.param.folder[5]); });
+
+}  // namespace
