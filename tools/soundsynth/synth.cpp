@@ -99,7 +99,7 @@ bool ParseSound(const std::string& text, Sound& sound, std::string& error) {
           {"decay", &Note::decay},         {"sustain", &Note::sustain},
           {"release", &Note::release},     {"vibrato", &Note::vibratoRate},
           {"vibdepth", &Note::vibratoDepth}, {"tremolo", &Note::tremoloRate},
-          {"tremdepth", &Note::tremoloDepth}};
+          {"tremdepth", &Note::tremoloDepth}, {"spread", &Note::phaseSpread}};
       auto f = fields.find(name);
       if (f == fields.end()) return fail("unknown note setting '" + name + "'");
       double d;
@@ -143,10 +143,19 @@ std::vector<double> Render(const Sound& sound) {
       if (tail < n.release) env *= 0.5 - 0.5 * std::cos(kPi * tail / n.release);
       if (n.tremoloRate > 0) env *= 1.0 - n.tremoloDepth * (0.5 + 0.5 * std::sin(2 * kPi * n.tremoloRate * t));
       double v = 0;
+      const double count = double(n.harmonics.size());
       for (size_t k = 0; k < n.harmonics.size(); ++k) {
         const double hf = f * double(k + 1);
+        // Harmonics fade out towards the Nyquist frequency instead of
+        // stopping there, so a gliding or wavering note never switches a
+        // harmonic on or off with a click.
         if (hf >= nyquist * 0.95) break;
-        v += n.harmonics[k] * std::sin(2 * kPi * phase * double(k + 1));
+        double w = n.harmonics[k];
+        if (hf > nyquist * 0.8) w *= 0.5 + 0.5 * std::cos(kPi * (hf / nyquist - 0.8) / 0.15);
+        // Schroeder phases (spread 1) keep a buzzy many-harmonic wave from
+        // piling up into sharp peaks, so it is louder for its peak level.
+        const double offset = n.phaseSpread * kPi * double(k) * double(k + 1) / count;
+        v += w * std::sin(2 * kPi * phase * double(k + 1) + offset);
       }
       out[first + i] += n.amp * env * v;
       phase += f / kSampleRate;

@@ -25,6 +25,7 @@ struct Note {
   double vibratoDepth = 0;   // semitones, peak
   double tremoloRate = 0;    // Hz: reed flutter
   double tremoloDepth = 0;   // 0..1
+  double phaseSpread = 0;    // 0: harmonics start in phase; 1: Schroeder phases
   std::vector<double> harmonics{1.0};  // weight of harmonic 1, 2, 3, ...
 };
 
