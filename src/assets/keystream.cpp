@@ -8,11 +8,6 @@ namespace bpf {
 
 using namespace constants;
 
-uint32_t Generator::Draw(uint32_t range) {
-  s_ = Step(s_);
-  return static_cast<uint32_t>((static_cast<uint64_t>(s_) * range) >> 32);
-}
-
 namespace {
 // Code page 1251, bytes 0x80..0xBF (0 = no character); 0xC0..0xFF are
 // U+0410..U+044F in order.
@@ -83,20 +78,61 @@ Signature KindSignature(SignatureKind kind) {
   return out;
 }
 
-void XorKeystream(uint8_t* data, std::size_t n, Generator& g) {
-  for (std::size_t i = 0; i < n; ++i) data[i] ^= g.NextByte();
+namespace {
+// The generator's step taken k times at once: s -> a * s + c.
+struct Jump {
+  uint32_t a = 1, c = 0;
+};
+constexpr Jump JumpOf(int k) {
+  Jump j;
+  for (int i = 0; i < k; ++i) j = {j.a * kMultiplier, j.c * kMultiplier + kIncrement};
+  return j;
 }
+constexpr int kLanes = 8;
+constexpr Jump kJump = JumpOf(kLanes);
+}  // namespace
+
+namespace {
+// dst[i] = src[i] ^ keystream byte i. dst may equal src or lie below it in
+// the same block (each byte is read before anything above it is written).
+void XorKeystreamTo(uint8_t* dst, const uint8_t* src, std::size_t n, Generator& g) {
+  uint32_t s = g.State();
+  std::size_t i = 0;
+  if (n >= 2 * kLanes) {
+    // Eight interleaved copies of the sequence, each kLanes steps apart,
+    // so that the multiplications do not wait on one another. The bytes
+    // are the same as those of the plain loop below.
+    uint32_t lane[kLanes];
+    for (int k = 0; k < kLanes; ++k) lane[k] = s = Step(s);
+    for (; i + kLanes <= n; i += kLanes) {
+      s = lane[kLanes - 1];  // the last state used so far
+      uint8_t b[kLanes];
+      for (int k = 0; k < kLanes; ++k) {
+        b[k] = static_cast<uint8_t>(src[i + k] ^ DrawByte(lane[k]));
+        lane[k] = lane[k] * kJump.a + kJump.c;
+      }
+      std::memcpy(dst + i, b, kLanes);
+    }
+  }
+  for (; i < n; ++i) {
+    s = Step(s);
+    dst[i] = static_cast<uint8_t>(src[i] ^ DrawByte(s));
+  }
+  g.Seed(s);
+}
+}  // namespace
+
+void XorKeystream(uint8_t* data, std::size_t n, Generator& g) { XorKeystreamTo(data, data, n, g); }
 
 void DescrambleInPlace(QByteArray& block, Generator& g) {
   const std::size_t total = static_cast<std::size_t>(block.size());
   if (total < kSignatureSize) return;
   uint8_t* p = reinterpret_cast<uint8_t*>(block.data());
-  // Each piece is descrambled where it lies, then moved 7 bytes down over
-  // the bytes already consumed; the keystream runs on across pieces.
+  // Each piece is descrambled and written 7 bytes earlier in one pass,
+  // over bytes already consumed; the keystream runs on across pieces.
   for (std::size_t off = kSignatureSize; off < total; off += kDescramblePiece) {
     const std::size_t n = std::min(kDescramblePiece, total - off);
-    XorKeystream(p + off, n, g);
-    std::memmove(p + off - kSignatureSize, p + off, n);
+    XorKeystreamTo(p + off - kSignatureSize, p + off, n, g);
   }
   block.truncate(static_cast<qsizetype>(total - kSignatureSize));
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "assets/keystream_constants.h"
+
 namespace bpf {
 
 // 32-bit linear congruential generator. A draw of range N yields the upper
@@ -19,7 +21,10 @@ class Generator {
   explicit Generator(uint32_t seed = 0) : s_(seed) {}
   void Seed(uint32_t seed) { s_ = seed; }
   uint32_t State() const { return s_; }
-  uint32_t Draw(uint32_t range);
+  uint32_t Draw(uint32_t range) {
+    s_ = constants::Step(s_);
+    return static_cast<uint32_t>((static_cast<uint64_t>(s_) * range) >> 32);
+  }
   // One keystream byte: a draw of range 255 (never 255 itself).
   uint8_t NextByte() { return static_cast<uint8_t>(Draw(255)); }
 

@@ -89,6 +89,23 @@ TEST(Keystream, SignaturesUnmaskToDistinctValues) {
   EXPECT_NE(constants::kPngSignatureStored, constants::kPngSignaturePlain);
 }
 
+TEST(Keystream, BulkXorEqualsDrawingByteByByte) {
+  for (std::size_t n : {1, 7, 15, 16, 17, 24, 100, 32775}) {
+    SCOPED_TRACE(n);
+    std::vector<uint8_t> data(n, 0);
+    Generator bulk(0xBEEF), single(0xBEEF);
+    XorKeystream(data.data(), n, bulk);
+    for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(data[i], single.NextByte()) << i;
+    EXPECT_EQ(bulk.State(), single.State());
+    // Split runs continue the stream.
+    std::vector<uint8_t> split(n, 0);
+    Generator g(0xBEEF);
+    XorKeystream(split.data(), n / 3, g);
+    XorKeystream(split.data() + n / 3, n - n / 3, g);
+    EXPECT_EQ(split, data);
+  }
+}
+
 TEST(Keystream, DescramblingInPiecesEqualsScramblingAtOnce) {
   // Four pieces and a bit: the keystream must run on across pieces.
   for (std::size_t n : {std::size_t{0}, std::size_t{1}, kDescramblePiece - 7, kDescramblePiece,
