@@ -67,17 +67,25 @@ TFrmSetupBeep::TFrmSetupBeep(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt:
   GB1->setObjectName(QStringLiteral("GB1"));
   GB1->setGeometry(19, 15, 241, 129);
   GB1->setFont(DialogFont(true));
+  // Only the enabled looks: disabled text keeps the system's grey.
   QPalette title = GB1->palette();
-  title.setColor(QPalette::WindowText, kHotLight);
-  title.setColor(QPalette::Text, kHotLight);
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    title.setColor(group, QPalette::WindowText, kHotLight);
+    title.setColor(group, QPalette::Text, kHotLight);
+  }
   GB1->setPalette(title);
 
   auto child = [this](QAbstractButton* b, const char* name, int x, int y, int w, int h) {
     b->setObjectName(QLatin1String(name));
     b->setGeometry(x, y, w, h);
-    // The controls in the box keep the dialog's own face and colour.
+    // The controls in the box keep the dialog's own face and text colour
+    // rather than the box title's.
     b->setFont(DialogFont());
-    b->setPalette(palette());
+    QPalette own = b->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+      for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        own.setColor(group, role, palette().color(group, role));
+    b->setPalette(own);
     b->installEventFilter(this);
   };
   CheckBox_AllowSound = new QCheckBox(QStringLiteral("Разрешить звуковые сигналы"), GB1);

@@ -92,6 +92,8 @@ TEST_F(SoundSetup, ControlsStandWhereTheyBelong) {
   EXPECT_EQ(f.RadioButton_BeepWinAPI->parentWidget(), f.GB1);
   EXPECT_EQ(f.Button_OK->parentWidget(), &f);
   EXPECT_EQ(f.GB1->palette().color(QPalette::WindowText), QColor(0, 102, 204));
+  EXPECT_EQ(f.CheckBox_AllowSound->palette().color(QPalette::WindowText), f.palette().color(QPalette::WindowText));
+  EXPECT_NE(f.RadioButton_Beep->palette().color(QPalette::WindowText), QColor(0, 102, 204));
   // Tab order: the box's controls, then OK, then Cancel.
   EXPECT_EQ(f.CheckBox_AllowSound->nextInFocusChain(), f.RadioButton_Beep);
   EXPECT_EQ(f.RadioButton_BeepWinAPI->nextInFocusChain(), f.Button_OK);
