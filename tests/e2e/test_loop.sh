@@ -1,0 +1,259 @@
+#!/usr/bin/env bash
+# The whole exam loop as a learner meets it: logo, start menu, ticket,
+# results, back to the menu for a new ticket, and out only through the quit
+# confirmation. At each screen a screenshot is checked for that screen's own
+# picture at its place (compared with the picture file, unpacked). Also: a
+# press dragged off the start button starts nothing, and a program folder
+# without its question bank says so and stays on the menu.
+source "$(dirname "$0")/lib.sh"
+
+BPFPACK=${BRIMVALE_BPFPACK:-$E2E_PROGRAM_DIR/../tools/bpfpack/bpfpack}
+[ -x "$BPFPACK" ] || { e2e_log "bpfpack not found at $BPFPACK (build the bpfpack target)"; exit 1; }
+command -v xclip >/dev/null || { e2e_log "xclip missing (scripts/install-deps.sh)"; exit 1; }
+
+ERROR_TITLE="ОШИБКА ПРИ ВЫПОЛНЕНИИ ПРОГРАММЫ"
+
+# Layout values of a W x H monitor, as the program computes them; R() is
+# the design-unit rounding (halves to even, as Python's round does).
+layout_for() {
+  eval "$(python3 - "$1" "$2" <<'EOF'
+import sys
+w, h = int(sys.argv[1]), int(sys.argv[2])
+rows = [(1280, 1024, "D", 1.6), (1200, 900, "C", 1.5), (1024, 768, "B", 1.28), (800, 600, "A", 1.0)]
+lw, lh, f, s = next(r for r in rows if w >= r[0] and h >= r[1])
+print(f"W={w} H={h} LW={lw} LH={lh} FOLDER=FORM.{f} S={s} OX={w // 2 - lw // 2} OY={h // 2 - lh // 2}")
+EOF
+)"
+}
+R() { python3 -c "print(round($1 * $S))"; }
+
+# The program's exit status, waited for here in this shell (a child's
+# status cannot be collected from a command substitution, and an ended child
+# stays a zombie until it is collected). Sets STATUS ("timeout" when it runs
+# on).
+dead() { ! kill -0 "$1" 2>/dev/null || [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = Z ]; }
+collect_status() {
+  STATUS=timeout
+  e2e_wait_until "$2" dead "$1" || return 0
+  STATUS=0
+  wait "$1" 2>/dev/null || STATUS=$?
+}
+ended_with_zero() {
+  collect_status "$1" 10
+  e2e_log "exit status: $STATUS"
+  [ "$STATUS" = 0 ]
+}
+
+# Unpacks the pictures the checks compare with, for the current layout.
+unpack_pictures() {
+  PICS="$E2E_TMP/pics-$FOLDER"
+  mkdir -p "$PICS"
+  local n
+  for n in LOGO StartPic PanelQuit TASK FINISH BtnRetry; do
+    "$BPFPACK" unpack "$E2E_PROGRAM_DIR/$FOLDER/$n.BPF" "$PICS/$n.png" >/dev/null || {
+      e2e_log "cannot unpack $FOLDER/$n.BPF"
+      exit 1
+    }
+  done
+}
+pic_size() { identify -format '%w %h\n' "$1"; }
+
+# patch_matches SHOT PICTURE PX PY SX SY W H [BG]: the screenshot's W x H
+# patch at (SX, SY) shows the picture placed at (PX, PY), flattened on BG;
+# at most 5 % of the pixels may differ by more than a small fuzz.
+patch_matches() {
+  local shot=$1 pic=$2 px=$3 py=$4 sx=$5 sy=$6 w=$7 h=$8 bg=${9:-black}
+  local a="$E2E_TMP/patch-a.png" b="$E2E_TMP/patch-b.png" ae
+  convert "$shot" -crop "${w}x${h}+${sx}+${sy}" +repage "$a"
+  convert "$pic" -background "$bg" -flatten -crop "${w}x${h}+$((sx - px))+$((sy - py))" +repage "$b"
+  ae=$(compare -metric AE -fuzz 12% "$a" "$b" null: 2>&1 || true)
+  awk -v ae="$ae" -v lim=$((w * h / 20)) 'BEGIN { exit !(ae + 0 <= lim) }'
+}
+
+# Centred full pictures: (W/2 - pw/2, H/2 - ph/2).
+centred_origin() {
+  local pw ph
+  read -r pw ph < <(pic_size "$1")
+  echo "$((W / 2 - pw / 2)) $((H / 2 - ph / 2))"
+}
+
+# One check per screen, each on a fresh screenshot.
+SHOT=""
+shoot() { SHOT=$(e2e_shot "$1"); }
+logo_shown() {
+  shoot "logo-${W}x${H}"
+  local px py pw ph
+  read -r px py < <(centred_origin "$PICS/LOGO.png")
+  read -r pw ph < <(pic_size "$PICS/LOGO.png")
+  [ "$(e2e_pixel "$SHOT" 5 5)" = "255,255,255" ] &&
+    patch_matches "$SHOT" "$PICS/LOGO.png" "$px" "$py" $((px + pw / 4)) $((py + ph / 8)) $((pw / 2)) $((ph / 3)) white
+}
+menu_shown() {
+  shoot "${1:-menu}-${W}x${H}"
+  local px py
+  read -r px py < <(centred_origin "$PICS/StartPic.png")
+  patch_matches "$SHOT" "$PICS/StartPic.png" "$px" "$py" 20 60 $((W / 5)) $((H / 6))
+}
+START_X=0 START_Y=0
+quit_panel_shown() {
+  shoot "quit-panel-${W}x${H}"
+  local pw ph
+  read -r pw ph < <(pic_size "$PICS/PanelQuit.png")
+  ph=$((ph / 2)) # strip of two cells: the panel is cell 1
+  local x=$((START_X - $(R 36))) y=$((START_Y - $(R 48)))
+  patch_matches "$SHOT" "$PICS/PanelQuit.png" $x $y $((x + pw / 8)) $((y + ph / 12)) $((pw * 3 / 4)) $((ph / 4))
+}
+ticket_shown() {
+  shoot "${1:-ticket}-${W}x${H}"
+  patch_matches "$SHOT" "$PICS/TASK.png" "$OX" "$OY" $((OX + 2)) $((OY + 2)) "$(R 70)" "$(R 36)"
+}
+results_shown() {
+  shoot "results-${W}x${H}"
+  local px py
+  read -r px py < <(centred_origin "$PICS/FINISH.png")
+  patch_matches "$SHOT" "$PICS/FINISH.png" "$px" "$py" $((OX + $(R 40))) $((OY + $(R 10))) "$(R 200)" "$(R 40)"
+}
+# The restart button, cell 1 of its strip, at its place after the first second.
+restart_shown() {
+  shoot "results-restart-${W}x${H}"
+  local cw ch
+  read -r cw ch < <(pic_size "$PICS/BtnRetry.png")
+  ch=$((ch / 4))
+  local x=$((OX + $(R 470))) y=$((OY + LH / 2 + $(R 191)))
+  patch_matches "$SHOT" "$PICS/BtnRetry.png" $x $y $((x + cw / 4)) $((y + ch / 4)) $((cw / 2)) $((ch / 2))
+}
+
+# wait_for SECONDS CHECK: polls a screen check.
+wait_for() {
+  local limit=$1; shift
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -ge $end ] && return 1
+    sleep 0.3
+  done
+}
+
+# Ten answers by keyboard: select variant 1, apply, go on.
+answer_ticket() {
+  local i
+  for i in $(seq 1 10); do
+    e2e_key 1
+    sleep 0.3
+    e2e_key Return
+    sleep 0.6
+    e2e_key Return
+    sleep 0.6
+  done
+}
+
+loop_at() {
+  local mouse=${3:-}
+  layout_for "$1" "$2"
+  unpack_pictures
+  START_X=$((OX + $(R 533)))
+  START_Y=$((OY + LH / 2 + $(R 114)))
+  e2e_start_x "$W" "$H"
+  e2e_start brimvale
+  local pid=$E2E_LAST_PID
+  e2e_check "main window at ${W}x${H}" e2e_wait_window Brimvale 20
+  local shown_at
+  shown_at=$(date +%s%N)
+  sleep 1
+  e2e_check "logo: white page, logo centred" logo_shown
+  e2e_check "menu follows the logo" wait_for 8 menu_shown
+  local logo_ms=$((($(date +%s%N) - shown_at) / 1000000))
+  e2e_log "menu seen ${logo_ms} ms after the window"
+  e2e_check "the logo stays about three seconds" [ "$logo_ms" -ge 2800 ]
+
+  e2e_key Escape
+  sleep 0.4
+  e2e_check "Esc opens the quit panel over the start button" quit_panel_shown
+  e2e_key Escape
+  sleep 0.6
+
+  e2e_key Return
+  e2e_check "Enter starts a ticket" wait_for 10 ticket_shown
+  answer_ticket
+  e2e_check "ten answers show the results" wait_for 6 results_shown
+  e2e_check "the restart button comes after a second" wait_for 4 restart_shown
+  e2e_key Return
+  sleep 0.5
+  e2e_key Return
+  e2e_check "Yes on the retry panel returns to the menu" wait_for 5 menu_shown menu-again
+
+  if [ "$mouse" = mouse ]; then
+    # Pressed on the start button, dragged off, released: nothing starts.
+    xdotool mousemove $((START_X + $(R 60))) $((START_Y + $(R 20))) sleep 0.3 mousedown 1 sleep 0.3 \
+      mousemove $((W / 4)) $((H / 4)) sleep 0.3 mouseup 1
+    sleep 4.5
+    e2e_check "a press dragged off the start button starts nothing" menu_shown menu-after-drag
+    e2e_click $((START_X + $(R 60))) $((START_Y + $(R 20)))
+    e2e_check "a click on the start button starts a second ticket" wait_for 10 ticket_shown ticket-again
+    e2e_key Escape
+    e2e_check "Esc leaves the ticket for the menu" wait_for 5 menu_shown menu-after-ticket
+    e2e_click $((W - 10)) 10
+    sleep 0.5
+    e2e_check "the close button opens the quit panel" quit_panel_shown
+    e2e_click $((START_X - $(R 36) + $(R 60))) $((START_Y - $(R 48) + $(R 66) + $(R 10)))
+  else
+    e2e_key Return
+    e2e_check "Enter starts a second ticket" wait_for 10 ticket_shown ticket-again
+    e2e_key Escape
+    e2e_check "Esc leaves the ticket for the menu" wait_for 5 menu_shown menu-after-ticket
+    e2e_key Escape
+    sleep 0.4
+    e2e_check "Esc opens the quit panel" quit_panel_shown
+    e2e_key Return
+  fi
+  e2e_check "Yes on the quit panel ends the program with status 0" ended_with_zero "$pid"
+  stop_x
+}
+
+stop_x() {
+  local p
+  for p in "${E2E_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  E2E_PIDS=()
+  sleep 0.3
+}
+
+# A program folder without Tickets.dbs: starting a ticket reports the bank
+# in the error dialog, and the menu stays.
+missing_bank_at() {
+  layout_for "$1" "$2"
+  unpack_pictures
+  local copy="$E2E_TMP/nobank"
+  rm -rf "$copy"
+  mkdir -p "$copy"
+  cp -r "$E2E_PROGRAM_DIR/brimvale" "$E2E_PROGRAM_DIR/$FOLDER" "$copy/"
+  e2e_start_x "$W" "$H"
+  "$copy/brimvale" >"$E2E_TMP/nobank.log" 2>&1 &
+  local pid=$!
+  E2E_PIDS+=($pid)
+  e2e_check "main window without a bank" e2e_wait_window Brimvale 20
+  e2e_check "menu follows the logo" wait_for 8 menu_shown menu-nobank
+  e2e_key Return
+  e2e_check "the error dialog appears" e2e_wait_window "$ERROR_TITLE" 10
+  sleep 0.5
+  e2e_shot "missing-bank-${W}x${H}" >/dev/null
+  e2e_key c
+  sleep 0.3
+  local report
+  report=$(xclip -o -selection clipboard 2>/dev/null || true)
+  e2e_check "it names the question bank" grep -q "Ошибка чтения файла: Tickets.dbs" <<<"$report"
+  e2e_key Return
+  e2e_check "the dialog closes" e2e_wait_until 5 e2e_no_window "$ERROR_TITLE"
+  sleep 0.5
+  e2e_check "the program keeps running" e2e_running "$pid"
+  e2e_check "the menu stays, no empty ticket" menu_shown menu-after-error
+  e2e_key Escape
+  sleep 0.4
+  e2e_key Return
+  e2e_check "and quits through its confirmation with status 0" ended_with_zero "$pid"
+  stop_x
+}
+
+loop_at 800 600
+loop_at 1024 768 mouse
+loop_at 1280 1024
+missing_bank_at 1024 768
+e2e_finish
