@@ -56,7 +56,8 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
   FPC_->setPalette(pal);
   FPC_->setAutoFillBackground(true);
 
-  QGuiApplication::setApplicationDisplayName(QStringLiteral("Brimvale"));
+  // The title by which a second copy finds us. Qt would append an
+  // application display name to every window title, so none is set.
   setWindowTitle(QStringLiteral("Brimvale"));
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setFocusPolicy(Qt::StrongFocus);

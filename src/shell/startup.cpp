@@ -113,7 +113,6 @@ int RunBrimvale(int argc, char** argv) {
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("brimvale"));
-  QGuiApplication::setApplicationDisplayName(QStringLiteral("@"));
   pf.InstallQtServices();
 
   // 7. The layout, or the too-small branch.

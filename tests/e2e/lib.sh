@@ -58,7 +58,7 @@ e2e_start_x() {
   e2e_wait_until 10 xdpyinfo >/dev/null 2>&1 || { e2e_log "Xvfb did not start"; cat "$E2E_TMP/xvfb.log"; exit 1; }
   mkdir -p "$E2E_TMP/config"
   export XDG_CONFIG_HOME="$E2E_TMP/config"
-  openbox --sm-disable --config-file /dev/null >"$E2E_TMP/openbox.log" 2>&1 &
+  openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
   E2E_PIDS+=($!)
   e2e_wait_until 10 e2e_wm_running || { e2e_log "openbox did not start"; exit 1; }
   e2e_log "X server $DISPLAY at ${w}x${h}"
@@ -95,13 +95,16 @@ e2e_geometry() {
 
 e2e_running() { kill -0 "$1" 2>/dev/null; }
 e2e_ended() { ! kill -0 "$1" 2>/dev/null; }
-# e2e_exit_status PID SECONDS: waits for the end and prints the status.
-e2e_exit_status() {
-  e2e_wait_until "$2" e2e_ended "$1" || { echo timeout; return; }
-  local rc=0
-  wait "$1" || rc=$?
-  echo "$rc"
+# e2e_wait_exit PID SECONDS: waits for the end of a program this shell
+# started and sets E2E_STATUS to its exit status ("timeout" when it runs on).
+# Not for use inside $( ): only this shell can collect its children.
+e2e_wait_exit() {
+  E2E_STATUS=timeout
+  e2e_wait_until "$2" e2e_ended "$1" || return 0
+  E2E_STATUS=0
+  wait "$1" || E2E_STATUS=$?
 }
+e2e_status_is() { [ "$E2E_STATUS" = "$1" ]; }
 
 e2e_key() { xdotool key --delay 80 "$@"; }
 e2e_click() { xdotool mousemove "$1" "$2" sleep 0.1 click 1; }

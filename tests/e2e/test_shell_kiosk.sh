@@ -13,7 +13,8 @@ kiosk_at() {
   e2e_shot "kiosk-${w}x${h}" >/dev/null
 
   e2e_start brimvale
-  e2e_check "a second start ends with status 0" [ "$(e2e_exit_status "$E2E_LAST_PID" 10)" = 0 ]
+  e2e_wait_exit "$E2E_LAST_PID" 10
+  e2e_check "a second start ends with status 0" e2e_status_is 0
   e2e_check "and shows no second window" [ "$(e2e_window_count Brimvale)" = 1 ]
 
   e2e_key alt+F4
@@ -25,7 +26,8 @@ kiosk_at() {
   e2e_check "still one window" [ "$(e2e_window_count Brimvale)" = 1 ]
 
   kill -TERM "$first"
-  e2e_check "SIGTERM ends it with status 0" [ "$(e2e_exit_status "$first" 10)" = 0 ]
+  e2e_wait_exit "$first" 10
+  e2e_check "SIGTERM ends it with status 0" e2e_status_is 0
   e2e_cleanup_x
 }
 
@@ -45,10 +47,12 @@ too_small_at() {
   e2e_shot "too-small-${w}x${h}" >/dev/null
   e2e_check "no main window" e2e_no_window Brimvale
   e2e_start brimvale
-  e2e_check "a second start during the warning ends with status 0" [ "$(e2e_exit_status "$E2E_LAST_PID" 10)" = 0 ]
+  e2e_wait_exit "$E2E_LAST_PID" 10
+  e2e_check "a second start during the warning ends with status 0" e2e_status_is 0
   xdotool windowactivate --sync "$E2E_WINDOW" 2>/dev/null || true
   e2e_key Return
-  e2e_check "OK ends the program with status 0" [ "$(e2e_exit_status "$first" 10)" = 0 ]
+  e2e_wait_exit "$first" 10
+  e2e_check "OK ends the program with status 0" e2e_status_is 0
   e2e_cleanup_x
 }
 

@@ -56,7 +56,8 @@ click_at $((19 + 40 + 8)) $((15 + 92 + 8))
 click_at $((19 + 24 + 8)) $((15 + 24 + 8))
 e2e_shot changed >/dev/null
 click_at $((90 + 40)) $((160 + 12))
-e2e_check "OK closes the program with status 0" [ "$(e2e_exit_status "$SETUP_PID" 10)" = 0 ]
+e2e_wait_exit "$SETUP_PID" 10
+e2e_check "OK closes the program with status 0" e2e_status_is 0
 e2e_check "OK stored Beep_On 0, speaker 0, audio 0, WinAPI 1" [ "$(values)" = 0001 ]
 stored_by_setup=$(cat "$(SETTINGS)")
 
@@ -65,13 +66,15 @@ open_dialog
 click_at $((19 + 24 + 8)) $((15 + 24 + 8))
 click_at $((19 + 40 + 8)) $((15 + 70 + 8))
 click_at $((178 + 40)) $((160 + 12))
-e2e_check "Cancel closes the program" [ "$(e2e_exit_status "$SETUP_PID" 10)" = 0 ]
+e2e_wait_exit "$SETUP_PID" 10
+e2e_check "Cancel closes the program" e2e_status_is 0
 e2e_check "Cancel stored nothing" [ "$(cat "$(SETTINGS)")" = "$stored_by_setup" ]
 
 # Enter on the focused check box clicks OK.
 open_dialog
 e2e_key Return
-e2e_check "Enter closes the program" [ "$(e2e_exit_status "$SETUP_PID" 10)" = 0 ]
+e2e_wait_exit "$SETUP_PID" 10
+e2e_check "Enter closes the program" e2e_status_is 0
 e2e_check "and stores what the dialog showed" [ "$(values)" = 0001 ]
 
 # brimvale reads the stored choice and writes its three values back as it

@@ -9,12 +9,14 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include "shell/errors.h"
 #include "shell/form_main.h"
 #include "shell/fpagecontrol.h"
 #include "shell/kiosk.h"
+#include "shell/layout.h"
 #include "sound/signals.h"
 #include "support/fake_platform.h"
 
@@ -264,7 +266,9 @@ TEST_F(ErrorDialogTest, MemoCopyTakesOnlyTheSelection) {
     c.setPosition(0);
     c.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
     dlg.MemErrMsg->setTextCursor(c);
+    QApplication::setActiveWindow(&dlg);
     dlg.MemErrMsg->setFocus();
+    ASSERT_TRUE(dlg.MemErrMsg->hasFocus());
     QTest::keyClick(dlg.MemErrMsg, Qt::Key_C, Qt::ControlModifier);
     QTest::keyClick(dlg.bsSkinButton_Close, Qt::Key_Escape);
   });
