@@ -209,8 +209,10 @@ std::vector<Item> Effective(const Parsed& p, bool& keyExists) {
       for (;;) {
         item.raw.push_back(b.lines[i]);
         QByteArray piece = b.lines[i].trimmed();
-        bool more = piece.endsWith('\\') && i + 1 < b.lines.size();
-        if (more) piece.chop(1);
+        // A backslash at the end continues the value, even on the last line.
+        const bool continues = piece.endsWith('\\');
+        if (continues) piece.chop(1);
+        const bool more = continues && i + 1 < b.lines.size();
         logical += piece;
         if (!more) break;
         ++i;
@@ -271,7 +273,7 @@ ValueRead ReadDword(const QByteArray& data) {
       uint32_t v = 0;
       bool ok = true;
       for (int k = 0; k < 4 && ok; ++k) {
-        uint32_t b;
+        uint32_t b = 0;
         QByteArray part = parts[k].trimmed();
         ok = part.size() <= 2 && ParseHexDigits(part, b);
         v |= b << (8 * k);
@@ -396,7 +398,12 @@ QByteArray UpdateDwords(const QByteArray& fileBytes, const std::vector<std::pair
         }
       }
     }
-    if (!replaced) section.insert(section.end(), item.raw.begin(), item.raw.end());
+    if (!replaced) {
+      section.insert(section.end(), item.raw.begin(), item.raw.end());
+      // A value whose last line still ends in "\\" would swallow the line
+      // written after it: an empty line ends it.
+      if (item.raw.back().trimmed().endsWith('\\')) section.push_back(QByteArray());
+    }
   }
   for (size_t k = 0; k < dwords.size(); ++k)
     if (!done[k]) section.push_back(DwordLine(dwords[k].first, dwords[k].second));

@@ -247,6 +247,17 @@ TEST(SoundStoreFormat, KeyAndValueRules) {
   }
 }
 
+// A value whose last line ends in a backslash must not take in the lines
+// written after it.
+TEST(SoundStoreFormat, OpenContinuationAtTheEndOfTheSectionStaysItsOwn) {
+  const QByteArray text = "REGEDIT4\n\n[HKCU\\Software\\Tarvonel\\Brimvale]\n\"Blob\"=hex:01,\\";
+  const QByteArray written = soundstore::UpdateDwords(text, {{"Beep_On", 1}});
+  RegKeyView before(text), after(written);
+  ASSERT_EQ(after.Values().size(), 2u);
+  EXPECT_EQ(after.Values()[0], before.Values()[0]);
+  EXPECT_EQ(after.Read("Beep_On").kind, ValueKind::Dword);
+}
+
 TEST_F(SoundStore, FileThatCannotBeReadIsLeftAlone) {
   // A folder where the file should be: nothing can be read or written.
   QDir().mkpath(path_);
