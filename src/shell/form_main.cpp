@@ -122,11 +122,13 @@ void TFormMain::FormShow() {
   }
   FPC_->Loaded();
 
-  if (logo_) logo_->LayoutLogo();
-  if (menu_) menu_->LayoutMenu();
-  if (finish_) finish_->LayoutFinish();
-  if (ticket_) ticket_->LayoutTicket();
-  if (closed_) return;  // a layout reported an error that ends the program
+  // A layout may report an error that ends the program (or the system may
+  // stop it while a report is open): nothing more is laid out then.
+  if (logo_ && !closed_) logo_->LayoutLogo();
+  if (menu_ && !closed_) menu_->LayoutMenu();
+  if (finish_ && !closed_) finish_->LayoutFinish();
+  if (ticket_ && !closed_) ticket_->LayoutTicket();
+  if (closed_) return;
 
   FPC_->setProperty("DoubleBuffered", true);
   FPC_->SetAutoSetDoubleBuffered(true);

@@ -36,6 +36,8 @@ class TFormMain : public QWidget, public MainWindowApi {
 
   QMenu* PopAltF4 = nullptr;
   bool FirstActivation() const { return firstActivation_; }
+  // The close handler has run: the program is ending.
+  bool Closed() const { return closed_; }
 
  protected:
   void showEvent(QShowEvent* e) override;

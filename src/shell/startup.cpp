@@ -142,7 +142,9 @@ int RunBrimvale(int argc, char** argv) {
 
   // 10. The message loop; it ends when the main window has closed.
   formMain->show();
-  const int status = QApplication::exec();
+  // The first show runs the layouts; an error reported there may already
+  // have closed the main window, and a loop started now would never end.
+  const int status = formMain->Closed() ? 0 : QApplication::exec();
 
   // 11. The forms go before the application object.
   delete frmError;
