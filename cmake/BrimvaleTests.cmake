@@ -20,7 +20,7 @@ function(brimvale_add_gtests)
     set_target_properties(${_tgt} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/${A_LABEL}")
     add_test(NAME ${_tgt} COMMAND ${_tgt})
     set_tests_properties(${_tgt} PROPERTIES LABELS "${A_LABEL}" TIMEOUT 300
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;BRIMVALE_SOURCE_DIR=${CMAKE_SOURCE_DIR};BRIMVALE_PROGRAM_DIR=${BRIMVALE_PROGRAM_DIR};BRIMVALE_SHARED_DIR=${CMAKE_SOURCE_DIR}/../shared")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;BRIMVALE_SOURCE_DIR=${CMAKE_SOURCE_DIR};BRIMVALE_PROGRAM_DIR=${BRIMVALE_PROGRAM_DIR}")
   endforeach()
 endfunction()
 
