@@ -272,25 +272,36 @@ TEST_F(SoundStore, FileThatCannotBeReadIsLeftAlone) {
 TEST_F(SoundStore, WritesKilledMidwayNeverLeaveAnUnreadableFile) {
   ASSERT_TRUE(soundstore::WriteDwords(path_, {{"Beep_On", 0}, {"Filler", 0}}));
   uint32_t lastFiller = 0;
-  int roundsThatWrote = 0;
-  for (int round = 0; round < 40; ++round) {
+  for (uint32_t round = 0; round < 40; ++round) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      for (uint32_t i = 1;; ++i) soundstore::WriteDwords(path_, {{"Beep_On", i % 2}, {"Filler", i}});
+      // Each round writes values of its own; the parent hears of the first
+      // write, so every kill falls among writes however busy the machine.
+      const uint32_t base = (round + 1) * 1000000u;
+      soundstore::WriteDwords(path_, {{"Beep_On", 1}, {"Filler", base}});
+      const char byte = 1;
+      if (write(ready[1], &byte, 1) != 1) _exit(1);
+      for (uint32_t i = 1;; ++i) soundstore::WriteDwords(path_, {{"Beep_On", i % 2}, {"Filler", base + i}});
     }
-    usleep(static_cast<useconds_t>(500 + (round * 997) % 6000));
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1) << "round " << round;
+    close(ready[0]);
+    usleep(static_cast<useconds_t>(200 + (round * 997) % 6000));
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     RegKeyView key(ReadFile());
     ASSERT_TRUE(key.FileValid()) << "round " << round;
     ASSERT_EQ(key.Read("Beep_On").kind, ValueKind::Dword) << "round " << round;
     ASSERT_EQ(key.Read("Filler").kind, ValueKind::Dword) << "round " << round;
-    roundsThatWrote += key.Read("Filler").value != lastFiller;
+    // The file holds this round's writer's work, not an older one's.
+    EXPECT_GE(key.Read("Filler").value, (round + 1) * 1000000u) << "round " << round;
+    EXPECT_NE(key.Read("Filler").value, lastFiller);
     lastFiller = key.Read("Filler").value;
   }
-  // The writers did get to write, so the kills fell among writes.
-  EXPECT_GT(roundsThatWrote, 20);
   ASSERT_TRUE(soundstore::WriteDwords(path_, {{"Beep_On", 1}}));
   EXPECT_EQ(QDir(QFileInfo(path_).absolutePath()).entryList(QDir::Files),
             (QStringList{"Brimvale.reg", "Brimvale.reg.lock"}));
