@@ -22,12 +22,19 @@
 # GRID   A strip: the SVG holds cols x rows equal cells side by side and
 #        stacked; every cell is rounded on its own, so the picture divides
 #        evenly by the grid at every scale.
-# FULLSCREEN  The SVG is a canvas 1200 units wide (wider than the layout, so
-#        that wide monitors show picture at the sides) and at least 640 tall;
-#        the layout's design area is its middle 800 units. The picture is the
-#        whole width and the layout's own pixel height (600, 768, 900, 1024),
-#        cut from the canvas's vertical middle (ANCHOR CENTER, the default: for
-#        screens placed from the screen's middle) or from its top (ANCHOR TOP).
+# FULLSCREEN  A background the screens centre on the monitor. The monitor is
+#        often larger than the layout (a 1280x960 monitor gets the 1200x900
+#        layout, a 1920x1200 one the 1280x1024 layout), so the picture is too:
+#        BRIMVALE_FULLSCREEN_SIZES gives its size per layout, and what lies
+#        past the layout is plain scene that the monitor's edges show instead
+#        of black. The SVG's user space puts the design area at x 0..800,
+#        y 0..600 (0..640 on the 1280x1024 layout); its viewBox is the canvas
+#        around it, reaching far enough on every side for every layout (the
+#        screens' SVGs use "-240 -100 1280 800"). The picture is centred on
+#        design x 400 and on design y 300 (ANCHOR CENTER, the default: screens
+#        placed from the screen's middle) or on the middle of the layout's own
+#        height (ANCHOR TOP: screens placed from the layout's top), so the
+#        design area stays exactly where the screens place their controls.
 # MATTE  BMP only: colour that transparent edges are blended into (white).
 # KEY    BMP only: colour given to transparent pixels; the bottom-left pixel
 #        must be transparent, since it is the picture's transparent colour.
@@ -36,13 +43,22 @@
 #        (part of ALL).
 #
 # The rendered PNG/BMP of each layout is kept in ${CMAKE_BINARY_DIR}/art/FORM.<L>/
-# for looking at (tools/artrender/contact-sheets.sh). Until the picture-file
-# writer bpfpack exists, only those are made.
+# for looking at (tools/artrender/contact-sheets.sh). Without the picture-file
+# writer bpfpack, only those are made.
 include_guard(GLOBAL)
 
 set(BRIMVALE_LAYOUT_LETTERS A B C D)
 set(BRIMVALE_LAYOUT_SCALES 1.0 1.28 1.5 1.6)
+set(BRIMVALE_LAYOUT_WIDTHS 800 1024 1200 1280)
 set(BRIMVALE_LAYOUT_HEIGHTS 600 768 900 1024)
+# Full-screen pictures per layout, large enough for the common monitors that
+# get the layout: 800x600 up to 1280 wide and 768 high (1024x600, 1280x720,
+# 1024x767); 1024x768 up to 1536x960 (1152x864, 1280x800, 1366x768,
+# 1200x899); 1200x900 up to 1800x1024 (1280x960, 1600x900, 1280x1000);
+# 1280x1024 up to 1920x1200 (1600x1200, 1920x1080, 1920x1200). Each is the
+# layout's size plus an even margin each way, so that centring leaves the
+# design area on whole pixels.
+set(BRIMVALE_FULLSCREEN_SIZES 1280x768 1536x960 1800x1024 1920x1200)
 
 if(NOT TARGET brimvale_art_all)
   add_custom_target(brimvale_art_all ALL)
@@ -101,6 +117,8 @@ function(brimvale_art)
     list(GET BRIMVALE_LAYOUT_LETTERS ${_i} _l)
     list(GET BRIMVALE_LAYOUT_SCALES ${_i} _s)
     list(GET BRIMVALE_LAYOUT_HEIGHTS ${_i} _h)
+    list(GET BRIMVALE_FULLSCREEN_SIZES ${_i} _fs)
+    list(GET BRIMVALE_LAYOUT_WIDTHS ${_i} _w)
     set(_geometry --scale ${_s})
     if(A_FULLSCREEN)
       if(A_ANCHOR STREQUAL "TOP")
@@ -110,7 +128,7 @@ function(brimvale_art)
       else()
         message(FATAL_ERROR "brimvale_art(${A_NAME}): ANCHOR is CENTER or TOP")
       endif()
-      list(APPEND _geometry --page-height ${_h} --anchor ${_anchor})
+      list(APPEND _geometry --page-size ${_fs} --layout-size ${_w}x${_h} --anchor ${_anchor})
     endif()
     set(_render_dir "${CMAKE_BINARY_DIR}/art/FORM.${_l}")
     set(_rendered "${_render_dir}/${_stem}.${_ext}")

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdlib>
+#include <string>
 #include <ostream>
 
 #include "assets/picclip.h"
@@ -172,12 +173,19 @@ TEST_P(LayoutArt, EveryScreenFileLoadsWithTheScreensOperation) {
   }
 }
 
-TEST_P(LayoutArt, FullScreenPicturesFillTheLayoutAndWiderScreens) {
+// The screens centre the full-screen pictures on the monitor, and what the
+// picture does not cover shows black: every pixel must be opaque.
+TEST_P(LayoutArt, FullScreenPicturesAreOpaqueToTheEdges) {
   const LayoutCase& l = GetParam();
   for (const char* name : {"StartPic.BPF", "BGRND.BPF", "FINISH.BPF"}) {
-    // 1200 design units wide, so that a 16:9 monitor shows picture at the
-    // sides, and exactly the layout's height, since the screens centre them.
-    EXPECT_EQ(Size(Load(name)), QSize(Px(l, 1200), l.height)) << l.folder << "/" << name;
+    const QImage img = Load(name).Image().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(img.isNull()) << l.folder << "/" << name;
+    int clear = 0;
+    for (int y = 0; y < img.height(); ++y) {
+      const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+      for (int x = 0; x < img.width(); ++x) clear += qAlpha(line[x]) < 255;
+    }
+    EXPECT_EQ(clear, 0) << l.folder << "/" << name << " has see-through pixels";
   }
 }
 
@@ -276,5 +284,104 @@ TEST_P(LayoutArt, ArrowFramesShowTheArrowOnWhite) {
 
 INSTANTIATE_TEST_SUITE_P(AllLayouts, LayoutArt, ::testing::ValuesIn(kLayouts),
                          [](const auto& info) { return std::string(1, info.param.folder[5]); });
+
+// Common monitors of every layout: the full-screen pictures, centred as the
+// screens centre them, cover the whole monitor, and their design area lies
+// exactly where the screens place their controls (checked on features that
+// controls and labels are drawn onto).
+
+struct Monitor {
+  int width, height;
+};
+const Monitor kMonitors[] = {
+    {800, 600},   {1024, 600},  {1280, 720},  {1024, 767},                                  // 800x600
+    {1024, 768},  {1152, 864},  {1280, 800},  {1366, 768}, {1280, 854}, {1200, 899},       // 1024x768
+    {1200, 900},  {1280, 960},  {1440, 900},  {1600, 900}, {1280, 1000}, {1280, 1023},     // 1200x900
+    {1280, 1024}, {1600, 1200}, {1680, 1050}, {1920, 1080}, {1920, 1200},                   // 1280x1024
+};
+
+void PrintTo(const Monitor& m, std::ostream* os) { *os << m.width << "x" << m.height; }
+
+// Placed from the layout's top (the ticket) or from the screen's middle.
+enum class Anchor { LayoutTop, ScreenMiddle };
+
+struct Landmark {
+  const char* file;
+  Anchor anchor;
+  double x, y;  // design units
+  QRgb colour;
+  const char* what;
+};
+// Pairs straddle an edge one and a half units either side, so that a shift of
+// the drawing by more than that moves one of them onto the other colour.
+const Landmark kLandmarks[] = {
+    {"BGRND.BPF", Anchor::LayoutTop, 700, 25, qRgb(0x1f, 0x83, 0xa8), "task banner's band"},
+    {"BGRND.BPF", Anchor::LayoutTop, 700, 48.5, qRgb(0x47, 0xcc, 0xc9), "banner's turquoise edge"},
+    {"BGRND.BPF", Anchor::LayoutTop, 700, 80, qRgb(0xe2, 0xf2, 0xf9), "calm band under the question text"},
+    {"FINISH.BPF", Anchor::ScreenMiddle, 140, 75, qRgb(0x1d, 0x7a, 0x9c), "table's heading"},
+    {"FINISH.BPF", Anchor::ScreenMiddle, 225, 516.5, qRgb(0xff, 0xff, 0xff), "card above the time band"},
+    {"FINISH.BPF", Anchor::ScreenMiddle, 225, 519.5, qRgb(0x1d, 0x7a, 0x9c), "time band"},
+    {"StartPic.BPF", Anchor::ScreenMiddle, 700, 430, qRgb(0x55, 0x61, 0x6b), "road"},
+    {"StartPic.BPF", Anchor::ScreenMiddle, 700, 498.5, qRgb(0x3f, 0xa6, 0x6b), "bike lane"},
+    {"StartPic.BPF", Anchor::ScreenMiddle, 700, 501.5, qRgb(0xc3, 0xca, 0xcf), "kerb"},
+    {"StartPic.BPF", Anchor::ScreenMiddle, 700, 525, qRgb(0xee, 0xf1, 0xf3), "pavement"},
+};
+
+bool Near(QRgb a, QRgb b) {
+  return std::abs(qRed(a) - qRed(b)) <= 16 && std::abs(qGreen(a) - qGreen(b)) <= 16 &&
+         std::abs(qBlue(a) - qBlue(b)) <= 16;
+}
+
+class MonitorArt : public ::testing::TestWithParam<Monitor> {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(ProgramDir().isEmpty()) << "BRIMVALE_PROGRAM_DIR is not set";
+    platform::MonitorInfo m;
+    m.width = GetParam().width;
+    m.height = GetParam().height;
+    m.primary = true;
+    ASSERT_TRUE(ChooseLayout({m}, v_));
+    for (const LayoutCase& l : kLayouts)
+      if (QLatin1String(l.folder) + QLatin1Char('/') == v_.LayoutFolder) layout_ = &l;
+    ASSERT_NE(layout_, nullptr) << v_.LayoutFolder.toStdString();
+  }
+  // The whole picture as the screen loads it.
+  QImage Picture(const char* name) {
+    TPicture p;
+    EXPECT_TRUE(LoadPictureFile(p, PathOf(*layout_, QLatin1String(name)), PictureKey)) << layout_->folder << "/" << name;
+    return p.Image().convertToFormat(QImage::Format_ARGB32);
+  }
+  LayoutValues v_;
+  const LayoutCase* layout_ = nullptr;
+};
+
+TEST_P(MonitorArt, FullScreenPicturesCoverTheMonitorAndKeepTheirPlaces) {
+  const int SW = v_.MonitorWidth, SH = v_.MonitorHeight;
+  const LayoutCase& l = *layout_;
+  for (const char* name : {"StartPic.BPF", "BGRND.BPF", "FINISH.BPF"}) {
+    const QImage img = Picture(name);
+    if (img.isNull()) continue;
+    // Left = SW div 2 - Width div 2; Top = SH div 2 - Height div 2.
+    const int left = SW / 2 - img.width() / 2, top = SH / 2 - img.height() / 2;
+    EXPECT_LE(left, 0) << l.folder << "/" << name;
+    EXPECT_LE(top, 0) << l.folder << "/" << name;
+    EXPECT_GE(left + img.width(), SW) << l.folder << "/" << name;
+    EXPECT_GE(top + img.height(), SH) << l.folder << "/" << name;
+    for (const Landmark& m : kLandmarks) {
+      if (QLatin1String(m.file) != QLatin1String(name)) continue;
+      const int sx = v_.LayoutOriginX + Px(l, m.x);
+      const int sy = m.anchor == Anchor::LayoutTop ? v_.LayoutOriginY + Px(l, m.y) : SH / 2 + Px(l, m.y - 300);
+      const int px = sx - left, py = sy - top;
+      ASSERT_TRUE(img.rect().contains(px, py)) << l.folder << "/" << name << " " << m.what;
+      const QRgb got = img.pixel(px, py);
+      EXPECT_TRUE(Near(got, m.colour)) << l.folder << "/" << name << ": the " << m.what << " is not at design " << m.x
+                                       << "," << m.y << " (found #" << std::hex << (got & 0xffffff) << ")";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(CommonMonitors, MonitorArt, ::testing::ValuesIn(kMonitors), [](const auto& info) {
+  return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+});
 
 }  // namespace

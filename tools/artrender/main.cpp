@@ -2,7 +2,7 @@
 //
 //   artrender --rsvg <rsvg-convert> --svg <in.svg> --out <out.png|out.bmp>
 //             --scale <s> [--grid <cols> <rows>]
-//             [--page-height <px> [--anchor center|top]]
+//             [--page-size <w>x<h> --layout-size <w>x<h> [--anchor center|top]]
 //             [--matte <#rrggbb>] [--key <#rrggbb>]
 //
 // Sizes. The SVG's own width and height are design units of the 800-wide
@@ -12,12 +12,20 @@
 // cols x rows cells, so every cell boundary falls on a whole pixel and a
 // strip always divides evenly by its grid.
 //
-// Full-screen pictures (--page-height, the layout's own pixel height): the
-// SVG is a canvas wider and taller than the layout; the picture is the whole
-// canvas width scaled by s, and a band of page-height pixels cut from it,
-// centred on the canvas (--anchor center, for screens placed from the
-// screen's middle) or from its top (--anchor top, for screens placed from
-// the layout's top).
+// Full-screen pictures (--page-size): the screens centre them on the
+// monitor, which is often larger than the layout, so the picture is larger
+// too and the scene runs on past the layout's edges. The SVG's user space puts
+// the layout's design area at x 0..800, y 0..(layout height / s), that is
+// 600 units (640 on the 1280x1024 layout); its viewBox is the canvas, which
+// reaches out past the design area on every side (for example
+// "-240 -100 1280 800"), one user unit per design unit. The picture is a
+// page-size band of the canvas at scale s, centred on design x 400 and, in
+// height, where the screen's own middle falls: on design y 300 for screens
+// placed from the screen's middle (--anchor center), on the middle of the
+// layout's height for screens placed from the layout's top (--anchor top).
+// The picture and the layout must differ by even numbers of pixels, so that
+// the screens' "div 2" centring puts the design area exactly on the pixels
+// where they place their controls.
 //
 // BMP output is 24-bit: transparent pixels become the --key colour (when
 // given), the rest is laid over the --matte colour (white by default), so
@@ -27,7 +35,11 @@
 #include <QFile>
 #include <QCoreApplication>
 #include <QImage>
+#include <QPointF>
 #include <QProcess>
+#include <QRectF>
+#include <QRegularExpression>
+#include <QSize>
 #include <QStringList>
 #include <QXmlStreamReader>
 #include <cmath>
@@ -41,7 +53,8 @@ struct Options {
   QString rsvg, svg, out;
   double scale = 0;
   int cols = 1, rows = 1;
-  int pageHeight = 0;  // 0: not full-screen
+  QSize page;  // empty: not full-screen
+  QSize layout;
   bool anchorTop = false;
   QColor matte = Qt::white;
   std::optional<QColor> key;
@@ -63,8 +76,15 @@ double ParseLength(const QString& text, const char* what) {
   return v;
 }
 
-// The root element's width and height, in design units.
-QSizeF SvgDesignSize(const QString& path) {
+// The root element's width and height (design units) and its viewBox, the
+// user-space rectangle they show (the whole width and height from 0, 0 when
+// there is none).
+struct SvgFrame {
+  QSizeF size;
+  QRectF viewBox;
+};
+
+SvgFrame ReadSvgFrame(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) Fail(QStringLiteral("cannot read %1").arg(path));
   QXmlStreamReader xml(&f);
@@ -74,8 +94,22 @@ QSizeF SvgDesignSize(const QString& path) {
       const auto a = xml.attributes();
       if (!a.hasAttribute(QLatin1String("width")) || !a.hasAttribute(QLatin1String("height")))
         Fail(QStringLiteral("%1: the root <svg> needs width and height (design units)").arg(path));
-      return {ParseLength(a.value(QLatin1String("width")).toString(), "width"),
-              ParseLength(a.value(QLatin1String("height")).toString(), "height")};
+      SvgFrame frame;
+      frame.size = {ParseLength(a.value(QLatin1String("width")).toString(), "width"),
+                    ParseLength(a.value(QLatin1String("height")).toString(), "height")};
+      frame.viewBox = QRectF(QPointF(0, 0), frame.size);
+      if (a.hasAttribute(QLatin1String("viewBox"))) {
+        const QString text = a.value(QLatin1String("viewBox")).toString();
+        const QStringList parts =
+            text.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
+        double v[4];
+        bool ok = parts.size() == 4;
+        for (int i = 0; ok && i < 4; ++i) v[i] = parts[i].toDouble(&ok);
+        if (!ok || !(v[2] > 0) || !(v[3] > 0))
+          Fail(QStringLiteral("%1: the viewBox \"%2\" is not four numbers with a positive size").arg(path, text));
+        frame.viewBox = QRectF(v[0], v[1], v[2], v[3]);
+      }
+      return frame;
     }
   }
   Fail(QStringLiteral("%1: not an SVG file (%2)").arg(path, xml.errorString()));
@@ -127,6 +161,15 @@ QImage ToBmpImage(const QImage& src, const Options& o) {
   return out;
 }
 
+QSize ParseSize(const QString& option, const QString& text) {
+  const QStringList wh = text.split(QLatin1Char('x'));
+  bool okW = false, okH = false;
+  const QSize size = wh.size() == 2 ? QSize(wh[0].toInt(&okW), wh[1].toInt(&okH)) : QSize();
+  if (!okW || !okH || size.width() < 1 || size.height() < 1)
+    Fail(QStringLiteral("%1 takes <width>x<height> in pixels, not \"%2\"").arg(option, text));
+  return size;
+}
+
 Options ParseArgs(const QStringList& a) {
   Options o;
   auto need = [&](int i, int n) {
@@ -139,7 +182,8 @@ Options ParseArgs(const QStringList& a) {
     else if (k == QLatin1String("--out")) { need(i, 1); o.out = a[++i]; }
     else if (k == QLatin1String("--scale")) { need(i, 1); o.scale = a[++i].toDouble(); }
     else if (k == QLatin1String("--grid")) { need(i, 2); o.cols = a[++i].toInt(); o.rows = a[++i].toInt(); }
-    else if (k == QLatin1String("--page-height")) { need(i, 1); o.pageHeight = a[++i].toInt(); }
+    else if (k == QLatin1String("--page-size")) { need(i, 1); o.page = ParseSize(a[i], a[i + 1]); ++i; }
+    else if (k == QLatin1String("--layout-size")) { need(i, 1); o.layout = ParseSize(a[i], a[i + 1]); ++i; }
     else if (k == QLatin1String("--anchor")) {
       need(i, 1);
       const QString v = a[++i];
@@ -153,8 +197,15 @@ Options ParseArgs(const QStringList& a) {
   if (o.rsvg.isEmpty() || o.svg.isEmpty() || o.out.isEmpty()) Fail(QStringLiteral("--rsvg, --svg and --out are required"));
   if (!(o.scale > 0)) Fail(QStringLiteral("--scale must be positive"));
   if (o.cols < 1 || o.rows < 1 || o.cols > 64 || o.rows > 64) Fail(QStringLiteral("--grid takes 1..64 columns and rows"));
-  if (o.pageHeight < 0 || (o.pageHeight > 0 && (o.cols != 1 || o.rows != 1)))
-    Fail(QStringLiteral("a full-screen picture has no grid"));
+  if (o.page.isValid() && (o.cols != 1 || o.rows != 1)) Fail(QStringLiteral("a full-screen picture has no grid"));
+  if (o.page.isValid() != o.layout.isValid()) Fail(QStringLiteral("--page-size and --layout-size go together"));
+  if (o.page.isValid()) {
+    const QSize margin = o.page - o.layout;
+    if (margin.width() < 0 || margin.height() < 0 || margin.width() % 2 != 0 || margin.height() % 2 != 0)
+      Fail(QStringLiteral("--page-size must be the layout size plus an even number of pixels each way"));
+    if (o.layout.width() != RoundHalfEven(800 * o.scale))
+      Fail(QStringLiteral("--layout-size: the layout is 800 design units wide at --scale"));
+  }
   return o;
 }
 
@@ -164,21 +215,35 @@ int main(int argc, char** argv) {
   // Images and a child process only: no window system needed.
   QCoreApplication app(argc, argv);
   const Options o = ParseArgs(app.arguments());
-  const QSizeF design = SvgDesignSize(o.svg);
+  const SvgFrame frame = ReadSvgFrame(o.svg);
+  const QSizeF design = frame.size;
 
   QStringList geometry;
   QSize size;
-  if (o.pageHeight > 0) {
+  if (o.page.isValid()) {
     const double s = o.scale;
-    const int width = RoundHalfEven(design.width() * s);
-    const double bandDesign = o.pageHeight / s;
-    if (bandDesign > design.height() + 1e-6)
-      Fail(QStringLiteral("%1: the canvas is %2 units tall, the layout needs %3").arg(o.svg, Num(design.height()), Num(bandDesign)));
-    const double top = o.anchorTop ? 0.0 : (design.height() - bandDesign) / 2.0;
-    geometry << QStringLiteral("--zoom") << Num(s) << QStringLiteral("--page-width") << QString::number(width)
-             << QStringLiteral("--page-height") << QString::number(o.pageHeight)
-             << (QStringLiteral("--top=") + Num(-top * s));
-    size = QSize(width, o.pageHeight);
+    const QRectF& box = frame.viewBox;
+    // One user unit per design unit, or the screens' design numbers would
+    // not land on what is drawn at them.
+    if (std::abs(box.width() - design.width()) > 1e-6 || std::abs(box.height() - design.height()) > 1e-6)
+      Fail(QStringLiteral("%1: a full-screen canvas needs a viewBox as large as its width and height").arg(o.svg));
+    const double middleY = o.anchorTop ? o.layout.height() / (2.0 * s) : 300.0;
+    const QRectF band(400.0 - o.page.width() / (2.0 * s), middleY - o.page.height() / (2.0 * s),
+                      o.page.width() / s, o.page.height() / s);
+    const double tol = 1e-6;
+    if (band.left() < box.left() - tol || band.right() > box.right() + tol || band.top() < box.top() - tol ||
+        band.bottom() > box.bottom() + tol)
+      Fail(QStringLiteral("%1: the canvas is x %2..%3, y %4..%5; a %6x%7 picture at scale %8 needs x %9..%10, y %11..%12")
+               .arg(o.svg, Num(box.left()), Num(box.right()), Num(box.top()), Num(box.bottom()))
+               .arg(o.page.width())
+               .arg(o.page.height())
+               .arg(Num(s), Num(band.left()), Num(band.right()), Num(band.top()), Num(band.bottom())));
+    // Where the canvas's top-left corner lands on the page, in pixels.
+    const double left = -(band.left() - box.left()) * s, top = -(band.top() - box.top()) * s;
+    geometry << QStringLiteral("--zoom") << Num(s) << QStringLiteral("--page-width") << QString::number(o.page.width())
+             << QStringLiteral("--page-height") << QString::number(o.page.height())
+             << (QStringLiteral("--left=") + Num(left)) << (QStringLiteral("--top=") + Num(top));
+    size = o.page;
   } else {
     const double cw = design.width() / o.cols, ch = design.height() / o.rows;
     const int pcw = RoundHalfEven(cw * o.scale), pch = RoundHalfEven(ch * o.scale);
