@@ -255,5 +255,8 @@ missing_bank_at() {
 loop_at 800 600
 loop_at 1024 768 mouse
 loop_at 1280 1024
+# The 1200x900 layout, and the largest layout centred on a wide monitor.
+loop_at 1280 960
+loop_at 1920 1080
 missing_bank_at 1024 768
 e2e_finish
