@@ -72,15 +72,22 @@ void TImage::paintEvent(QPaintEvent*) {
 
 void TImage::mousePressEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton) leftDown_ = true;
+  // A press is made over the control, whether or not an enter was seen
+  // (the control may have appeared under a resting pointer).
+  pointer_ = Pointer::Inside;
   const QPoint pos = e->position().toPoint();
   emit MouseDown(this, e->button(), e->modifiers(), pos.x(), pos.y());
 }
 
 void TImage::mouseReleaseEvent(QMouseEvent* e) {
   const QPoint pos = e->position().toPoint();
+  const bool inside = rect().contains(pos);
+  // Only the control that took the press gets its release. Released
+  // outside, the pointer has left, even if no move said so on the way.
+  if (!inside) PointerIs(Pointer::Outside);
   // As the toolkit does: the click comes before the button-up.
   if (e->button() == Qt::LeftButton) {
-    const bool clicked = leftDown_ && rect().contains(pos);
+    const bool clicked = leftDown_ && inside;
     leftDown_ = false;
     if (clicked) emit Click(this);
   }
@@ -89,15 +96,28 @@ void TImage::mouseReleaseEvent(QMouseEvent* e) {
 
 void TImage::mouseMoveEvent(QMouseEvent* e) {
   const QPoint pos = e->position().toPoint();
+  // Without mouse tracking, moves arrive only while a button pressed on the
+  // control is held: the time in which Qt keeps enter and leave back.
+  if (e->buttons() != Qt::NoButton) PointerIs(rect().contains(pos) ? Pointer::Inside : Pointer::Outside);
   emit MouseMove(this, e->modifiers(), pos.x(), pos.y());
 }
 
 void TImage::enterEvent(QEnterEvent* e) {
   QWidget::enterEvent(e);
-  if (ReportsEnterLeave()) emit MouseEnter(this);
+  PointerIs(Pointer::Inside);
 }
 
 void TImage::leaveEvent(QEvent* e) {
   QWidget::leaveEvent(e);
-  if (ReportsEnterLeave()) emit MouseLeave(this);
+  PointerIs(Pointer::Outside);
+}
+
+void TImage::PointerIs(Pointer where) {
+  if (pointer_ == where) return;
+  pointer_ = where;
+  if (!ReportsEnterLeave()) return;
+  if (where == Pointer::Inside)
+    emit MouseEnter(this);
+  else
+    emit MouseLeave(this);
 }

@@ -3,6 +3,13 @@
 // top-left (or stretched to the control), can size itself to its picture,
 // keeps an integer Tag, and reports the mouse as signals carrying the
 // sender, the button and the position inside the control.
+//
+// Enter and leave are reported as the pointer crosses the control's edge,
+// also while a mouse button is held on it: Qt (on X11 at least) holds those
+// crossings back until every button is up, but the screens' buttons must
+// look released the moment a press is dragged off them, and a release
+// outside must find the leave already reported. Each crossing is reported
+// once, so Qt's own late leave after such a release is not passed on again.
 #include <QWidget>
 
 #include "assets/picture.h"
@@ -48,6 +55,8 @@ class TImage : public QWidget {
   void MouseMove(TImage* sender, Qt::KeyboardModifiers shift, int x, int y);
   // Left button pressed and released over the control.
   void Click(TImage* sender);
+  // The pointer came over the control, or left it; never twice in a row.
+  // A release outside the control reports the leave before MouseUp.
   void MouseEnter(TImage* sender);
   void MouseLeave(TImage* sender);
 
@@ -63,6 +72,12 @@ class TImage : public QWidget {
   void leaveEvent(QEvent* e) override;
 
  private:
+  // Where the pointer is as far as the control knows; followed also while
+  // enter and leave are not reported, so that reporting resumes in step.
+  enum class Pointer : unsigned char { Unknown, Inside, Outside };
+  // Reports a crossing unless it repeats the last one.
+  void PointerIs(Pointer where);
+
   int tag_ = 0;
   void PictureChanged();
   const QPixmap& ShownPixmap();
@@ -73,4 +88,5 @@ class TImage : public QWidget {
   bool autoSize_ = false;
   bool transparent_ = false;
   bool leftDown_ = false;
+  Pointer pointer_ = Pointer::Unknown;
 };

@@ -94,9 +94,6 @@ TFormFinish::TFormFinish(QWidget* parent) : TScreenForm(parent) {
   connect(Timer_Show_BtnRetry, &QTimer::timeout, this, &TFormFinish::Timer_Show_BtnRetryTimer);
 
   TImage* restart = ImageMouse_ButtonRestart;
-  screens::TrackDragOff(
-      restart, [this] { ImageMouse_ButtonRestartMouseLeave(ImageMouse_ButtonRestart); },
-      [this] { ImageMouse_ButtonRestartMouseEnter(ImageMouse_ButtonRestart); });
   connect(restart, &TImage::MouseEnter, this, [this](TImage* s) { ImageMouse_ButtonRestartMouseEnter(s); });
   connect(restart, &TImage::MouseLeave, this, [this](TImage* s) { ImageMouse_ButtonRestartMouseLeave(s); });
   connect(restart, &TImage::MouseDown, this, [this](TImage* s, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {

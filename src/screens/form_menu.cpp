@@ -67,13 +67,6 @@ TFormMenu::TFormMenu(QWidget* parent) : TScreenForm(parent) {
   PNGCells_MenuClose_Yes = NewStrip(this, "PNGCells_MenuClose_Yes", 3);
   PNGCells_MenuClose_No = NewStrip(this, "PNGCells_MenuClose_No", 3);
 
-  screens::TrackDragOff(
-      ImgMenu_Start, [this] { ImgMenu_StartMouseLeave(ImgMenu_Start); },
-      [this] { ImgMenu_StartMouseEnter(ImgMenu_Start); });
-  screens::TrackDragOff(
-      Img_CloseButton, [this] { Img_CloseButtonMouseLeave(Img_CloseButton); },
-      [this] { Img_CloseButtonMouseEnter(Img_CloseButton); });
-
   connect(ImgMenu_Start, &TImage::MouseEnter, this, [this](TImage* s) { ImgMenu_StartMouseEnter(s); });
   connect(ImgMenu_Start, &TImage::MouseLeave, this, [this](TImage* s) { ImgMenu_StartMouseLeave(s); });
   connect(ImgMenu_Start, &TImage::MouseDown, this,

@@ -7,8 +7,6 @@
 #include "shell/layout.h"
 #include "ticket/ticket_state.h"
 
-#include <memory>
-
 namespace screens {
 
 void ReportReadError(const QString& fileName) {
@@ -44,49 +42,6 @@ void HandKeyToMain(QObject* sender, uint16_t key) {
     main->FormKeyDown(sender, k, Qt::NoModifier);
   }
   EnterEscReleased = true;
-}
-
-}  // namespace screens
-
-namespace screens {
-
-namespace {
-// Per-button state of a left-button drag.
-struct DragState {
-  bool pressed = false;
-  bool inside = false;
-};
-}  // namespace
-
-void TrackDragOff(TImage* button, std::function<void()> leave, std::function<void()> enter) {
-  auto state = std::make_shared<DragState>();
-  // Connected before the screen's own handlers, so a release outside sees
-  // the leave first.
-  QObject::connect(button, &TImage::MouseDown, button,
-                   [state](TImage*, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
-                     if (b != Qt::LeftButton) return;
-                     state->pressed = true;
-                     state->inside = true;
-                   });
-  QObject::connect(button, &TImage::MouseMove, button,
-                   [state, button, leave, enter](TImage*, Qt::KeyboardModifiers, int x, int y) {
-                     if (!state->pressed) return;
-                     const bool inside = button->rect().contains(x, y);
-                     if (inside == state->inside) return;
-                     state->inside = inside;
-                     if (inside) {
-                       if (button->isEnabled()) enter();
-                     } else if (button->isEnabled()) {
-                       leave();
-                     }
-                   });
-  QObject::connect(button, &TImage::MouseUp, button,
-                   [state, button, leave](TImage*, Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
-                     if (b != Qt::LeftButton || !state->pressed) return;
-                     state->pressed = false;
-                     if (state->inside && !button->rect().contains(x, y) && button->isEnabled()) leave();
-                     state->inside = false;
-                   });
 }
 
 }  // namespace screens

@@ -4,7 +4,6 @@
 // of sprite strips.
 #include <QString>
 #include <cstdint>
-#include <functional>
 
 class TImage;
 class TPNGCells;
@@ -35,13 +34,5 @@ bool Shown(const QWidget* w);
 // image buttons do: EnterEscReleased is set before and after, so the key
 // acts even while the learner holds another key.
 void HandKeyToMain(QObject* sender, uint16_t key);
-
-// The pointer leaving a button while its left button is held down, and
-// coming back, as the screens expect it: Qt holds those events back until
-// the release, so a press dragged off a button would still act on release.
-// leave and enter run when the pointer crosses the button's edge during a
-// left-button drag, and leave runs before the release handler when the
-// release happens outside.
-void TrackDragOff(TImage* button, std::function<void()> leave, std::function<void()> enter);
 
 }  // namespace screens

@@ -175,8 +175,7 @@ TFormTicket::TFormTicket(QWidget* parent) : TScreenForm(parent) {
   Timer_Control_Time_Limit->setInterval(1000);
   connect(Timer_Control_Time_Limit, &QTimer::timeout, this, &TFormTicket::Timer_Control_Time_LimitTimer);
 
-  // The two bottom buttons. Qt holds enter and leave back while a button
-  // is held down, so a drag off the button and back is followed here.
+  // The two bottom buttons.
   struct Wiring {
     TImageMouse* button;
     void (TFormTicket::*enter)(QObject*);
@@ -194,17 +193,8 @@ TFormTicket::TFormTicket(QWidget* parent) : TScreenForm(parent) {
     connect(w.button, &TImage::MouseLeave, this, [this, w](TImage* s) { (this->*w.leave)(s); });
     connect(w.button, &TImage::MouseDown, this,
             [this, w](TImage* s, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) { (this->*w.down)(s, b); });
-    connect(w.button, &TImage::MouseMove, this, [this, w](TImage* s, Qt::KeyboardModifiers, int x, int y) {
-      if (!s->isEnabled()) return;
-      const bool inside = s->rect().contains(x, y);
-      if (!inside && s->Tag() == 1) (this->*w.leave)(s);
-      if (inside && s->Tag() == 0) (this->*w.enter)(s);
-    });
     connect(w.button, &TImage::MouseUp, this,
-            [this, w](TImage* s, Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
-              if (b == Qt::LeftButton) ReleasedOutside(s, x, y, w.leave);
-              (this->*w.up)(s, b);
-            });
+            [this, w](TImage* s, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) { (this->*w.up)(s, b); });
   }
 }
 
@@ -264,10 +254,6 @@ void TFormTicket::ReadRow(int n) {
 bool TFormTicket::WaitStillRunning(int ms) {
   if (Hooks.Wait) Hooks.Wait(ms);
   return Ticket().Running;
-}
-
-void TFormTicket::ReleasedOutside(TImage* button, int x, int y, void (TFormTicket::*leave)(QObject*)) {
-  if (!button->rect().contains(x, y) && button->Tag() == 1) (this->*leave)(button);
 }
 
 // ---- Layout ----

@@ -177,9 +177,6 @@ class TFormTicket : public TScreenForm {
   void HandleKeyDown(uint16_t key);
   // A mouse action may act (no key-down is being handled).
   bool MouseMayAct() const { return KeyReady; }
-  // The press that started on the button was released outside it: the
-  // pointer counts as having left first.
-  void ReleasedOutside(TImage* button, int x, int y, void (TFormTicket::*leave)(QObject*));
 
   TicketRow row_;
   bool KeyReady = true;  // cleared while a key-down is handled

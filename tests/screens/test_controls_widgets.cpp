@@ -1,11 +1,18 @@
-// The plain controls: image sizing, stretching and transparency; label
-// fonts and auto size; the frame shape's outline.
+// The plain controls: image sizing, stretching and transparency; the
+// pointer's crossings during a held press; label fonts and auto size; the
+// frame shape's outline.
+#include <QEnterEvent>
 #include <QFontInfo>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "assets/imagemouse.h"
 #include "controls/image.h"
 #include "controls/label.h"
 #include "controls/shape.h"
@@ -99,6 +106,118 @@ TEST(Image, TransparentBitmapHidesItsKeyColourAndPngAlphaAlwaysCounts) {
   img.SetTransparent(false);
   img.Picture().SetPng(png, 6);
   EXPECT_EQ(page.Shot().pixel(1, 1), qRgb(255, 0, 0));
+}
+
+// ---- Enter and leave while a button is held ----
+// The events are sent as Qt delivers them on X11: no enter or leave while a
+// button is held, then the withheld leave right after a release outside.
+
+void Send(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
+  QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &e);
+}
+void QtEnter(QWidget* w) {
+  QEnterEvent e(QPointF(1, 1), QPointF(1, 1), QPointF(w->mapToGlobal(QPoint(1, 1))));
+  QCoreApplication::sendEvent(w, &e);
+}
+void QtLeave(QWidget* w) {
+  QEvent e(QEvent::Leave);
+  QCoreApplication::sendEvent(w, &e);
+}
+
+// What the screens hear from a control, in order.
+struct Heard {
+  explicit Heard(TImage* img) {
+    QObject::connect(img, &TImage::MouseEnter, &ctx, [this](TImage*) { log.push_back("enter"); });
+    QObject::connect(img, &TImage::MouseLeave, &ctx, [this](TImage*) { log.push_back("leave"); });
+    QObject::connect(img, &TImage::MouseDown, &ctx,
+                     [this](TImage*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { log.push_back("down"); });
+    QObject::connect(img, &TImage::MouseUp, &ctx,
+                     [this](TImage*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { log.push_back("up"); });
+    QObject::connect(img, &TImage::Click, &ctx, [this](TImage*) { log.push_back("click"); });
+  }
+  std::vector<std::string> log;
+  QObject ctx;
+};
+
+struct HeldPressCase {
+  const char* name;
+  Qt::MouseButton button;
+  std::vector<QPoint> moves;  // while held; the control is 40 x 30
+  QPoint release;
+  std::vector<std::string> heard;
+};
+
+TEST(Image, EachCrossingOfAHeldPressIsReportedOnceAndInOrder) {
+  const QPoint in(10, 10), out(-20, 50);
+  const std::vector<HeldPressCase> cases = {
+      {"out, back, out, released out", Qt::LeftButton, {out, in, out}, out,
+       {"down", "leave", "enter", "leave", "up"}},
+      {"released out with no move seen", Qt::LeftButton, {}, out, {"down", "leave", "up"}},
+      {"out and back, released in", Qt::LeftButton, {out, in}, in, {"down", "leave", "enter", "click", "up"}},
+      {"moves that stay inside or outside", Qt::LeftButton, {QPoint(39, 29), out, QPoint(40, 5)}, out,
+       {"down", "leave", "up"}},
+      {"right button, out and released", Qt::RightButton, {out}, out, {"down", "leave", "up"}},
+  };
+  for (const HeldPressCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page page;
+    TImageMouse img(&page.w);
+    img.setGeometry(50, 50, 40, 30);
+    Heard heard(&img);
+    QtEnter(&img);
+    heard.log.clear();
+
+    Send(&img, QEvent::MouseButtonPress, in, c.button, c.button);
+    for (QPoint p : c.moves) Send(&img, QEvent::MouseMove, p, Qt::NoButton, c.button);
+    Send(&img, QEvent::MouseButtonRelease, c.release, c.button, Qt::NoButton);
+    // Whatever Qt held back arrives now and repeats what was reported.
+    const bool releasedInside = img.rect().contains(c.release);
+    if (releasedInside)
+      QtEnter(&img);
+    else
+      QtLeave(&img);
+    EXPECT_EQ(heard.log, c.heard);
+
+    // The next real crossing is reported again.
+    heard.log.clear();
+    if (releasedInside)
+      QtLeave(&img);
+    else
+      QtEnter(&img);
+    EXPECT_EQ(heard.log, std::vector<std::string>{releasedInside ? "leave" : "enter"});
+  }
+}
+
+TEST(Image, ADisabledImageButtonReportsNoCrossingAndResumesInStep) {
+  Page page;
+  TImageMouse img(&page.w);
+  img.setGeometry(50, 50, 40, 30);
+  Heard heard(&img);
+  img.setEnabled(false);
+  QtEnter(&img);
+  Send(&img, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+  Send(&img, QEvent::MouseMove, {-20, 50}, Qt::NoButton, Qt::LeftButton);
+  Send(&img, QEvent::MouseMove, {10, 10}, Qt::NoButton, Qt::LeftButton);
+  Send(&img, QEvent::MouseMove, {-20, 50}, Qt::NoButton, Qt::LeftButton);
+  Send(&img, QEvent::MouseButtonRelease, {-20, 50}, Qt::LeftButton, Qt::NoButton);
+  QtLeave(&img);
+  EXPECT_TRUE(heard.log.empty());
+
+  // Pressed while enabled and disabled while held (as the screens do to a
+  // button whose action has started): the drag off it stays unreported, and
+  // enabled again it reports the pointer's next arrival.
+  img.setEnabled(true);
+  QtEnter(&img);
+  Send(&img, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+  img.setEnabled(false);
+  Send(&img, QEvent::MouseMove, {-20, 50}, Qt::NoButton, Qt::LeftButton);
+  Send(&img, QEvent::MouseButtonRelease, {-20, 50}, Qt::LeftButton, Qt::NoButton);
+  QtLeave(&img);
+  EXPECT_EQ(heard.log, (std::vector<std::string>{"enter", "down"}));
+  img.setEnabled(true);
+  QtEnter(&img);
+  EXPECT_EQ(heard.log, (std::vector<std::string>{"enter", "down", "enter"}));
 }
 
 TEST(Label, NegativeHeightIsThePixelSizeAndArialIsItsMetricTwin) {
