@@ -229,17 +229,11 @@ void TFormFinish::SetTotals(uint8_t right, uint8_t wrong) {
 void TFormFinish::SetTimeUsed(int32_t seconds) { RxLabel_Time->SetCaption(FormatMinSec(seconds)); }
 
 void TFormFinish::SelectRetryYes() {
-  ShowCell(Img_MenuRetry_Yes, PNGCells_MenuRetry_Yes, 2);
-  Img_MenuRetry_Yes->SetTag(1);
-  ShowCell(Img_MenuRetry_No, PNGCells_MenuRetry_No, 1);
-  Img_MenuRetry_No->SetTag(0);
+  screens::SelectYesNo(Img_MenuRetry_Yes, PNGCells_MenuRetry_Yes, Img_MenuRetry_No, PNGCells_MenuRetry_No, true);
 }
 
 void TFormFinish::SelectRetryNo() {
-  ShowCell(Img_MenuRetry_Yes, PNGCells_MenuRetry_Yes, 1);
-  Img_MenuRetry_Yes->SetTag(0);
-  ShowCell(Img_MenuRetry_No, PNGCells_MenuRetry_No, 2);
-  Img_MenuRetry_No->SetTag(1);
+  screens::SelectYesNo(Img_MenuRetry_Yes, PNGCells_MenuRetry_Yes, Img_MenuRetry_No, PNGCells_MenuRetry_No, false);
 }
 
 void TFormFinish::AnimateRestartPress() {

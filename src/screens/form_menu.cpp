@@ -140,17 +140,11 @@ void TFormMenu::ResetStartButton() {
 }
 
 void TFormMenu::SelectQuitYes() {
-  ShowCell(Img_MenuClose_Yes, PNGCells_MenuClose_Yes, 2);
-  Img_MenuClose_Yes->SetTag(1);
-  ShowCell(Img_MenuClose_No, PNGCells_MenuClose_No, 1);
-  Img_MenuClose_No->SetTag(0);
+  screens::SelectYesNo(Img_MenuClose_Yes, PNGCells_MenuClose_Yes, Img_MenuClose_No, PNGCells_MenuClose_No, true);
 }
 
 void TFormMenu::SelectQuitNo() {
-  ShowCell(Img_MenuClose_Yes, PNGCells_MenuClose_Yes, 1);
-  Img_MenuClose_Yes->SetTag(0);
-  ShowCell(Img_MenuClose_No, PNGCells_MenuClose_No, 2);
-  Img_MenuClose_No->SetTag(1);
+  screens::SelectYesNo(Img_MenuClose_Yes, PNGCells_MenuClose_Yes, Img_MenuClose_No, PNGCells_MenuClose_No, false);
 }
 
 void TFormMenu::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers) {

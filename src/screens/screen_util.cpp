@@ -33,6 +33,13 @@ void ShowCell(TImage* image, const TPNGCells* cells, int k) {
   image->SetPicture(cells != nullptr ? cells->Cell(k, 1) : nullptr);
 }
 
+void SelectYesNo(TImage* yes, const TPNGCells* yesCells, TImage* no, const TPNGCells* noCells, bool yesChosen) {
+  ShowCell(yes, yesCells, yesChosen ? 2 : 1);
+  yes->SetTag(yesChosen ? 1 : 0);
+  ShowCell(no, noCells, yesChosen ? 1 : 2);
+  no->SetTag(yesChosen ? 0 : 1);
+}
+
 bool Shown(const QWidget* w) { return w != nullptr && !w->isHidden(); }
 
 void HandKeyToMain(QObject* sender, uint16_t key) {

@@ -27,6 +27,10 @@ bool LoadStrip(TPNGCells* cells, const QString& fileName);
 // leaves the image without a picture.
 void ShowCell(TImage* image, const TPNGCells* cells, int k);
 
+// A confirmation panel's Yes and No rows: the chosen one shows its
+// highlighted cell (2) and tag 1, the other its plain cell (1) and tag 0.
+void SelectYesNo(TImage* yes, const TPNGCells* yesCells, TImage* no, const TPNGCells* noCells, bool yesChosen);
+
 // A control's own visibility flag, whatever its page's visibility.
 bool Shown(const QWidget* w);
 
