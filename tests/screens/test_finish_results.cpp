@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/mouse.h"
+
 #include "assets/imagemouse.h"
 #include "assets/picturefile.h"
 #include "controls/image.h"
@@ -23,6 +25,9 @@
 #include "ticket/ticket_state.h"
 
 namespace {
+
+using testmouse::Click;
+using testmouse::SendMouse;
 
 // Cells and pictures are solid colours: the red part of a strip's cell k is
 // 10 x k; the right mark is green, the wrong mark red.
@@ -76,14 +81,6 @@ class MenuPage : public TScreenForm {
   int keys = 0;
 };
 
-void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
-  QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
-  QCoreApplication::sendEvent(w, &e);
-}
-void Click(QWidget* w) {
-  SendMouse(w, QEvent::MouseButtonPress, {2, 2}, Qt::LeftButton, Qt::LeftButton);
-  SendMouse(w, QEvent::MouseButtonRelease, {2, 2}, Qt::LeftButton, Qt::NoButton);
-}
 
 class FinishTest : public ::testing::Test {
  protected:

@@ -12,6 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/mouse.h"
+
 #include <stdexcept>
 
 #include "assets/imagemouse.h"
@@ -29,6 +31,11 @@
 #include "ticket/ticket_state.h"
 
 namespace {
+
+using testmouse::Click;
+using testmouse::SendMouse;
+using testmouse::Enter;
+using testmouse::Leave;
 
 // Every cell of a strip is one solid colour whose red part is 10 x its
 // number, so the cell a control shows can be read off its picture.
@@ -69,23 +76,6 @@ bool WriteBankWith(const QString& path, int rows) {
   return questionbank::WriteBank(path, BRIMVALE_BANK_PASSWORD, qs, &error);
 }
 
-void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
-  QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
-  QCoreApplication::sendEvent(w, &e);
-}
-void Enter(QWidget* w) {
-  QEnterEvent e(QPointF(1, 1), QPointF(1, 1), QPointF(w->mapToGlobal(QPoint(1, 1))));
-  QCoreApplication::sendEvent(w, &e);
-}
-void Leave(QWidget* w) {
-  QEvent e(QEvent::Leave);
-  QCoreApplication::sendEvent(w, &e);
-}
-// Press and release inside: a click.
-void Click(QWidget* w) {
-  SendMouse(w, QEvent::MouseButtonPress, {2, 2}, Qt::LeftButton, Qt::LeftButton);
-  SendMouse(w, QEvent::MouseButtonRelease, {2, 2}, Qt::LeftButton, Qt::NoButton);
-}
 
 class MenuTest : public ::testing::Test {
  protected:

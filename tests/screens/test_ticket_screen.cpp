@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/mouse.h"
+
 #include <functional>
 #include <vector>
 
@@ -34,6 +36,9 @@
 #include "ticket/ticket_state.h"
 
 namespace {
+
+using testmouse::Click;
+using testmouse::SendMouse;
 
 // ---- Pictures ----
 
@@ -133,14 +138,6 @@ std::vector<questionbank::Question> Questions() {
 
 // ---- Input ----
 
-void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
-  QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
-  QCoreApplication::sendEvent(w, &e);
-}
-void Click(QWidget* w) {
-  SendMouse(w, QEvent::MouseButtonPress, {2, 2}, Qt::LeftButton, Qt::LeftButton);
-  SendMouse(w, QEvent::MouseButtonRelease, {2, 2}, Qt::LeftButton, Qt::NoButton);
-}
 // Pressed on the control, dragged off it and released there.
 void PressDragOffRelease(QWidget* w) {
   const QPoint off(-30, -30);
