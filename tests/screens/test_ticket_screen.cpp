@@ -879,4 +879,32 @@ TEST_F(TicketScreen, AMissingLayoutPictureEndsTheProgramThroughTheErrorDialog) {
   EXPECT_TRUE(main.reports[0].closeAfter);
 }
 
+// The clock digits and the arrow frames are bitmaps; one cut short (a copy
+// broken off halfway) must fail to load like a missing one, and end the
+// program through the error dialog instead of showing unset pixels.
+TEST_F(TicketScreen, ACutShortClipStripEndsTheProgramThroughTheErrorDialog) {
+  for (const char* name : {"DIGTM.BPF", "ANICUR.BPF"}) {
+    SCOPED_TRACE(name);
+    const QString file = Layout().ProgramFolder + Layout().LayoutFolder + QLatin1String(name);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(whole.left(whole.size() / 2));
+    f.close();
+    main.reports.clear();
+    {
+      TFormTicket other;
+      other.LayoutTicket();
+    }
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(whole);
+    f.close();
+    ASSERT_EQ(main.reports.size(), 1u);
+    EXPECT_EQ(main.reports[0].message, QStringLiteral("Ошибка чтения файла: ") + QLatin1String(name));
+    EXPECT_TRUE(main.reports[0].closeAfter);
+  }
+}
+
 }  // namespace
