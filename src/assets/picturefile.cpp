@@ -107,6 +107,12 @@ void CleanUpPng(PngJob& job) {
 uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
+// What the pixel reading needs to know of a BMP whose headers were accepted.
+struct BmpLayout {
+  int width = 0, height = 0;
+  bool runLength = false;
+};
+
 // Qt's reader stops at the end of the data it is given and still reports
 // success, leaving every row it did not reach unfilled; it also takes the
 // pixels from wherever its reading stands when the offset field is too
@@ -117,11 +123,6 @@ uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8
 // data, and the rows that width, height and bit count call for end within
 // the file size. This also refuses a hostile size before anything is
 // allocated for it.
-struct BmpLayout {
-  int width = 0, height = 0;
-  bool runLength = false;
-};
-
 bool BmpHeaderAcceptable(const uint8_t* d, std::size_t n, BmpLayout& layout) {
   constexpr uint64_t kFileHeader = 14;
   if (n < kFileHeader + 4 || d[0] != 'B' || d[1] != 'M') return false;
