@@ -16,7 +16,7 @@ PKGS=(
   libx11-dev libxss-dev
   fonts-liberation2
   xvfb openbox xdotool wmctrl xclip x11-utils imagemagick librsvg2-bin
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev valgrind
   dbus-x11
 )
 missing=()
