@@ -127,6 +127,7 @@ no_window_manager() {
   e2e_start brimvale
   e2e_check "main window without a window manager" e2e_wait_window Brimvale 20
   e2e_wait_until 2 eval 'grabbed && pointer_hidden' || true
+  e2e_shot no-window-manager >/dev/null
   e2e_check "no window manager: keyboard grabbed on the logo ($(probe grab))" grabbed
   e2e_check "no window manager: pointer hidden on the logo ($(probe cursor))" pointer_hidden
   stop_x
