@@ -114,6 +114,7 @@ int RunBrimvale(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("brimvale"));
   pf.InstallQtServices();
+  platform::UseDetectableAutoRepeat();  // a held Enter or Esc acts once
 
   // 7. The layout, or the too-small branch.
   if (!ChooseLayout(pf.display->Monitors(), Layout())) {
