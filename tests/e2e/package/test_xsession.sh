@@ -10,14 +10,14 @@ SESSION=$(sed -n 's/^Exec=//p' /usr/share/xsessions/brimvale-kiosk.desktop)
 [ -x "$SESSION" ] || { e2e_log "no session program ($SESSION)"; exit 1; }
 
 W=1024 H=768
-e2e_start_bare_x $W $H
+e2e_start_x $W $H nowm
 # A session bus, as the display manager's session has one.
 dbus-run-session -- "$SESSION" >"$E2E_TMP/session.log" 2>&1 &
 SESSION_PID=$!
 E2E_PIDS+=($SESSION_PID)
 
 trainer() { e2e_descendants "$SESSION_PID" brimvale; }
-keyboard_held() { [ "$("$GRABPROBE" 2>/dev/null)" = AlreadyGrabbed ]; }
+keyboard_held() { "$GRABPROBE" >/dev/null 2>&1; }
 covers_screen() { [ "$(e2e_geometry "$E2E_WINDOW")" = "0 0 $W $H" ]; }
 menu_covers() { e2e_menu_covers "$(e2e_shot "$1")"; }
 
