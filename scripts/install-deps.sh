@@ -19,7 +19,7 @@ PKGS=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   dbus-x11
   dpkg-dev fakeroot file lintian desktop-file-utils
-  cage xwayland grim qt6-wayland
+  cage xwayland grim qt6-wayland dbus-daemon procps fontconfig passwd
 )
 missing=()
 for p in "${PKGS[@]}"; do
