@@ -3,9 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
+#include <QHash>
+#include <QRandomGenerator>
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +24,10 @@ constexpr char kHive[] = "HKEY_CURRENT_USER";
 // Larger files are no settings file of ours; they are neither parsed nor
 // replaced.
 constexpr qint64 kMaxFileSize = 1 << 20;
+// As many links as the kernel itself follows before it gives up.
+constexpr int kMaxLinks = 40;
+
+using Dwords = std::vector<std::pair<QString, uint32_t>>;
 
 enum class Encoding { Bytes, Utf8Bom, Utf16 };
 
@@ -27,7 +35,7 @@ enum class Encoding { Bytes, Utf8Bom, Utf16 };
 // comment inside the key's section.
 struct Item {
   bool isValue = false;
-  QString name;
+  QByteArray name;               // between the quotes, escapes undone
   QByteArray data;               // text after "=", trimmed
   std::vector<QByteArray> raw;   // the physical lines as they stand
 };
@@ -46,6 +54,32 @@ struct Parsed {
   std::vector<Block> blocks;     // blocks[0] holds the lines before any section
 };
 
+// A file taken apart once: its text, and what the key holds after all of
+// its sections.
+struct Document {
+  Parsed parsed;
+  bool keyExists = false;
+  std::vector<Item> items;
+};
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// The registry ignores the case of value names. Only ASCII letters are
+// folded: the bytes of other letters mean different letters in each code
+// page, so names that differ there are different names.
+QByteArray FoldedName(const QByteArray& name) {
+  QByteArray out = name;
+  for (char& c : out) c = AsciiLower(c);
+  return out;
+}
+
+bool SameName(const QByteArray& a, const QByteArray& b) {
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i)
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  return true;
+}
+
 QByteArray RelativeKey(const char* keyPath) {
   QByteArray k(keyPath);
   while (k.startsWith('\\')) k.remove(0, 1);
@@ -53,16 +87,75 @@ QByteArray RelativeKey(const char* keyPath) {
   return k;
 }
 
-// Working text as UTF-8 (or the file's own 8-bit bytes); nullopt when the
-// bytes cannot be a registry file at all.
+// UTF-16 code units as UTF-8, except that an unpaired surrogate (which the
+// registry allows in names and no Unicode text can hold) is written as the
+// three bytes UTF-8 would give its number. Every sequence of units thus
+// has its own byte string, and FromWorkingText turns it back unchanged.
+QByteArray Utf16ToWorkingText(const QByteArray& bytes) {
+  const qsizetype units = bytes.size() / 2;
+  auto unit = [&](qsizetype i) {
+    return char16_t(uchar(bytes[2 * i]) | (uchar(bytes[2 * i + 1]) << 8));
+  };
+  QByteArray out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  for (qsizetype i = 0; i < units; ++i) {
+    uint32_t cp = unit(i);
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units) {
+      const char16_t low = unit(i + 1);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      }
+    }
+    if (cp < 0x80) {
+      out.append(char(cp));
+    } else if (cp < 0x800) {
+      out.append(char(0xC0 | (cp >> 6))).append(char(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.append(char(0xE0 | (cp >> 12))).append(char(0x80 | ((cp >> 6) & 0x3F))).append(char(0x80 | (cp & 0x3F)));
+    } else {
+      out.append(char(0xF0 | (cp >> 18)))
+          .append(char(0x80 | ((cp >> 12) & 0x3F)))
+          .append(char(0x80 | ((cp >> 6) & 0x3F)))
+          .append(char(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+QByteArray WorkingTextToUtf16(const QByteArray& text) {
+  QByteArray out("\xFF\xFE", 2);
+  out.reserve(2 + text.size() * 2);
+  auto put = [&](uint32_t u) { out.append(char(u & 0xFF)).append(char((u >> 8) & 0xFF)); };
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n;) {
+    const uchar b = uchar(text[i]);
+    // The text only ever holds what Utf16ToWorkingText made and ASCII of
+    // our own; a stray byte is still written, as the unit of its number.
+    int len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    if (i + len > n) len = 1;
+    uint32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k < len; ++k) cp = (cp << 6) | (uchar(text[i + k]) & 0x3F);
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      put(0xD800 + (cp >> 10));
+      put(0xDC00 + (cp & 0x3FF));
+    } else {
+      put(cp);
+    }
+    i += len;
+  }
+  return out;
+}
+
+// Working text: the file's own bytes for ANSI and UTF-8 files, the form
+// above for UTF-16 ones; nullopt when the bytes cannot be a registry file
+// at all.
 std::optional<QByteArray> Decode(const QByteArray& bytes, Encoding& enc) {
   if (bytes.startsWith("\xFF\xFE")) {
     enc = Encoding::Utf16;
     if (bytes.size() % 2 != 0) return std::nullopt;
-    auto decode = QStringDecoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
-    QString text = decode(bytes.mid(2));
-    if (decode.hasError()) return std::nullopt;
-    return text.toUtf8();
+    return Utf16ToWorkingText(bytes.mid(2));
   }
   QByteArray text = bytes;
   enc = Encoding::Bytes;
@@ -77,16 +170,8 @@ std::optional<QByteArray> Decode(const QByteArray& bytes, Encoding& enc) {
 
 QByteArray Encode(const QByteArray& text, Encoding enc) {
   switch (enc) {
-    case Encoding::Utf16: {
-      QString s = QString::fromUtf8(text);
-      QByteArray out("\xFF\xFE", 2);
-      for (QChar c : s) {
-        char16_t u = c.unicode();
-        out.append(static_cast<char>(u & 0xFF));
-        out.append(static_cast<char>(u >> 8));
-      }
-      return out;
-    }
+    case Encoding::Utf16:
+      return WorkingTextToUtf16(text);
     case Encoding::Utf8Bom:
       return QByteArray("\xEF\xBB\xBF") + text;
     case Encoding::Bytes:
@@ -110,7 +195,7 @@ void ClassifyHeader(const QByteArray& trimmed, const QByteArray& relKey, bool& o
   if (slash < 0) return;
   QByteArray hive = name.left(slash).toUpper();
   if (hive != kHive && hive != "HKCU") return;
-  ours = name.mid(slash + 1).toLower() == relKey.toLower();
+  ours = SameName(name.mid(slash + 1), relKey);
 }
 
 Parsed Parse(const QByteArray& bytes, const char* keyPath) {
@@ -136,18 +221,20 @@ Parsed Parse(const QByteArray& bytes, const char* keyPath) {
 
   const QByteArray relKey = RelativeKey(keyPath);
   p.blocks.emplace_back();
+  bool continued = false;
   for (; i < lines.size(); ++i) {
     QByteArray t = lines[i].trimmed();
     // A continued value line never starts a section, even when its next
     // piece happens to begin with "[".
-    bool continued = !p.blocks.back().lines.empty() && p.blocks.back().lines.back().trimmed().endsWith('\\');
     if (t.startsWith('[') && !continued) {
       Block b;
       b.headerLine = lines[i];
       ClassifyHeader(t, relKey, b.ours, b.deletion);
       p.blocks.push_back(std::move(b));
+      continued = false;
     } else {
       p.blocks.back().lines.push_back(lines[i]);
+      continued = t.endsWith('\\');
     }
   }
   p.valid = true;
@@ -155,10 +242,10 @@ Parsed Parse(const QByteArray& bytes, const char* keyPath) {
 }
 
 // name and data of a value line: "name"=data or @=data.
-bool ParseValueLine(const QByteArray& logical, QString& name, QByteArray& data) {
+bool ParseValueLine(const QByteArray& logical, QByteArray& name, QByteArray& data) {
   QByteArray t = logical.trimmed();
   qsizetype pos = 0;
-  QByteArray rawName;
+  name.clear();
   if (t.startsWith('@')) {
     pos = 1;
   } else if (t.startsWith('"')) {
@@ -167,14 +254,14 @@ bool ParseValueLine(const QByteArray& logical, QString& name, QByteArray& data) 
     while (pos < t.size()) {
       char c = t[pos];
       if (c == '\\' && pos + 1 < t.size()) {
-        rawName.append(t[pos + 1]);
+        name.append(t[pos + 1]);
         pos += 2;
       } else if (c == '"') {
         ++pos;
         closed = true;
         break;
       } else {
-        rawName.append(c);
+        name.append(c);
         ++pos;
       }
     }
@@ -184,21 +271,25 @@ bool ParseValueLine(const QByteArray& logical, QString& name, QByteArray& data) 
   }
   while (pos < t.size() && (t[pos] == ' ' || t[pos] == '\t')) ++pos;
   if (pos >= t.size() || t[pos] != '=') return false;
-  name = QString::fromUtf8(rawName);
   data = t.mid(pos + 1).trimmed();
   return true;
 }
 
 // The key's content after every section of it, in order: later values
-// replace earlier ones, "-" deletes a value, [-key] deletes the key.
+// replace earlier ones, "-" deletes a value, [-key] deletes the key. Each
+// value is found by its folded name, so this stays linear in the file.
 std::vector<Item> Effective(const Parsed& p, bool& keyExists) {
   keyExists = false;
   std::vector<Item> items;
+  std::vector<bool> deleted;
+  QHash<QByteArray, size_t> where;  // folded name -> index in items
   for (const Block& b : p.blocks) {
     if (!b.ours) continue;
     if (b.deletion) {
       keyExists = false;
       items.clear();
+      deleted.clear();
+      where.clear();
       continue;
     }
     keyExists = true;
@@ -221,6 +312,7 @@ std::vector<Item> Effective(const Parsed& p, bool& keyExists) {
       if (t.isEmpty()) continue;
       if (t.startsWith(';')) {
         items.push_back(std::move(item));
+        deleted.push_back(false);
         continue;
       }
       if (!ParseValueLine(logical, item.name, item.data)) {
@@ -229,19 +321,34 @@ std::vector<Item> Effective(const Parsed& p, bool& keyExists) {
         continue;
       }
       item.isValue = true;
-      auto same = std::find_if(items.begin(), items.end(), [&](const Item& o) {
-        return o.isValue && o.name.compare(item.name, Qt::CaseInsensitive) == 0;
-      });
+      const QByteArray folded = FoldedName(item.name);
+      auto same = where.find(folded);
       if (item.data == "-") {
-        if (same != items.end()) items.erase(same);
-      } else if (same != items.end()) {
-        *same = std::move(item);
+        if (same != where.end()) {
+          deleted[*same] = true;
+          where.erase(same);
+        }
+      } else if (same != where.end()) {
+        items[*same] = std::move(item);
       } else {
+        where.insert(folded, items.size());
         items.push_back(std::move(item));
+        deleted.push_back(false);
       }
     }
   }
-  return items;
+  std::vector<Item> live;
+  live.reserve(items.size());
+  for (size_t k = 0; k < items.size(); ++k)
+    if (!deleted[k]) live.push_back(std::move(items[k]));
+  return live;
+}
+
+Document TakeApart(const QByteArray& bytes, const char* keyPath) {
+  Document d;
+  d.parsed = Parse(bytes, keyPath);
+  if (d.parsed.valid) d.items = Effective(d.parsed, d.keyExists);
+  return d;
 }
 
 bool ParseHexDigits(const QByteArray& s, uint32_t& out) {
@@ -284,9 +391,32 @@ ValueRead ReadDword(const QByteArray& data) {
   return r;
 }
 
-QByteArray QuoteName(const QString& name) {
+ValueRead ReadValue(const Document& d, const QByteArray& name) {
+  for (const Item& item : d.items)
+    if (item.isValue && SameName(item.name, name)) return ReadDword(item.data);
+  return {};
+}
+
+// What LoadBoolSettings promises, from a file already taken apart.
+void ApplyReads(const Document& d, std::span<const BoolSetting> settings) {
+  if (!d.keyExists) return;
+  for (const BoolSetting& s : settings) {
+    ValueRead r = ReadValue(d, QByteArray(s.name));
+    if (r.kind == ValueKind::Missing) continue;
+    if (r.kind == ValueKind::Other) return;
+    *s.value = r.value != 0;
+  }
+}
+
+Dwords AsDwords(std::span<const BoolSetting> settings) {
+  Dwords dwords;
+  for (const BoolSetting& s : settings) dwords.emplace_back(QString::fromLatin1(s.name), *s.value ? 1u : 0u);
+  return dwords;
+}
+
+QByteArray QuoteName(const QByteArray& name) {
   QByteArray out("\"");
-  for (char c : name.toUtf8()) {
+  for (char c : name) {
     if (c == '"' || c == '\\') out.append('\\');
     out.append(c);
   }
@@ -294,7 +424,7 @@ QByteArray QuoteName(const QString& name) {
   return out;
 }
 
-QByteArray DwordLine(const QString& name, uint32_t value) {
+QByteArray DwordLine(const QByteArray& name, uint32_t value) {
   return QuoteName(name) + "=dword:" + QByteArray::number(value, 16).rightJustified(8, '0');
 }
 
@@ -302,10 +432,78 @@ QByteArray KeyHeader(const char* keyPath) {
   return "[" + QByteArray(kHive) + "\\" + RelativeKey(keyPath) + "]";
 }
 
+QByteArray Render(const Document& d, const Dwords& dwords, const char* keyPath) {
+  const Parsed& p = d.parsed;
+  std::vector<QByteArray> out;
+  Encoding encoding = Encoding::Bytes;
+  if (p.valid) {
+    out = p.head;
+    encoding = p.encoding;
+  } else {
+    out = {kHeader5};
+  }
+
+  std::vector<QByteArray> names;
+  for (const auto& [name, value] : dwords) names.push_back(name.toUtf8());
+
+  // The key's section: its values in their order, ours replacing
+  // same-named ones (of any type) in place, new ones at its end.
+  std::vector<QByteArray> section{KeyHeader(keyPath)};
+  std::vector<bool> done(dwords.size(), false);
+  for (const Item& item : d.items) {
+    bool replaced = false;
+    if (item.isValue) {
+      for (size_t k = 0; k < dwords.size() && !replaced; ++k) {
+        if (!done[k] && SameName(item.name, names[k])) {
+          section.push_back(DwordLine(names[k], dwords[k].second));
+          done[k] = replaced = true;
+        }
+      }
+    }
+    if (!replaced) {
+      section.insert(section.end(), item.raw.begin(), item.raw.end());
+      // A value whose last line still ends in "\\" would swallow the line
+      // written after it: an empty line ends it.
+      if (item.raw.back().trimmed().endsWith('\\')) section.push_back(QByteArray());
+    }
+  }
+  for (size_t k = 0; k < dwords.size(); ++k)
+    if (!done[k]) section.push_back(DwordLine(names[k], dwords[k].second));
+  section.push_back(QByteArray());
+
+  bool placed = false;
+  if (p.valid) {
+    for (const Block& b : p.blocks) {
+      if (b.ours) {
+        // Every section of the key becomes the one written at the place of
+        // the first.
+        if (!placed) out.insert(out.end(), section.begin(), section.end());
+        placed = true;
+        continue;
+      }
+      if (!b.headerLine.isEmpty()) out.push_back(b.headerLine);
+      out.insert(out.end(), b.lines.begin(), b.lines.end());
+    }
+  }
+  if (!placed) {
+    if (!out.empty() && !out.back().trimmed().isEmpty()) out.push_back(QByteArray());
+    out.insert(out.end(), section.begin(), section.end());
+  }
+
+  qsizetype size = 0;
+  for (const QByteArray& l : out) size += l.size() + 2;
+  QByteArray text;
+  text.reserve(size);
+  for (const QByteArray& l : out) text.append(l).append("\r\n");
+  return Encode(text, encoding);
+}
+
+// ---- The file ----
+
 enum class FileState { Missing, Read, Unreadable };
 
-FileState ReadFileState(const QString& path, QByteArray& out) {
-  QByteArray native = QFile::encodeName(path);
+FileState ReadFileState(const QByteArray& native, QByteArray& out, mode_t* mode = nullptr) {
+  out.clear();
   // Non-blocking, so that a FIFO in the file's place cannot hang the program.
   int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == ENOENT ? FileState::Missing : FileState::Unreadable;
@@ -314,19 +512,22 @@ FileState ReadFileState(const QString& path, QByteArray& out) {
     ::close(fd);
     return FileState::Unreadable;
   }
-  out.clear();
-  char buf[8192];
+  if (mode) *mode = st.st_mode & 07777;
+  out.reserve(st.st_size);
+  char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       ::close(fd);
+      out.clear();
       return FileState::Unreadable;
     }
     if (n == 0) break;
     out.append(buf, n);
     if (out.size() > kMaxFileSize) {
       ::close(fd);
+      out.clear();
       return FileState::Unreadable;
     }
   }
@@ -347,6 +548,163 @@ bool WriteAll(int fd, const QByteArray& data) {
   return true;
 }
 
+QByteArray FolderOf(const QByteArray& native) {
+  const qsizetype slash = native.lastIndexOf('/');
+  if (slash < 0) return ".";
+  return slash == 0 ? QByteArray("/") : native.left(slash);
+}
+
+QByteArray NameOf(const QByteArray& native) { return native.mid(native.lastIndexOf('/') + 1); }
+
+// The file that path ends at after its symbolic links, so that a write
+// replaces that file and leaves the links as the operator made them. It
+// need not exist (a dangling link is written through, as a shell's ">"
+// would). nullopt for a loop of links or a path that cannot be looked at.
+std::optional<QByteArray> FinalTarget(QByteArray path) {
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0) return errno == ENOENT ? std::optional(path) : std::nullopt;
+    if (!S_ISLNK(st.st_mode)) return path;
+    QByteArray target(4096, Qt::Uninitialized);
+    const ssize_t n = ::readlink(path.constData(), target.data(), target.size());
+    if (n <= 0 || n >= target.size()) return std::nullopt;
+    target.truncate(n);
+    path = target.startsWith('/') ? target : FolderOf(path) + "/" + target;
+  }
+  return std::nullopt;
+}
+
+// Temporary files are ".<name>.tmp-" and 16 random hex digits: a name no
+// person picks, in a folder listing out of sight, and made by this writer
+// alone (O_EXCL). Only files of exactly that form are ever removed.
+constexpr char kTempMark[] = ".tmp-";
+constexpr int kTempDigits = 16;
+
+bool IsOurTemporary(const QByteArray& entry, const QByteArray& name) {
+  const QByteArray prefix = "." + name + kTempMark;
+  if (!entry.startsWith(prefix) || entry.size() != prefix.size() + kTempDigits) return false;
+  for (qsizetype i = prefix.size(); i < entry.size(); ++i) {
+    const char c = entry[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+// Called with the lock held, so no writer is at work: a temporary file of
+// ours that is still there was left by a writer that was killed.
+void RemoveLeftovers(const QByteArray& folder, const QByteArray& name) {
+  QDir dir(QFile::decodeName(folder));
+  const QString pattern = QFile::decodeName("." + name + kTempMark) + QStringLiteral("*");
+  for (const QString& entry : dir.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System)) {
+    const QByteArray native = QFile::encodeName(entry);
+    if (!IsOurTemporary(native, name)) continue;
+    const QByteArray full = folder + "/" + native;
+    struct stat st {};
+    if (::lstat(full.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+      ::unlink(full.constData());
+  }
+}
+
+// Keeps the file at target under "<name>.unreadable-<UTC time>" in its
+// folder before it is replaced. The time goes down to the nanosecond, and
+// the name is taken only when free (a hard link, or a rename that refuses
+// to replace), with "-2", "-3", … when it is not: an earlier one is never
+// overwritten. false when the file could not be kept.
+bool KeepUnreadable(const QByteArray& target) {
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  tm utc {};
+  ::gmtime_r(&now.tv_sec, &utc);
+  char stamp[48];
+  const size_t len = ::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &utc);
+  std::snprintf(stamp + len, sizeof stamp - len, ".%09ldZ", static_cast<long>(now.tv_nsec));
+  const QByteArray base = target + ".unreadable-" + stamp;
+  for (int n = 1; n <= 1000; ++n) {
+    const QByteArray aside = n == 1 ? base : base + "-" + QByteArray::number(n);
+    // A second name for the file: the settings file stays in place until
+    // the new one replaces it.
+    if (::link(target.constData(), aside.constData()) == 0) return true;
+    if (errno == EEXIST) continue;
+    // A file system without hard links: move it, never over another file.
+    if (::renameat2(AT_FDCWD, target.constData(), AT_FDCWD, aside.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EEXIST) continue;
+    return false;
+  }
+  return false;
+}
+
+// Writes text to a new temporary file beside target and renames it over
+// target.
+bool ReplaceFile(const QByteArray& target, const QByteArray& text, mode_t mode) {
+  const QByteArray folder = FolderOf(target);
+  const QByteArray stem = folder + "/." + NameOf(target) + kTempMark;
+  QByteArray temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    temp = stem + QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(kTempDigits, '0');
+    fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
+  written = (::close(fd) == 0) && written;
+  if (!written || ::rename(temp.constData(), target.constData()) != 0) {
+    ::unlink(temp.constData());
+    return false;
+  }
+  // Make the rename itself durable.
+  int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  return true;
+}
+
+// Reads the file once, hands what it says to decide (nullptr when there is
+// no file or it cannot be read) and stores the values decide gives. With
+// the lock beside path held throughout; without it, only the reading is
+// done.
+bool ReadThenWrite(const QString& path, const std::function<Dwords(const Document*)>& decide) {
+  const QByteArray native = QFile::encodeName(path);
+  // The lock lives in a file of its own: the settings file is replaced by
+  // each write, so a lock on it would not hold across writers.
+  int lockFd = -1;
+  if (QDir().mkpath(QFileInfo(path).absolutePath()))
+    lockFd = ::open((native + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  while (lockFd >= 0 && ::flock(lockFd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      ::close(lockFd);
+      lockFd = -1;
+    }
+  }
+  QByteArray old;
+  mode_t mode = 0644;
+  const std::optional<QByteArray> target = FinalTarget(native);
+  const FileState state = target ? ReadFileState(*target, old, &mode) : FileState::Unreadable;
+  const Document doc = TakeApart(old, kKeyPath);
+  const Dwords dwords = decide(state == FileState::Read ? &doc : nullptr);
+
+  bool ok = false;
+  // A file that exists but cannot be read is left alone rather than
+  // replaced by one that would lose what it holds.
+  if (lockFd >= 0 && state != FileState::Unreadable) {
+    const QByteArray text = Render(doc, dwords, kKeyPath);
+    if (state == FileState::Read && text == old) {
+      ok = true;
+    } else {
+      RemoveLeftovers(FolderOf(*target), NameOf(*target));
+      // Text that is no registry file is replaced, as the registry editor
+      // could not import it either; but what an operator wrote there is
+      // kept under a name that says why.
+      const bool foreign = state == FileState::Read && !doc.parsed.valid && !old.isEmpty();
+      ok = (!foreign || KeepUnreadable(*target)) && ReplaceFile(*target, text, mode);
+    }
+  }
+  if (lockFd >= 0) ::close(lockFd);  // releases the lock
+  return ok;
+}
+
 }  // namespace
 
 QString SettingsFilePath() {
@@ -356,161 +714,51 @@ QString SettingsFilePath() {
 }
 
 RegKeyView::RegKeyView(const QByteArray& fileBytes, const char* keyPath) {
-  Parsed p = Parse(fileBytes, keyPath);
-  valid_ = p.valid;
-  if (!valid_) return;
-  for (Item& item : Effective(p, keyExists_))
-    if (item.isValue) values_.emplace_back(item.name, item.data);
+  Document d = TakeApart(fileBytes, keyPath);
+  valid_ = d.parsed.valid;
+  keyExists_ = d.keyExists;
+  values_.reserve(d.items.size());
+  for (Item& item : d.items)
+    if (item.isValue) values_.emplace_back(std::move(item.name), std::move(item.data));
 }
 
 ValueRead RegKeyView::Read(const QString& name) const {
+  const QByteArray wanted = name.toUtf8();
   for (const auto& [n, data] : values_)
-    if (n.compare(name, Qt::CaseInsensitive) == 0) return ReadDword(data);
+    if (SameName(n, wanted)) return ReadDword(data);
   return {};
 }
 
 QByteArray UpdateDwords(const QByteArray& fileBytes, const std::vector<std::pair<QString, uint32_t>>& dwords,
                         const char* keyPath) {
-  Parsed p = Parse(fileBytes, keyPath);
-  std::vector<QByteArray> out;
-  std::vector<Item> items;
-  if (p.valid) {
-    bool exists;
-    items = Effective(p, exists);
-    out = p.head;
-  } else {
-    p.encoding = Encoding::Bytes;
-    p.blocks.clear();
-    out = {kHeader5};
-  }
-
-  // The key's section: its values in their order, ours replacing
-  // same-named ones (of any type) in place, new ones at its end.
-  std::vector<QByteArray> section{KeyHeader(keyPath)};
-  std::vector<bool> done(dwords.size(), false);
-  for (const Item& item : items) {
-    bool replaced = false;
-    if (item.isValue) {
-      for (size_t k = 0; k < dwords.size() && !replaced; ++k) {
-        if (!done[k] && item.name.compare(dwords[k].first, Qt::CaseInsensitive) == 0) {
-          section.push_back(DwordLine(dwords[k].first, dwords[k].second));
-          done[k] = replaced = true;
-        }
-      }
-    }
-    if (!replaced) {
-      section.insert(section.end(), item.raw.begin(), item.raw.end());
-      // A value whose last line still ends in "\\" would swallow the line
-      // written after it: an empty line ends it.
-      if (item.raw.back().trimmed().endsWith('\\')) section.push_back(QByteArray());
-    }
-  }
-  for (size_t k = 0; k < dwords.size(); ++k)
-    if (!done[k]) section.push_back(DwordLine(dwords[k].first, dwords[k].second));
-  section.push_back(QByteArray());
-
-  bool placed = false;
-  for (const Block& b : p.blocks) {
-    if (b.ours) {
-      // Every section of the key becomes the one written at the place of
-      // the first.
-      if (!placed) out.insert(out.end(), section.begin(), section.end());
-      placed = true;
-      continue;
-    }
-    if (!b.headerLine.isEmpty()) out.push_back(b.headerLine);
-    out.insert(out.end(), b.lines.begin(), b.lines.end());
-  }
-  if (!placed) {
-    if (!out.empty() && !out.back().trimmed().isEmpty()) out.push_back(QByteArray());
-    out.insert(out.end(), section.begin(), section.end());
-  }
-
-  QByteArray text;
-  for (const QByteArray& l : out) text += l + "\r\n";
-  return Encode(text, p.encoding);
+  return Render(TakeApart(fileBytes, keyPath), dwords, keyPath);
 }
 
 std::optional<QByteArray> ReadSettingsFile(const QString& path) {
   QByteArray bytes;
-  if (ReadFileState(path, bytes) != FileState::Read) return std::nullopt;
+  if (ReadFileState(QFile::encodeName(path), bytes) != FileState::Read) return std::nullopt;
   return bytes;
 }
 
 bool WriteDwords(const QString& path, const std::vector<std::pair<QString, uint32_t>>& dwords) {
-  QFileInfo info(path);
-  if (!QDir().mkpath(info.absolutePath())) return false;
-  QByteArray native = QFile::encodeName(path);
-
-  // The lock lives in a file of its own: the settings file is replaced by
-  // each write, so a lock on it would not hold across writers.
-  int lockFd = ::open((native + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lockFd < 0) return false;
-  while (::flock(lockFd, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      ::close(lockFd);
-      return false;
-    }
-  }
-
-  // Temporary files are only made under the lock, so any still there were
-  // left by a writer that was killed: remove them.
-  QDir dir(info.absolutePath());
-  for (const QString& stale : dir.entryList({info.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden))
-    dir.remove(stale);
-
-  bool ok = false;
-  QByteArray old;
-  FileState state = ReadFileState(path, old);
-  // A file that exists but cannot be read is left alone rather than
-  // replaced by one that would lose what it holds.
-  if (state != FileState::Unreadable) {
-    QByteArray text = UpdateDwords(state == FileState::Read ? old : QByteArray(), dwords);
-    if (state == FileState::Read && text == old) {
-      ok = true;
-    } else {
-      QByteArray tmpl = native + ".XXXXXX";
-      int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-      if (fd >= 0) {
-        struct stat st {};
-        mode_t mode = (state == FileState::Read && ::stat(native.constData(), &st) == 0) ? (st.st_mode & 07777) : 0644;
-        bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
-        written = (::close(fd) == 0) && written;
-        if (written && ::rename(tmpl.constData(), native.constData()) == 0) {
-          ok = true;
-          // Make the rename itself durable.
-          int dirFd = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-          if (dirFd >= 0) {
-            ::fsync(dirFd);
-            ::close(dirFd);
-          }
-        } else {
-          ::unlink(tmpl.constData());
-        }
-      }
-    }
-  }
-  ::close(lockFd);  // releases the lock
-  return ok;
+  return ReadThenWrite(path, [&](const Document*) { return dwords; });
 }
 
 void LoadBoolSettings(const QString& path, std::span<const BoolSetting> settings) {
   std::optional<QByteArray> bytes = ReadSettingsFile(path);
-  if (!bytes) return;
-  RegKeyView key(*bytes);
-  if (!key.KeyExists()) return;
-  for (const BoolSetting& s : settings) {
-    ValueRead r = key.Read(QString::fromLatin1(s.name));
-    if (r.kind == ValueKind::Missing) continue;
-    if (r.kind == ValueKind::Other) return;
-    *s.value = r.value != 0;
-  }
+  if (bytes) ApplyReads(TakeApart(*bytes, kKeyPath), settings);
 }
 
 bool SaveBoolSettings(const QString& path, std::span<const BoolSetting> settings) {
-  std::vector<std::pair<QString, uint32_t>> dwords;
-  for (const BoolSetting& s : settings) dwords.emplace_back(QString::fromLatin1(s.name), *s.value ? 1u : 0u);
-  return WriteDwords(path, dwords);
+  return WriteDwords(path, AsDwords(settings));
+}
+
+bool LoadAndSaveBoolSettings(const QString& path, std::span<const BoolSetting> read,
+                             std::span<const BoolSetting> write) {
+  return ReadThenWrite(path, [&](const Document* d) {
+    if (d) ApplyReads(*d, read);
+    return AsDwords(write);
+  });
 }
 
 }  // namespace soundstore
