@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 #include <sys/stat.h>
@@ -247,6 +248,58 @@ TEST(SoundStoreFormat, KeyAndValueRules) {
     EXPECT_EQ(key.Read("Beep_On").kind, r.kind);
     EXPECT_EQ(key.Read("Beep_On").value, r.value);
   }
+}
+
+// Tens of thousands of short values, some deleted with "-" and some given
+// again (in another case), read and written back as a plain list of them
+// says: in order, each with its latest text.
+TEST(SoundStoreFormat, ManyValuesDeletedAndGivenAgain) {
+  QByteArray text = "REGEDIT4\n\n[HKCU\\Software\\Tarvonel\\Brimvale]\n";
+  // The model: values in file order (a deleted one left empty), found by
+  // their lower-case names.
+  std::vector<std::pair<QByteArray, QByteArray>> values;
+  std::map<QByteArray, size_t> where;
+  auto give = [&](const QByteArray& name, const QByteArray& data) {
+    text += "\"" + name + "\"=" + data + "\n";
+    auto it = where.find(name.toLower());
+    if (data == "-") {
+      if (it != where.end()) {
+        values[it->second] = {};
+        where.erase(it);
+      }
+    } else if (it != where.end()) {
+      values[it->second] = {name, data};
+    } else {
+      where[name.toLower()] = values.size();
+      values.emplace_back(name, data);
+    }
+  };
+  const int n = 20000;
+  for (int i = 0; i < n; ++i) give("v" + QByteArray::number(i), QByteArray::number(i));
+  for (int i = 0; i < n; i += 97) give("v" + QByteArray::number(i), "-");
+  for (int i = 0; i < n; i += 89) give("V" + QByteArray::number(i), "x");
+
+  std::vector<std::pair<QByteArray, QByteArray>> expected;
+  for (const auto& v : values)
+    if (!v.first.isEmpty()) expected.push_back(v);
+  const QByteArray written = soundstore::UpdateDwords(text, {{"Beep_On", 1}});
+  EXPECT_EQ(RegKeyView(text).Values(), expected);
+  expected.emplace_back("Beep_On", "dword:00000001");
+  EXPECT_EQ(RegKeyView(written).Values(), expected);
+}
+
+// Line ends are written as the registry editor writes them; what follows
+// the last newline is a line only when it holds more than a "\r".
+TEST(SoundStoreFormat, LineEndsAreWrittenAsCrLf) {
+  const QByteArray section = "[HKEY_CURRENT_USER\\Software\\Tarvonel\\Brimvale]\r\n\"Beep_On\"=dword:00000001\r\n\r\n";
+  const struct {
+    QByteArray text, written;
+  } rows[] = {
+      {"REGEDIT4\n[HKCU\\Other]\n\"a\"=\"b\"\n\n\r", "REGEDIT4\r\n[HKCU\\Other]\r\n\"a\"=\"b\"\r\n\r\n" + section},
+      {"REGEDIT4\r\n[HKCU\\Other]\r\n\"a\"=\"b\"\r", "REGEDIT4\r\n[HKCU\\Other]\r\n\"a\"=\"b\"\r\n\r\n" + section},
+      {"REGEDIT4\n[HKCU\\Other]\r\r\n\"a\"=\"b\"", "REGEDIT4\r\n[HKCU\\Other]\r\r\n\"a\"=\"b\"\r\n\r\n" + section},
+  };
+  for (const auto& r : rows) EXPECT_EQ(soundstore::UpdateDwords(r.text, {{"Beep_On", 1}}), r.written) << r.text.toHex().toStdString();
 }
 
 // A value whose last line ends in a backslash must not take in the lines
