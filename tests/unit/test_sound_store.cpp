@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -544,8 +545,8 @@ TEST_F(SoundStore, WritesGoThroughSymbolicLinks) {
 }
 
 // A file that is no registry file is replaced by one that holds the key,
-// but first moved aside under a name that says so; an earlier one is never
-// overwritten.
+// but first kept under a name that says so (date and time in UTC, down to
+// the nanosecond); an earlier one is never overwritten.
 TEST_F(SoundStore, FileNotInRegistryFormatIsMovedAsideFirst) {
   const QByteArray notes[] = {"Beep_On = yes\n", QByteArray("\x89PNG\r\n\x1a\n\0\0", 10), "Beep_On = no\n"};
   QDir folder(QFileInfo(path_).absolutePath());
@@ -556,6 +557,8 @@ TEST_F(SoundStore, FileNotInRegistryFormatIsMovedAsideFirst) {
     EXPECT_TRUE(RegKeyView(ReadFile()).KeyExists());
     std::map<QString, QByteArray> found;
     for (const QString& n : folder.entryList({"Brimvale.reg.unreadable-*"}, QDir::Files | QDir::Hidden)) {
+      EXPECT_TRUE(QRegularExpression("^Brimvale\\.reg\\.unreadable-\\d{8}T\\d{6}\\.\\d{9}Z(-\\d+)?$").match(n).hasMatch())
+          << n.toStdString();
       QFile f(folder.filePath(n));
       EXPECT_TRUE(f.open(QIODevice::ReadOnly));
       found[n] = f.readAll();
