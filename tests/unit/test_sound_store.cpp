@@ -542,6 +542,16 @@ TEST_F(SoundStore, WritesGoThroughSymbolicLinks) {
     EXPECT_EQ(key.Read("Beep_From_Auduo").value, auduo ? 1u : 0u);
     EXPECT_EQ(key.Read("Sound_From_WinAPI").value, 1u);
   }
+
+  // A loop of links leads to no file: the defaults, and nothing written.
+  QDir(folder).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(QFile::link(path_, dir_.filePath("loop.reg")));
+  ASSERT_TRUE(QFile::link(dir_.filePath("loop.reg"), path_));
+  EXPECT_TRUE(Brimvale().Beep_From_Auduo);
+  EXPECT_FALSE(soundstore::WriteDwords(path_, {{"Beep_On", 1}}));
+  EXPECT_TRUE(QFileInfo(path_).isSymLink());
+  EXPECT_TRUE(QFileInfo(dir_.filePath("loop.reg")).isSymLink());
 }
 
 // A file that is no registry file is replaced by one that holds the key,
