@@ -36,9 +36,8 @@ SetupSettings LoadSetupSettings() {
       {"Beep_From_Auduo", &s.Beep_From_Auduo},
       {"Sound_From_WinAPI", &s.Sound_From_WinAPI},
   };
-  const QString path = soundstore::SettingsFilePath();
-  soundstore::LoadBoolSettings(path, values);
-  soundstore::SaveBoolSettings(path, values);
+  // Read and written back from one reading of the file.
+  soundstore::LoadAndSaveBoolSettings(soundstore::SettingsFilePath(), values, values);
   return s;
 }
 
