@@ -1,6 +1,7 @@
 // The main window's page switching, key routing and kiosk measures, with
 // stand-in pages and fake platform services.
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -11,6 +12,8 @@
 #include <QWindow>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "shell/errors.h"
 #include "shell/form_main.h"
@@ -347,6 +350,34 @@ TEST(KeyLock, WithoutALockServiceNothingIsLockedOrReleased) {
   EXPECT_FALSE(KeyLockState());
   SetSystemKeysLocked(&mainWindow, false);
   EXPECT_TRUE(platform.keyLock.calls.isEmpty());
+}
+
+TEST_F(ErrorDialogTest, ShowsTheDefaultCursorButKeepsAHiddenPointerHidden) {
+  struct Case {
+    const char* what;
+    std::optional<Qt::CursorShape> before;  // the application-wide cursor
+    std::optional<Qt::CursorShape> during;
+  };
+  const Case cases[] = {
+      {"none set", std::nullopt, std::nullopt},
+      {"a screen's busy cursor", Qt::WaitCursor, Qt::ArrowCursor},
+      {"the pointer hidden by the kiosk", Qt::BlankCursor, Qt::BlankCursor},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.before) QGuiApplication::setOverrideCursor(QCursor(*c.before));
+    std::optional<Qt::CursorShape> during;
+    Qt::CursorShape own = Qt::BitmapCursor;
+    WhenDialogUp(dlg, [&] {
+      if (const QCursor* o = QGuiApplication::overrideCursor()) during = o->shape();
+      own = dlg.testAttribute(Qt::WA_SetCursor) ? dlg.cursor().shape() : Qt::BitmapCursor;
+      QTest::keyClick(dlg.bsSkinButton_Close, Qt::Key_Escape);
+    });
+    dlg.ShowReport(QStringLiteral("x"), nullptr);
+    EXPECT_EQ(during, c.during);
+    EXPECT_EQ(own, Qt::ArrowCursor) << "the dialog sets the arrow over itself";
+    while (QGuiApplication::overrideCursor() != nullptr) QGuiApplication::restoreOverrideCursor();
+  }
 }
 
 TEST(WarningBox, TitleGetsALeadingSpace) {
