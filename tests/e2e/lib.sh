@@ -94,7 +94,8 @@ e2e_geometry() {
 }
 
 e2e_running() { kill -0 "$1" 2>/dev/null; }
-e2e_ended() { ! kill -0 "$1" 2>/dev/null; }
+# An ended program, also while it waits as a zombie to be collected.
+e2e_ended() { ! kill -0 "$1" 2>/dev/null || [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = Z ]; }
 # e2e_wait_exit PID SECONDS: waits for the end of a program this shell
 # started and sets E2E_STATUS to its exit status ("timeout" when it runs on).
 # Not for use inside $( ): only this shell can collect its children.
@@ -126,4 +127,58 @@ e2e_pixel() {
 # picture has many; an empty black page has one).
 e2e_distinct_colours() {
   convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -format '%k' info:
+}
+
+
+# --- Pictures on screen: the layout a monitor gets and the shipped
+# pictures, unpacked, to compare screenshots with.
+
+# Layout values of a W x H monitor, as the program computes them; R() is
+# the design-unit rounding (halves to even, as Python's round does).
+layout_for() {
+  eval "$(python3 - "$1" "$2" <<'PY'
+import sys
+w, h = int(sys.argv[1]), int(sys.argv[2])
+rows = [(1280, 1024, "D", 1.6), (1200, 900, "C", 1.5), (1024, 768, "B", 1.28), (800, 600, "A", 1.0)]
+lw, lh, f, s = next(r for r in rows if w >= r[0] and h >= r[1])
+print(f"W={w} H={h} LW={lw} LH={lh} FOLDER=FORM.{f} S={s} OX={w // 2 - lw // 2} OY={h // 2 - lh // 2}")
+PY
+)"
+}
+R() { python3 -c "print(round($1 * $S))"; }
+
+# unpack_pictures NAME...: unpacks the named pictures of the current
+# layout's folder into $PICS.
+unpack_pictures() {
+  local bpfpack=${BRIMVALE_BPFPACK:-$E2E_PROGRAM_DIR/../tools/bpfpack/bpfpack}
+  [ -x "$bpfpack" ] || { e2e_log "bpfpack not found at $bpfpack (build the bpfpack target)"; exit 1; }
+  PICS="$E2E_TMP/pics-$FOLDER"
+  mkdir -p "$PICS"
+  local n
+  for n in "$@"; do
+    "$bpfpack" unpack "$E2E_PROGRAM_DIR/$FOLDER/$n.BPF" "$PICS/$n.png" >/dev/null || {
+      e2e_log "cannot unpack $FOLDER/$n.BPF"
+      exit 1
+    }
+  done
+}
+pic_size() { identify -format '%w %h\n' "$1"; }
+
+# patch_matches SHOT PICTURE PX PY SX SY W H [BG]: the screenshot's W x H
+# patch at (SX, SY) shows the picture placed at (PX, PY), flattened on BG;
+# at most 5 % of the pixels may differ by more than a small fuzz.
+patch_matches() {
+  local shot=$1 pic=$2 px=$3 py=$4 sx=$5 sy=$6 w=$7 h=$8 bg=${9:-black}
+  local a="$E2E_TMP/patch-a.png" b="$E2E_TMP/patch-b.png" ae
+  convert "$shot" -crop "${w}x${h}+${sx}+${sy}" +repage "$a"
+  convert "$pic" -background "$bg" -flatten -crop "${w}x${h}+$((sx - px))+$((sy - py))" +repage "$b"
+  ae=$(compare -metric AE -fuzz 12% "$a" "$b" null: 2>&1 || true)
+  awk -v ae="$ae" -v lim=$((w * h / 20)) 'BEGIN { exit !(ae + 0 <= lim) }'
+}
+
+# Centred full pictures: (W/2 - pw/2, H/2 - ph/2).
+centred_origin() {
+  local pw ph
+  read -r pw ph < <(pic_size "$1")
+  echo "$((W / 2 - pw / 2)) $((H / 2 - ph / 2))"
 }
