@@ -22,4 +22,11 @@ std::unique_ptr<MessageBoxes> MakeQtMessageBoxes();
 namespace platform {
 // Gives a native window the X11 class by which other copies recognise it.
 void SetX11WindowClass(unsigned long window, const char* windowClass);
+
+// No X error ends the program: every Xlib connection of the process (the
+// handler is process-wide) records its errors and goes on. Install before
+// the first connection, and again once the application object exists.
+void InstallX11ErrorHandler();
+// X errors recorded so far.
+int X11ErrorCount();
 }  // namespace platform

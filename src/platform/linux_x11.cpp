@@ -1,5 +1,5 @@
-// Xlib parts of the platform layer: the running-copy marks and the screen
-// saver hold. Qt headers first: Xlib's macros (None, Bool, Status) would
+// Xlib parts of the platform layer: the running-copy marks, the screen
+// saver hold and the process's X error handler. Qt headers first: Xlib's macros (None, Bool, Status) would
 // break them.
 #include <QByteArray>
 #include <QDBusConnection>
@@ -14,10 +14,20 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/scrnsaver.h>
 
+#include <atomic>
 #include <vector>
 
 namespace platform {
 namespace {
+
+std::atomic<int> g_xErrors{0};
+
+// Xlib's own handler ends the process at the first error (a window that
+// vanished while we looked at it, a window id that is not an X window).
+int RecordXError(::Display*, XErrorEvent*) {
+  ++g_xErrors;
+  return 0;
+}
 
 // Reads a window's title: _NET_WM_NAME (UTF-8) first, then WM_NAME.
 QString WindowTitle(::Display* dpy, Window w) {
@@ -80,8 +90,6 @@ std::vector<Window> TopLevelWindows(::Display* dpy) {
   return result;
 }
 
-int IgnoreXErrors(::Display*, XErrorEvent*) { return 0; }
-
 class X11InstanceMarks : public InstanceMarks {
  public:
   X11InstanceMarks() : dpy_(XOpenDisplay(nullptr)) {}
@@ -92,8 +100,8 @@ class X11InstanceMarks : public InstanceMarks {
 
   bool FindTopLevelWindow(const QString& windowClass, const QString& title) override {
     if (!dpy_) return false;
-    // Windows may vanish while we look at them.
-    auto* old = XSetErrorHandler(IgnoreXErrors);
+    // Windows may vanish while we look at them: the errors are recorded
+    // and ignored.
     bool found = false;
     for (Window w : TopLevelWindows(dpy_)) {
       if (w == marker_) continue;
@@ -104,8 +112,32 @@ class X11InstanceMarks : public InstanceMarks {
       }
     }
     XSync(dpy_, False);
-    XSetErrorHandler(old);
     return found;
+  }
+
+  bool ClaimSingleCopy() override {
+    if (!dpy_ || claim_) return true;
+    // The claim is a selection owned by a window of ours. Looking for an
+    // owner and taking the selection happen under a server grab, so no
+    // other copy can come between the two; the server gives the selection
+    // up when our connection closes, also when the process dies.
+    const Atom selection = XInternAtom(dpy_, "_BRIMVALE_RUNNING_COPY", False);
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = True;
+    const Window owner = XCreateWindow(dpy_, DefaultRootWindow(dpy_), -1, -1, 1, 1, 0, CopyFromParent, InputOnly,
+                                       CopyFromParent, CWOverrideRedirect, &attrs);
+    XGrabServer(dpy_);
+    const bool free = XGetSelectionOwner(dpy_, selection) == None;
+    if (free) XSetSelectionOwner(dpy_, selection, owner, CurrentTime);
+    XUngrabServer(dpy_);
+    const bool ours = free && XGetSelectionOwner(dpy_, selection) == owner;
+    if (ours) {
+      claim_ = owner;
+    } else {
+      XDestroyWindow(dpy_, owner);
+      XSync(dpy_, False);
+    }
+    return ours;
   }
 
   bool CreateMarker(const QString& title) override {
@@ -125,16 +157,15 @@ class X11InstanceMarks : public InstanceMarks {
 
   void DestroyMarker() override {
     if (!dpy_ || !marker_) return;
-    auto* old = XSetErrorHandler(IgnoreXErrors);
     XDestroyWindow(dpy_, marker_);
     XSync(dpy_, False);
-    XSetErrorHandler(old);
     marker_ = 0;
   }
 
  private:
   ::Display* dpy_;
   Window marker_ = 0;
+  Window claim_ = 0;  // owner of the running-copy selection, for the whole run
 };
 
 // XScreenSaverSuspend stops the X server's own saver and DPMS blanking;
@@ -195,6 +226,9 @@ class X11ScreenSaver : public ScreenSaver {
 
 std::unique_ptr<InstanceMarks> MakeX11InstanceMarks() { return std::make_unique<X11InstanceMarks>(); }
 std::unique_ptr<ScreenSaver> MakeX11ScreenSaver() { return std::make_unique<X11ScreenSaver>(); }
+
+void InstallX11ErrorHandler() { XSetErrorHandler(RecordXError); }
+int X11ErrorCount() { return g_xErrors.load(); }
 
 // Gives a Qt window the X11 class by which other copies recognise it.
 void SetX11WindowClass(unsigned long window, const char* windowClass) {
