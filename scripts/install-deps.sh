@@ -13,10 +13,10 @@ PKGS=(
   libpng-dev zlib1g-dev
   libsqlcipher-dev sqlcipher
   libasound2-dev
-  libx11-dev libxss-dev
+  libx11-dev libxss-dev libxfixes-dev
   fonts-liberation2
   xvfb openbox xdotool wmctrl xclip x11-utils imagemagick librsvg2-bin
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev valgrind
   dbus-x11
 )
 missing=()

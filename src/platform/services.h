@@ -23,6 +23,10 @@ class Display {
   virtual std::vector<MonitorInfo> Monitors() = 0;
   virtual void SetCursorPos(int x, int y) = 0;
   virtual void DefaultBeep() = 0;
+  // Keeps a kiosk window before the learner from now on: on every desktop,
+  // above other windows, and shown again whenever the window manager hides
+  // it (minimise, show-desktop). Call before the window is first shown.
+  virtual void PinWindow(QWidget* window) { (void)window; }
 };
 
 // The marks by which a running copy is recognised.
@@ -46,9 +50,14 @@ class InstanceMarks {
 class KeyLock {
  public:
   virtual ~KeyLock() = default;
-  // true when the lock is in force for window.
+  // Holds the lock for window from now on, taking it again whenever the
+  // system drops it, until Release or a Lock for another window; true when
+  // it is in force at once.
   virtual bool Lock(QWidget* window) = 0;
   virtual void Release() = 0;
+  // Whether the lock is in force right now (it may have been taken later
+  // than Lock, or lost for a while).
+  virtual bool Held() const = 0;
 };
 
 // Screen saver and display power-down.

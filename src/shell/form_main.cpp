@@ -85,7 +85,14 @@ void TFormMain::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (firstShow_) {
     firstShow_ = false;
+    // On every desktop and back at once when hidden: a desktop switch or a
+    // minimise would otherwise unmap the window and X would drop the lock.
+    if (auto* display = platform::services().display) display->PinWindow(this);
     FormShow();
+    // Without a window manager nothing activates the window, and the lock
+    // and the hidden pointer of the first activation would wait for a
+    // click: the window asks for the input focus itself (once mapped).
+    if (!closed_) activateWindow();
   }
 }
 
@@ -179,8 +186,8 @@ void TFormMain::keyPressEvent(QKeyEvent* e) {
     e->accept();
     return;
   }
+  // Every key goes on, one without a code of its own as "any key".
   uint16_t key = VirtualKeyOf(e);
-  if (key == 0) return;
   FormKeyDown(this, key, e->modifiers());
   e->accept();
 }
@@ -190,7 +197,6 @@ void TFormMain::keyReleaseEvent(QKeyEvent* e) {
   // counts, or a held Enter would act again and again.
   if (e->isAutoRepeat()) return;
   uint16_t key = VirtualKeyOf(e);
-  if (key == 0) return;
   FormKeyUp(this, key, e->modifiers());
 }
 

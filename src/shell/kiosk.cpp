@@ -12,7 +12,10 @@
 #include "shell/layout.h"
 
 namespace {
-bool g_keyLockState = false;
+// The lock was asked for and not released: it is in force, or the lock
+// service is taking it back (a window manager refuses a grab until the
+// window is viewable, and X drops it whenever the window stops being so).
+bool g_lockWanted = false;
 QPointer<QWidget> g_lockWindow;
 uint8_t g_cursorState = 255;  // not yet set
 bool g_screenSaverHeld = false;
@@ -26,23 +29,31 @@ void SetSystemKeysLocked(QWidget* window, bool on) {
   g_lockWindow = window;
   if (on) {
     // A missing lock service leaves the keys unlocked, silently.
-    g_keyLockState = lock != nullptr && lock->Lock(window);
+    g_lockWanted = lock != nullptr;
+    if (lock != nullptr) lock->Lock(window);
     return;
   }
-  if (!g_keyLockState) return;
+  // Released also when the lock came only after a retry.
+  if (!g_lockWanted) return;
   if (lock != nullptr) lock->Release();
-  g_keyLockState = false;
+  g_lockWanted = false;
 }
 
 void RelockSystemKeys(QWidget* window) {
   platform::KeyLock* lock = platform::services().keyLock;
-  if (IsWin9x() || !g_keyLockState || lock == nullptr) return;
-  lock->Lock(window);  // the result is not looked at: the lock stays in force
+  // A lock being taken back follows the window too: left on the old one,
+  // its retries would take the keyboard from the new one.
+  if (IsWin9x() || !g_lockWanted || lock == nullptr) return;
+  lock->Lock(window);  // the result is not looked at: the lock stays wanted
   g_lockWindow = window;
 }
 
 QWidget* LockWindow() { return g_lockWindow.data(); }
-bool KeyLockState() { return g_keyLockState; }
+
+bool KeyLockState() {
+  platform::KeyLock* lock = platform::services().keyLock;
+  return g_lockWanted && lock != nullptr && lock->Held();
+}
 
 void HoldOffScreenSaver() {
   if (auto* saver = platform::services().screenSaver) {

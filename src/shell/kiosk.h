@@ -11,6 +11,7 @@ void SetSystemKeysLocked(QWidget* window, bool on);
 // Point a lock that is in force at another window.
 void RelockSystemKeys(QWidget* window);
 QWidget* LockWindow();
+// Whether the keyboard is locked right now: the lock service's real state.
 bool KeyLockState();
 
 void HoldOffScreenSaver();

@@ -144,6 +144,7 @@ int RunBrimvale(int argc, char** argv) {
   platform::InstallX11ErrorHandler();  // the xcb platform sets one of its own
   QApplication::setApplicationName(QStringLiteral("brimvale"));
   pf.InstallQtServices();
+  platform::UseDetectableAutoRepeat();  // a held Enter or Esc acts once
   // A termination signal ends whatever runs: the main window's close-down
   // once it exists, before that any modal loop (the too-small warning).
   OnTerminationSignal(&app, [&mainWindow] {

@@ -45,10 +45,11 @@ e2e_wait_until() {
   done
 }
 
-# e2e_start_x WIDTH HEIGHT: a fresh X server with a window manager, and a
-# fresh settings folder for the programs.
+# e2e_start_x WIDTH HEIGHT [nowm]: a fresh X server with a window manager
+# (none with nowm, as in a bare kiosk session), and a fresh settings folder
+# for the programs.
 e2e_start_x() {
-  local w=$1 h=$2 n
+  local w=$1 h=$2 wm=${3:-openbox} n
   for n in $(seq $((100 + RANDOM % 400)) 600); do
     [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || break
   done
@@ -58,6 +59,10 @@ e2e_start_x() {
   e2e_wait_until 10 xdpyinfo >/dev/null 2>&1 || { e2e_log "Xvfb did not start"; cat "$E2E_TMP/xvfb.log"; exit 1; }
   mkdir -p "$E2E_TMP/config"
   export XDG_CONFIG_HOME="$E2E_TMP/config"
+  if [ "$wm" = nowm ]; then
+    e2e_log "X server $DISPLAY at ${w}x${h}, no window manager"
+    return
+  fi
   openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
   E2E_PIDS+=($!)
   e2e_wait_until 10 e2e_wm_running || { e2e_log "openbox did not start"; exit 1; }
