@@ -8,7 +8,7 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 PKGS=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libqt6dbus6 qt6-qpa-plugins
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libqt6dbus6 qt6-qpa-plugins qt6-wayland
   libgl-dev libxkbcommon-dev
   libpng-dev zlib1g-dev
   libsqlcipher-dev sqlcipher

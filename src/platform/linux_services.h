@@ -33,4 +33,11 @@ void PinX11Window(unsigned long window);
 // hidden for show-desktop): as a pager would, so that no focus-stealing
 // rule refuses it; without a window manager, maps it.
 void ShowX11WindowAgain(unsigned long window);
+
+// No X error ends the program: every Xlib connection of the process (the
+// handler is process-wide) records its errors and goes on. Install before
+// the first connection, and again once the application object exists.
+void InstallX11ErrorHandler();
+// X errors recorded so far.
+int X11ErrorCount();
 }  // namespace platform

@@ -1,6 +1,7 @@
 // Xlib parts of the platform layer: the running-copy marks, the screen saver
-// hold, and what the kiosk asks of the X server and the window manager. Qt headers first: Xlib's macros (None, Bool, Status) would
-// break them.
+// hold, what the kiosk asks of the X server and the window manager, and the
+// process's X error handler. Qt headers first: Xlib's macros (None, Bool,
+// Status) would break them.
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QDBusInterface>
@@ -17,10 +18,20 @@
 #include <X11/extensions/scrnsaver.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace platform {
 namespace {
+
+std::atomic<int> g_xErrors{0};
+
+// Xlib's own handler ends the process at the first error (a window that
+// vanished while we looked at it, a window id that is not an X window).
+int RecordXError(::Display*, XErrorEvent*) {
+  ++g_xErrors;
+  return 0;
+}
 
 // Reads a window's title: _NET_WM_NAME (UTF-8) first, then WM_NAME.
 QString WindowTitle(::Display* dpy, Window w) {
@@ -83,8 +94,6 @@ std::vector<Window> TopLevelWindows(::Display* dpy) {
   return result;
 }
 
-int IgnoreXErrors(::Display*, XErrorEvent*) { return 0; }
-
 class X11InstanceMarks : public InstanceMarks {
  public:
   X11InstanceMarks() : dpy_(XOpenDisplay(nullptr)) {}
@@ -95,8 +104,8 @@ class X11InstanceMarks : public InstanceMarks {
 
   bool FindTopLevelWindow(const QString& windowClass, const QString& title) override {
     if (!dpy_) return false;
-    // Windows may vanish while we look at them.
-    auto* old = XSetErrorHandler(IgnoreXErrors);
+    // Windows may vanish while we look at them: the errors are recorded
+    // and ignored.
     bool found = false;
     for (Window w : TopLevelWindows(dpy_)) {
       if (w == marker_) continue;
@@ -107,8 +116,32 @@ class X11InstanceMarks : public InstanceMarks {
       }
     }
     XSync(dpy_, False);
-    XSetErrorHandler(old);
     return found;
+  }
+
+  bool ClaimSingleCopy() override {
+    if (!dpy_ || claim_) return true;
+    // The claim is a selection owned by a window of ours. Looking for an
+    // owner and taking the selection happen under a server grab, so no
+    // other copy can come between the two; the server gives the selection
+    // up when our connection closes, also when the process dies.
+    const Atom selection = XInternAtom(dpy_, "_BRIMVALE_RUNNING_COPY", False);
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = True;
+    const Window owner = XCreateWindow(dpy_, DefaultRootWindow(dpy_), -1, -1, 1, 1, 0, CopyFromParent, InputOnly,
+                                       CopyFromParent, CWOverrideRedirect, &attrs);
+    XGrabServer(dpy_);
+    const bool free = XGetSelectionOwner(dpy_, selection) == None;
+    if (free) XSetSelectionOwner(dpy_, selection, owner, CurrentTime);
+    XUngrabServer(dpy_);
+    const bool ours = free && XGetSelectionOwner(dpy_, selection) == owner;
+    if (ours) {
+      claim_ = owner;
+    } else {
+      XDestroyWindow(dpy_, owner);
+      XSync(dpy_, False);
+    }
+    return ours;
   }
 
   bool CreateMarker(const QString& title) override {
@@ -128,16 +161,15 @@ class X11InstanceMarks : public InstanceMarks {
 
   void DestroyMarker() override {
     if (!dpy_ || !marker_) return;
-    auto* old = XSetErrorHandler(IgnoreXErrors);
     XDestroyWindow(dpy_, marker_);
     XSync(dpy_, False);
-    XSetErrorHandler(old);
     marker_ = 0;
   }
 
  private:
   ::Display* dpy_;
   Window marker_ = 0;
+  Window claim_ = 0;  // owner of the running-copy selection, for the whole run
 };
 
 // XScreenSaverSuspend stops the X server's own saver and DPMS blanking;
@@ -221,7 +253,7 @@ bool WindowManagerSupports(::Display* dpy, Atom wanted) {
 // Xlib's default handler, which would end the program.
 class QuietRequests {
  public:
-  explicit QuietRequests(::Display* dpy) : dpy_(dpy), old_(XSetErrorHandler(IgnoreXErrors)) {}
+  explicit QuietRequests(::Display* dpy) : dpy_(dpy), old_(XSetErrorHandler(RecordXError)) {}
   ~QuietRequests() {
     XSync(dpy_, False);
     XSetErrorHandler(old_);
@@ -292,6 +324,9 @@ void ShowX11WindowAgain(unsigned long window) {
 
 std::unique_ptr<InstanceMarks> MakeX11InstanceMarks() { return std::make_unique<X11InstanceMarks>(); }
 std::unique_ptr<ScreenSaver> MakeX11ScreenSaver() { return std::make_unique<X11ScreenSaver>(); }
+
+void InstallX11ErrorHandler() { XSetErrorHandler(RecordXError); }
+int X11ErrorCount() { return g_xErrors.load(); }
 
 // Gives a Qt window the X11 class by which other copies recognise it.
 void SetX11WindowClass(unsigned long window, const char* windowClass) {

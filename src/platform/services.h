@@ -33,6 +33,11 @@ class Display {
 class InstanceMarks {
  public:
   virtual ~InstanceMarks() = default;
+  // Takes the running-copy claim of this display in one atomic step: of any
+  // number of copies started together exactly one gets true. The claim is
+  // held until the process ends, however it ends. Without a display there
+  // is nothing to share, and the claim is granted.
+  virtual bool ClaimSingleCopy() = 0;
   // A top-level window titled title (case-insensitive) exists; with a
   // non-empty windowClass its class must match too.
   virtual bool FindTopLevelWindow(const QString& windowClass, const QString& title) = 0;

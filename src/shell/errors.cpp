@@ -185,6 +185,9 @@ void TFrm_Error::closeEvent(QCloseEvent* e) {
 }
 
 void TFrm_Error::ShowReport(const QString& message, QWidget* owner) {
+  // A program that is being stopped opens no dialog that would wait for
+  // the learner.
+  if (ProgramEnding()) return;
   owner_ = owner;
   QWidget* previousLock = LockWindow();
   RelockSystemKeys(this);
@@ -207,7 +210,8 @@ void TFrm_Error::ShowReport(const QString& message, QWidget* owner) {
 }
 
 void ShowWarningBox(const QString& caption, const QString& text, bool endProgram) {
-  if (auto* boxes = platform::services().messageBoxes) boxes->ShowWarning(QStringLiteral(" ") + caption, text);
+  auto* boxes = platform::services().messageBoxes;
+  if (boxes != nullptr && !ProgramEnding()) boxes->ShowWarning(QStringLiteral(" ") + caption, text);
   if (endProgram) QCoreApplication::quit();
 }
 

@@ -19,6 +19,7 @@ bool g_lockWanted = false;
 QPointer<QWidget> g_lockWindow;
 uint8_t g_cursorState = 255;  // not yet set
 bool g_screenSaverHeld = false;
+bool g_programEnding = false;
 }  // namespace
 
 bool IsWin9x() { return false; }
@@ -86,16 +87,22 @@ void CentreCursor() {
     display->SetCursorPos(v.MonitorLeft + v.MonitorWidth / 2, v.MonitorTop + v.MonitorHeight / 2);
 }
 
+bool ProgramEnding() { return g_programEnding; }
+void SetProgramEnding(bool ending) { g_programEnding = ending; }
+
 void WaitPumping(int ms) {
+  if (g_programEnding) return;
   QElapsedTimer clock;
   clock.start();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   // A local loop woken by a precise single-shot timer: events are served
   // as they come, and the core sleeps in between.
-  while (clock.elapsed() < ms) {
+  while (clock.elapsed() < ms && !g_programEnding) {
     QEventLoop loop;
     QTimer::singleShot(static_cast<int>(ms - clock.elapsed()), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
+    // Once the application's loop is quitting, a local loop refuses to run
+    // (-1): waiting on would only spin.
+    if (loop.exec() < 0) return;
   }
 }
 
@@ -105,6 +112,7 @@ bool RunAndWait(const QString& program, const QString& parameters) {
   std::unique_ptr<platform::RunningProcess> running = processes->Start(program, parameters);
   if (!running) return false;
   QCoreApplication::processEvents();
-  while (!running->WaitFor(200)) QCoreApplication::processEvents();
+  // The program that was started keeps running when this one is stopped.
+  while (!g_programEnding && !running->WaitFor(200)) QCoreApplication::processEvents();
   return true;
 }

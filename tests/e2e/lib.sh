@@ -99,7 +99,8 @@ e2e_geometry() {
 }
 
 e2e_running() { kill -0 "$1" 2>/dev/null; }
-e2e_ended() { ! kill -0 "$1" 2>/dev/null; }
+# An ended program, also while it waits as a zombie to be collected.
+e2e_ended() { ! kill -0 "$1" 2>/dev/null || [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = Z ]; }
 # e2e_wait_exit PID SECONDS: waits for the end of a program this shell
 # started and sets E2E_STATUS to its exit status ("timeout" when it runs on).
 # Not for use inside $( ): only this shell can collect its children.
@@ -196,4 +197,28 @@ e2e_descendants() {
     e2e_descendants "$c" "${2:-}"
     if [ -z "${2:-}" ] || [ "$(cat "/proc/$c/comm" 2>/dev/null)" = "$2" ]; then echo "$c"; fi
   done
+}
+
+# Shorter names the screen checks of several tests use.
+layout_for() { e2e_layout_for "$@"; }
+patch_matches() { e2e_patch_matches "$@"; }
+R() { python3 -c "print(round($1 * $S))"; }
+
+# unpack_pictures NAME...: unpacks the named pictures of the current
+# layout's folder into $PICS.
+unpack_pictures() {
+  local n
+  PICS="$E2E_TMP/pics-$FOLDER"
+  mkdir -p "$PICS"
+  for n in "$@"; do
+    cp "$(e2e_picture "$FOLDER" "$n.BPF")" "$PICS/$n.png" || { e2e_log "cannot unpack $FOLDER/$n.BPF"; exit 1; }
+  done
+}
+pic_size() { identify -format '%w %h\n' "$1"; }
+
+# Centred full pictures: (W/2 - pw/2, H/2 - ph/2).
+centred_origin() {
+  local pw ph
+  read -r pw ph < <(pic_size "$1")
+  echo "$((W / 2 - pw / 2)) $((H / 2 - ph / 2))"
 }

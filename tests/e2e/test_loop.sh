@@ -7,24 +7,17 @@
 # without its question bank says so and stays on the menu.
 source "$(dirname "$0")/lib.sh"
 
-BPFPACK=${BRIMVALE_BPFPACK:-$E2E_PROGRAM_DIR/../tools/bpfpack/bpfpack}
-[ -x "$BPFPACK" ] || { e2e_log "bpfpack not found at $BPFPACK (build the bpfpack target)"; exit 1; }
 command -v xclip >/dev/null || { e2e_log "xclip missing (scripts/install-deps.sh)"; exit 1; }
 
 ERROR_TITLE="ОШИБКА ПРИ ВЫПОЛНЕНИИ ПРОГРАММЫ"
-
-# R() is the design-unit rounding (halves to even, as Python's round does);
-# S comes from e2e_layout_for.
-R() { python3 -c "print(round($1 * $S))"; }
 
 # The program's exit status, waited for here in this shell (a child's
 # status cannot be collected from a command substitution, and an ended child
 # stays a zombie until it is collected). Sets STATUS ("timeout" when it runs
 # on).
-dead() { ! kill -0 "$1" 2>/dev/null || [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = Z ]; }
 collect_status() {
   STATUS=timeout
-  e2e_wait_until "$2" dead "$1" || return 0
+  e2e_wait_until "$2" e2e_ended "$1" || return 0
   STATUS=0
   wait "$1" 2>/dev/null || STATUS=$?
 }
@@ -32,27 +25,6 @@ ended_with_zero() {
   collect_status "$1" 10
   e2e_log "exit status: $STATUS"
   [ "$STATUS" = 0 ]
-}
-
-# Unpacks the pictures the checks compare with, for the current layout.
-unpack_pictures() {
-  PICS="$E2E_TMP/pics-$FOLDER"
-  mkdir -p "$PICS"
-  local n
-  for n in LOGO StartPic PanelQuit TASK FINISH BtnRetry; do
-    "$BPFPACK" unpack "$E2E_PROGRAM_DIR/$FOLDER/$n.BPF" "$PICS/$n.png" >/dev/null || {
-      e2e_log "cannot unpack $FOLDER/$n.BPF"
-      exit 1
-    }
-  done
-}
-pic_size() { identify -format '%w %h\n' "$1"; }
-
-# Centred full pictures: (W/2 - pw/2, H/2 - ph/2).
-centred_origin() {
-  local pw ph
-  read -r pw ph < <(pic_size "$1")
-  echo "$((W / 2 - pw / 2)) $((H / 2 - ph / 2))"
 }
 
 # One check per screen, each on a fresh screenshot.
@@ -126,8 +98,8 @@ answer_ticket() {
 
 loop_at() {
   local mouse=${3:-}
-  e2e_layout_for "$1" "$2"
-  unpack_pictures
+  layout_for "$1" "$2"
+  unpack_pictures LOGO StartPic PanelQuit TASK FINISH BtnRetry
   START_X=$((OX + $(R 533)))
   START_Y=$((OY + LH / 2 + $(R 114)))
   e2e_start_x "$W" "$H"
@@ -197,8 +169,8 @@ stop_x() {
 # A program folder without Tickets.dbs: starting a ticket reports the bank
 # in the error dialog, and the menu stays.
 missing_bank_at() {
-  e2e_layout_for "$1" "$2"
-  unpack_pictures
+  layout_for "$1" "$2"
+  unpack_pictures LOGO StartPic PanelQuit TASK FINISH BtnRetry
   local copy="$E2E_TMP/nobank"
   rm -rf "$copy"
   mkdir -p "$copy"

@@ -27,6 +27,8 @@ struct InstanceMarks : platform::InstanceMarks {
   std::vector<std::pair<QString, QString>> windows;
   bool markerCreated = false;
   bool markerDestroyed = false;
+  bool claimFree = true;  // what ClaimSingleCopy answers
+  bool ClaimSingleCopy() override { return claimFree; }
   bool FindTopLevelWindow(const QString& windowClass, const QString& title) override;
   bool CreateMarker(const QString& title) override;
   void DestroyMarker() override;
