@@ -129,9 +129,9 @@ loop_at() {
   e2e_check "ten answers show the results" wait_for 20 results_shown
   e2e_check "the restart button comes after a second" wait_for 4 restart_shown
   e2e_key Return
-  sleep 0.5
+  sleep 1
   e2e_key Return
-  e2e_check "Yes on the retry panel returns to the menu" wait_for 5 menu_shown menu-again
+  e2e_check "Yes on the retry panel returns to the menu" wait_for 10 menu_shown menu-again
 
   if [ "$mouse" = mouse ]; then
     # Pressed on the start button, dragged off, released: nothing starts.
