@@ -222,3 +222,14 @@ centred_origin() {
   read -r pw ph < <(pic_size "$1")
   echo "$((W / 2 - pw / 2)) $((H / 2 - ph / 2))"
 }
+
+# wait_for SECONDS CHECK: polls a screen check (each takes a screenshot,
+# so less often than e2e_wait_until).
+wait_for() {
+  local limit=$1; shift
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -ge $end ] && return 1
+    sleep 0.3
+  done
+}

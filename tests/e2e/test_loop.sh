@@ -73,15 +73,6 @@ restart_shown() {
   e2e_patch_matches "$SHOT" "$PICS/BtnRetry.png" $x $y $((x + cw / 4)) $((y + ch / 4)) $((cw / 2)) $((ch / 2))
 }
 
-# wait_for SECONDS CHECK: polls a screen check.
-wait_for() {
-  local limit=$1; shift
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    [ $SECONDS -ge $end ] && return 1
-    sleep 0.3
-  done
-}
 
 # Ten answers by keyboard: select variant 1, apply, go on.
 answer_ticket() {

@@ -50,14 +50,6 @@ ticket_shown() {
   shoot "$1"
   patch_matches "$SHOT" "$PICS/TASK.png" "$OX" "$OY" $((OX + 2)) $((OY + 2)) "$(R 70)" "$(R 36)"
 }
-wait_for() {
-  local limit=$1; shift
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    [ $SECONDS -ge $end ] && return 1
-    sleep 0.3
-  done
-}
 dialog_shown() { e2e_has_window "$ERROR_TITLE"; }
 # The report's text as the dialog's C key copies it.
 report_names() {
