@@ -8,16 +8,18 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 PKGS=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libqt6dbus6 qt6-qpa-plugins
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libqt6dbus6 qt6-qpa-plugins qt6-wayland
   libgl-dev libxkbcommon-dev
   libpng-dev zlib1g-dev
   libsqlcipher-dev sqlcipher
   libasound2-dev
-  libx11-dev libxss-dev libxrandr-dev
+  libx11-dev libxss-dev libxfixes-dev libxrandr-dev
   fonts-liberation2
   xvfb openbox xdotool wmctrl xclip x11-utils imagemagick librsvg2-bin
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev valgrind
   dbus-x11
+  dpkg-dev fakeroot file lintian desktop-file-utils
+  cage xwayland grim qt6-wayland dbus-daemon procps fontconfig passwd
 )
 missing=()
 for p in "${PKGS[@]}"; do

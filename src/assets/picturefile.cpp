@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QSaveFile>
 #include <csetjmp>
 #include <cstdlib>
@@ -106,23 +107,81 @@ void CleanUpPng(PngJob& job) {
 uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-// Checks the two headers before the pixels are read, so that a hostile
-// size is refused before anything is allocated for it.
-bool BmpHeaderAcceptable(const uint8_t* d, std::size_t n) {
-  if (n < 14 + 12 || d[0] != 'B' || d[1] != 'M') return false;
+// What the pixel reading needs to know of a BMP whose headers were accepted.
+struct BmpLayout {
+  int width = 0, height = 0;
+  bool runLength = false;
+};
+
+// Qt's reader stops at the end of the data it is given and still reports
+// success, leaving every row it did not reach unfilled; it also takes the
+// pixels from wherever its reading stands when the offset field is too
+// small. So a BMP is read only when its headers agree with each other and
+// with the file: the file-size field is no larger than the file, the header
+// is one of the known sizes and lies within the file, bit count and
+// compression go together, the colour table and masks end before the pixel
+// data, and the rows that width, height and bit count call for end within
+// the file size. This also refuses a hostile size before anything is
+// allocated for it.
+bool BmpHeaderAcceptable(const uint8_t* d, std::size_t n, BmpLayout& layout) {
+  constexpr uint64_t kFileHeader = 14;
+  if (n < kFileHeader + 4 || d[0] != 'B' || d[1] != 'M') return false;
+  const uint64_t fileSize = Le32(d + 2);
+  const uint64_t dataOffset = Le32(d + 10);
   const uint32_t dib = Le32(d + 14);
+  if (fileSize > n) return false;  // cut short after it was written
+  if (dib != 12 && dib != 40 && dib != 64 && dib != 108 && dib != 124) return false;
+  if (kFileHeader + dib > fileSize) return false;
+
   long long w = 0, h = 0;
-  if (dib == 12) {  // OS/2 core header
-    w = Le16(d + 18);
-    h = Le16(d + 20);
-  } else if (dib >= 40 && n >= 14 + 40) {
+  uint32_t planes = 0, bits = 0, compression = 0, colours = 0, imageBytes = 0;
+  if (dib == 12) {  // OS/2 core header: 16-bit sides, 3-byte colour entries
+    w = static_cast<int16_t>(Le16(d + 18));
+    h = static_cast<int16_t>(Le16(d + 20));
+    planes = Le16(d + 22);
+    bits = Le16(d + 24);
+  } else {
     w = static_cast<int32_t>(Le32(d + 18));
     h = static_cast<int32_t>(Le32(d + 22));
-    if (h < 0) h = -h;
-  } else {
-    return false;
+    planes = Le16(d + 26);
+    bits = Le16(d + 28);
+    compression = Le32(d + 30);
+    imageBytes = Le32(d + 34);
+    colours = Le32(d + 46);
   }
-  return SizeAcceptable(w, h);
+  if (planes != 1) return false;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
+  enum : uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3 };
+  const bool rle = compression == kRle8 || compression == kRle4;
+  const bool compressionFits = compression == kRgb || (compression == kRle8 && bits == 8) ||
+                               (compression == kRle4 && bits == 4) ||
+                               (compression == kBitfields && (bits == 16 || bits == 32));
+  if (!compressionFits) return false;
+  // A negative height is a top-down picture; run-length data is bottom-up only.
+  if (h < 0) {
+    if (rle) return false;
+    h = -h;
+  }
+  if (!SizeAcceptable(w, h)) return false;
+
+  uint64_t tablesEnd = kFileHeader + dib;
+  if (compression == kBitfields && dib < 108) tablesEnd += 12;  // the three masks follow the header
+  if (bits <= 8) {
+    const uint64_t entries = colours != 0 ? colours : (1u << bits);
+    if (entries > 256) return false;
+    tablesEnd += entries * (dib == 12 ? 3 : 4);
+  }
+  if (dataOffset < tablesEnd || dataOffset > fileSize) return false;
+
+  layout.width = static_cast<int>(w);
+  layout.height = static_cast<int>(h);
+  layout.runLength = rle;
+  if (rle) {
+    // The stream's length is known only from its header, when given.
+    return dataOffset < fileSize && imageBytes <= fileSize - dataOffset;
+  }
+  const uint64_t rowBytes = (static_cast<uint64_t>(w) * bits + 31) / 32 * 4;
+  return rowBytes * static_cast<uint64_t>(h) <= fileSize - dataOffset;
 }
 
 // ---------------------------------------------------------------- files
@@ -190,12 +249,32 @@ bool DecodePng(const uint8_t* data, std::size_t size, bool strictCrc, TPicture& 
 }
 
 bool DecodeBmp(const uint8_t* data, std::size_t size, TPicture& out) {
-  if (!BmpHeaderAcceptable(data, size) || size > static_cast<std::size_t>(kMaxPictureFileBytes)) {
+  BmpLayout layout;
+  if (size > static_cast<std::size_t>(kMaxPictureFileBytes) || !BmpHeaderAcceptable(data, size, layout)) {
     out.Clear();
     return false;
   }
+  // Run-length data may jump over pixels (line ends, jumps, an early end
+  // mark), and the reader leaves those unwritten. It reads into an image
+  // handed to it when size and format already match, so it gets one whose
+  // pixels are all colour 0; should it ever make its own instead, the skipped
+  // pixels are unknown and the picture is refused.
   QImage img;
-  if (!img.loadFromData(data, static_cast<int>(size), "BMP") || img.isNull()) {
+  const uchar* prefilled = nullptr;
+  if (layout.runLength) {
+    img = QImage(layout.width, layout.height, QImage::Format_Indexed8);
+    if (img.isNull()) {
+      out.Clear();
+      return false;
+    }
+    std::memset(img.bits(), 0, static_cast<std::size_t>(img.sizeInBytes()));
+    prefilled = img.constBits();
+  }
+  QBuffer buf;
+  buf.setData(QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+  buf.open(QIODevice::ReadOnly);
+  QImageReader reader(&buf, "BMP");
+  if (!reader.read(&img) || img.isNull() || (prefilled != nullptr && img.constBits() != prefilled)) {
     out.Clear();
     return false;
   }

@@ -17,6 +17,50 @@
 namespace platform {
 namespace {
 
+// Brings the pinned window back when the window manager hides it: X gives
+// no way to forbid minimise or show-desktop, so they are undone at once.
+class WindowPin : public QObject {
+ public:
+  explicit WindowPin(QWidget* window) : window_(window) {
+    PinX11Window(window->winId());  // creates the native window if need be
+    handle_ = window->windowHandle();
+    if (handle_ == nullptr) return;
+    handle_->installEventFilter(this);
+    connect(handle_, &QWindow::windowStateChanged, this, [this] { ScheduleBringBack(); });
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched == handle_ && e->type() == QEvent::Expose) ScheduleBringBack();
+    return false;
+  }
+
+ private:
+  bool Hidden() const {
+    return handle_->windowStates().testFlag(Qt::WindowMinimized) || !handle_->isExposed();
+  }
+  void ScheduleBringBack() {
+    // An expose of a window that was never mapped, or one the program
+    // itself hides (at its end), is left alone.
+    if (!window_ || !handle_ || !window_->isVisible() || !Hidden() || pending_) return;
+    pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      pending_ = false;
+      if (!window_ || !handle_ || !window_->isVisible() || !Hidden()) return;
+      if (handle_->windowStates().testFlag(Qt::WindowMinimized))
+        window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+      ShowX11WindowAgain(window_->winId());
+      // A report open over the window stays over it.
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal != nullptr && modal != window_ && modal->isVisible()) ShowX11WindowAgain(modal->winId());
+    });
+  }
+
+  QPointer<QWidget> window_;
+  QPointer<QWindow> handle_;
+  bool pending_ = false;
+};
+
 class QtDisplay : public Display {
  public:
   std::vector<MonitorInfo> Monitors() override {
@@ -30,35 +74,73 @@ class QtDisplay : public Display {
   }
   void SetCursorPos(int x, int y) override { QCursor::setPos(x, y); }
   void DefaultBeep() override { QApplication::beep(); }
+  void PinWindow(QWidget* window) override {
+    if (window != nullptr && QGuiApplication::platformName() == QLatin1String("xcb"))
+      pins_.push_back(std::make_unique<WindowPin>(window));
+  }
+
+ private:
+  std::vector<std::unique_ptr<WindowPin>> pins_;
 };
 
 // The keyboard grab keeps window switching and closing keys (Alt+Tab,
-// Alt+F4) away from the window manager. A window manager refuses the grab
-// until the window is viewable, so a refused grab is retried for as long
-// as the lock is wanted.
-class QtKeyLock : public KeyLock {
+// Alt+F4) away from the window manager. X refuses the grab while the window
+// is not viewable and drops it whenever the window stops being viewable
+// (minimise, desktop switch, show-desktop) or a pop-up menu of ours takes it
+// and lets it go; nothing tells the program so. The grab is therefore taken
+// again on every sign that it may be possible (the window mapped, exposed or
+// focused, a pop-up closed) and checked a few times a second, and Held()
+// answers what the last attempt found.
+class QtKeyLock : public QObject, public KeyLock {
  public:
   QtKeyLock() {
-    retry_.setInterval(100);
-    QObject::connect(&retry_, &QTimer::timeout, [this] {
-      if (TryGrab()) retry_.stop();
-    });
+    check_.setInterval(250);
+    connect(&check_, &QTimer::timeout, this, [this] { Refresh(); });
   }
   ~QtKeyLock() override { Release(); }
 
   bool Lock(QWidget* window) override {
-    UngrabCurrent();
+    // Grabbing for the new window moves the grab in one step; letting go
+    // of the old one first would leave a moment with the keys free.
     window_ = window;
-    const bool held = TryGrab();
-    if (held) retry_.stop();
-    else retry_.start();
-    return held;
+    held_ = false;
+    if (!filtering_) {
+      qApp->installEventFilter(this);
+      filtering_ = true;
+    }
+    Refresh();
+    check_.start();
+    return held_;
   }
 
   void Release() override {
-    retry_.stop();
-    UngrabCurrent();
+    check_.stop();
+    if (filtering_ && qApp != nullptr) qApp->removeEventFilter(this);
+    filtering_ = false;
+    if (QWindow* h = Handle()) h->setKeyboardGrabEnabled(false);
     window_ = nullptr;
+    held_ = false;
+  }
+
+  bool Held() const override { return held_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::Expose:
+      case QEvent::Show:
+      case QEvent::FocusIn:
+      case QEvent::WindowActivate:
+        if (watched == Handle() || watched == window_.data()) ScheduleRefresh();
+        break;
+      case QEvent::Hide:
+        // A pop-up menu took the grab for itself and let it go on closing.
+        if (auto* w = qobject_cast<QWidget*>(watched); w != nullptr && w->windowType() == Qt::Popup) ScheduleRefresh();
+        break;
+      default:
+        break;
+    }
+    return false;
   }
 
  private:
@@ -66,17 +148,28 @@ class QtKeyLock : public KeyLock {
     if (!window_) return nullptr;
     return window_->window()->windowHandle();
   }
-  bool TryGrab() {
-    QWindow* h = Handle();
-    if (h == nullptr || !h->isExposed()) return false;
-    return h->setKeyboardGrabEnabled(true);
+  void ScheduleRefresh() {
+    if (pending_) return;
+    pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      pending_ = false;
+      Refresh();
+    });
   }
-  void UngrabCurrent() {
-    if (QWindow* h = Handle()) h->setKeyboardGrabEnabled(false);
+  void Refresh() {
+    if (!window_) return;
+    // An open pop-up menu of ours holds the grab (the lock stands); taking
+    // it back now would leave the menu without its keys.
+    if (QApplication::activePopupWidget() != nullptr) return;
+    QWindow* h = Handle();
+    held_ = h != nullptr && h->setKeyboardGrabEnabled(true);
   }
 
   QPointer<QWidget> window_;
-  QTimer retry_;
+  QTimer check_;
+  bool held_ = false;
+  bool pending_ = false;
+  bool filtering_ = false;
 };
 
 class QtClipboard : public Clipboard {

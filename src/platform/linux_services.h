@@ -22,4 +22,22 @@ std::unique_ptr<MessageBoxes> MakeQtMessageBoxes();
 namespace platform {
 // Gives a native window the X11 class by which other copies recognise it.
 void SetX11WindowClass(unsigned long window, const char* windowClass);
+// On Qt's own X connection: a held key repeats as presses alone, with one
+// release when it is let go (X otherwise sends a release before every
+// repeated press, and Qt does not flag all of them as repeats).
+void UseDetectableAutoRepeat();
+// Asks the window manager, before the window is first mapped, to keep it
+// on every desktop (sticky).
+void PinX11Window(unsigned long window);
+// Asks the window manager to show a window it has hidden (iconified, or
+// hidden for show-desktop): as a pager would, so that no focus-stealing
+// rule refuses it; without a window manager, maps it.
+void ShowX11WindowAgain(unsigned long window);
+
+// No X error ends the program: every Xlib connection of the process (the
+// handler is process-wide) records its errors and goes on. Install before
+// the first connection, and again once the application object exists.
+void InstallX11ErrorHandler();
+// X errors recorded so far.
+int X11ErrorCount();
 }  // namespace platform

@@ -1,23 +1,37 @@
-// Xlib parts of the platform layer: the running-copy marks and the screen
-// saver hold. Qt headers first: Xlib's macros (None, Bool, Status) would
-// break them.
+// Xlib parts of the platform layer: the running-copy marks, the screen saver
+// hold, what the kiosk asks of the X server and the window manager, and the
+// process's X error handler. Qt headers first: Xlib's macros (None, Bool,
+// Status) would break them.
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusReply>
+#include <QGuiApplication>
 #include <QString>
 
 #include "platform/linux_services.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/scrnsaver.h>
 
+#include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace platform {
 namespace {
+
+std::atomic<int> g_xErrors{0};
+
+// Xlib's own handler ends the process at the first error (a window that
+// vanished while we looked at it, a window id that is not an X window).
+int RecordXError(::Display*, XErrorEvent*) {
+  ++g_xErrors;
+  return 0;
+}
 
 // Reads a window's title: _NET_WM_NAME (UTF-8) first, then WM_NAME.
 QString WindowTitle(::Display* dpy, Window w) {
@@ -80,8 +94,6 @@ std::vector<Window> TopLevelWindows(::Display* dpy) {
   return result;
 }
 
-int IgnoreXErrors(::Display*, XErrorEvent*) { return 0; }
-
 class X11InstanceMarks : public InstanceMarks {
  public:
   X11InstanceMarks() : dpy_(XOpenDisplay(nullptr)) {}
@@ -92,8 +104,8 @@ class X11InstanceMarks : public InstanceMarks {
 
   bool FindTopLevelWindow(const QString& windowClass, const QString& title) override {
     if (!dpy_) return false;
-    // Windows may vanish while we look at them.
-    auto* old = XSetErrorHandler(IgnoreXErrors);
+    // Windows may vanish while we look at them: the errors are recorded
+    // and ignored.
     bool found = false;
     for (Window w : TopLevelWindows(dpy_)) {
       if (w == marker_) continue;
@@ -104,8 +116,32 @@ class X11InstanceMarks : public InstanceMarks {
       }
     }
     XSync(dpy_, False);
-    XSetErrorHandler(old);
     return found;
+  }
+
+  bool ClaimSingleCopy() override {
+    if (!dpy_ || claim_) return true;
+    // The claim is a selection owned by a window of ours. Looking for an
+    // owner and taking the selection happen under a server grab, so no
+    // other copy can come between the two; the server gives the selection
+    // up when our connection closes, also when the process dies.
+    const Atom selection = XInternAtom(dpy_, "_BRIMVALE_RUNNING_COPY", False);
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = True;
+    const Window owner = XCreateWindow(dpy_, DefaultRootWindow(dpy_), -1, -1, 1, 1, 0, CopyFromParent, InputOnly,
+                                       CopyFromParent, CWOverrideRedirect, &attrs);
+    XGrabServer(dpy_);
+    const bool free = XGetSelectionOwner(dpy_, selection) == None;
+    if (free) XSetSelectionOwner(dpy_, selection, owner, CurrentTime);
+    XUngrabServer(dpy_);
+    const bool ours = free && XGetSelectionOwner(dpy_, selection) == owner;
+    if (ours) {
+      claim_ = owner;
+    } else {
+      XDestroyWindow(dpy_, owner);
+      XSync(dpy_, False);
+    }
+    return ours;
   }
 
   bool CreateMarker(const QString& title) override {
@@ -125,16 +161,15 @@ class X11InstanceMarks : public InstanceMarks {
 
   void DestroyMarker() override {
     if (!dpy_ || !marker_) return;
-    auto* old = XSetErrorHandler(IgnoreXErrors);
     XDestroyWindow(dpy_, marker_);
     XSync(dpy_, False);
-    XSetErrorHandler(old);
     marker_ = 0;
   }
 
  private:
   ::Display* dpy_;
   Window marker_ = 0;
+  Window claim_ = 0;  // owner of the running-copy selection, for the whole run
 };
 
 // XScreenSaverSuspend stops the X server's own saver and DPMS blanking;
@@ -191,10 +226,107 @@ class X11ScreenSaver : public ScreenSaver {
   uint cookie_ = 0;
 };
 
+// Qt's own X connection: requests that concern Qt's windows or its event
+// stream go there. None when Qt runs on another platform.
+::Display* QtXDisplay() {
+  auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 != nullptr ? x11->display() : nullptr;
+}
+
+bool WindowManagerSupports(::Display* dpy, Atom wanted) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_SUPPORTED", False), 0, 4096, False,
+                         XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+      data != nullptr && format == 32) {
+    const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == wanted;
+  }
+  if (data) XFree(data);
+  return found;
+}
+
+// Xlib requests on Qt's connection, with X errors recorded away from
+// Xlib's default handler, which would end the program.
+class QuietRequests {
+ public:
+  explicit QuietRequests(::Display* dpy) : dpy_(dpy), old_(XSetErrorHandler(RecordXError)) {}
+  ~QuietRequests() {
+    XSync(dpy_, False);
+    XSetErrorHandler(old_);
+  }
+
+ private:
+  ::Display* dpy_;
+  XErrorHandler old_;
+};
+
 }  // namespace
+
+void UseDetectableAutoRepeat() {
+  ::Display* dpy = QtXDisplay();
+  if (dpy == nullptr) return;
+  QuietRequests quiet(dpy);
+  Bool supported = False;
+  XkbSetDetectableAutoRepeat(dpy, True, &supported);
+}
+
+void PinX11Window(unsigned long window) {
+  ::Display* dpy = QtXDisplay();
+  if (dpy == nullptr || window == 0) return;
+  QuietRequests quiet(dpy);
+  const Window w = static_cast<Window>(window);
+  const unsigned long allDesktops = 0xFFFFFFFFul;
+  XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_WM_DESKTOP", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&allDesktops), 1);
+  // Qt merges its own states (above) into what it finds here at the map.
+  const Atom netState = XInternAtom(dpy, "_NET_WM_STATE", False);
+  const Atom sticky = XInternAtom(dpy, "_NET_WM_STATE_STICKY", False);
+  std::vector<unsigned long> states;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(dpy, w, netState, 0, 1024, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+          Success &&
+      data != nullptr && format == 32) {
+    const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+    states.assign(atoms, atoms + count);
+  }
+  if (data) XFree(data);
+  if (std::find(states.begin(), states.end(), sticky) == states.end()) states.push_back(sticky);
+  XChangeProperty(dpy, w, netState, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(states.data()),
+                  static_cast<int>(states.size()));
+}
+
+void ShowX11WindowAgain(unsigned long window) {
+  ::Display* dpy = QtXDisplay();
+  if (dpy == nullptr || window == 0) return;
+  QuietRequests quiet(dpy);
+  const Window w = static_cast<Window>(window);
+  const Atom active = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
+  if (!WindowManagerSupports(dpy, active)) {
+    XMapRaised(dpy, w);
+    return;
+  }
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w;
+  ev.xclient.message_type = active;
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = 2;  // source: a pager, the user's own request
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+}
 
 std::unique_ptr<InstanceMarks> MakeX11InstanceMarks() { return std::make_unique<X11InstanceMarks>(); }
 std::unique_ptr<ScreenSaver> MakeX11ScreenSaver() { return std::make_unique<X11ScreenSaver>(); }
+
+void InstallX11ErrorHandler() { XSetErrorHandler(RecordXError); }
+int X11ErrorCount() { return g_xErrors.load(); }
 
 // Gives a Qt window the X11 class by which other copies recognise it.
 void SetX11WindowClass(unsigned long window, const char* windowClass) {

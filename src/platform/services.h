@@ -23,12 +23,21 @@ class Display {
   virtual std::vector<MonitorInfo> Monitors() = 0;
   virtual void SetCursorPos(int x, int y) = 0;
   virtual void DefaultBeep() = 0;
+  // Keeps a kiosk window before the learner from now on: on every desktop,
+  // above other windows, and shown again whenever the window manager hides
+  // it (minimise, show-desktop). Call before the window is first shown.
+  virtual void PinWindow(QWidget* window) { (void)window; }
 };
 
 // The marks by which a running copy is recognised.
 class InstanceMarks {
  public:
   virtual ~InstanceMarks() = default;
+  // Takes the running-copy claim of this display in one atomic step: of any
+  // number of copies started together exactly one gets true. The claim is
+  // held until the process ends, however it ends. Without a display there
+  // is nothing to share, and the claim is granted.
+  virtual bool ClaimSingleCopy() = 0;
   // A top-level window titled title (case-insensitive) exists; with a
   // non-empty windowClass its class must match too.
   virtual bool FindTopLevelWindow(const QString& windowClass, const QString& title) = 0;
@@ -41,9 +50,14 @@ class InstanceMarks {
 class KeyLock {
  public:
   virtual ~KeyLock() = default;
-  // true when the lock is in force for window.
+  // Holds the lock for window from now on, taking it again whenever the
+  // system drops it, until Release or a Lock for another window; true when
+  // it is in force at once.
   virtual bool Lock(QWidget* window) = 0;
   virtual void Release() = 0;
+  // Whether the lock is in force right now (it may have been taken later
+  // than Lock, or lost for a while).
+  virtual bool Held() const = 0;
 };
 
 // Screen saver and display power-down.

@@ -5,6 +5,7 @@
 
 #include "assets/imagemouse.h"
 #include "assets/pngcells.h"
+#include "assets/stripcell.h"
 #include "controls/image.h"
 #include "controls/label.h"
 #include "screens/screen_util.h"
@@ -14,7 +15,6 @@
 #include "ticket/ticket_state.h"
 
 using screens::Shown;
-using screens::ShowCell;
 
 namespace {
 
@@ -119,7 +119,7 @@ void TFormFinish::LayoutFinish() {
   ImgFinish_Main->move(SW / 2 - ImgFinish_Main->width() / 2, SH / 2 - ImgFinish_Main->height() / 2);
 
   screens::LoadStrip(PNGCells_BtnRestart, QStringLiteral("BtnRetry.BPF"));
-  ShowCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 1);
+  ShowStripCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 1);
   ImageMouse_ButtonRestart->move(OX + R(470), OY + AH / 2 + R(191));
 
   screens::LoadImage(Img_MenuRetry, QStringLiteral("PANELRETRY.BPF"));
@@ -128,7 +128,7 @@ void TFormFinish::LayoutFinish() {
   Img_MenuRetry->hide();
 
   if (screens::LoadStrip(PNGCells_MenuRetry_Yes, QStringLiteral("RetryYes.BPF")))
-    ShowCell(Img_MenuRetry_Yes, PNGCells_MenuRetry_Yes, 2);
+    ShowStripCell(Img_MenuRetry_Yes, PNGCells_MenuRetry_Yes, 2);
   Img_MenuRetry_Yes->move(Img_MenuRetry->x(), Img_MenuRetry->y() + R(65));
 
   // The No image gets its picture at the first highlight.
@@ -237,11 +237,11 @@ void TFormFinish::SelectRetryNo() {
 }
 
 void TFormFinish::AnimateRestartPress() {
-  ShowCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 2);
+  ShowStripCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 2);
   Hooks.Wait(70);
-  ShowCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 3);
+  ShowStripCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 3);
   Hooks.Wait(70);
-  ShowCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 2);
+  ShowStripCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 2);
   Hooks.Wait(70);
   ImageMouse_ButtonRestart->SetTag(1);
 }
@@ -253,7 +253,7 @@ void TFormFinish::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers) {
   struct Final {
     TFormFinish* f;
     ~Final() {
-      if (!Shown(f->ImageMouse_ButtonRestart)) ShowCell(f->ImageMouse_ButtonRestart, f->PNGCells_BtnRestart, 1);
+      if (!Shown(f->ImageMouse_ButtonRestart)) ShowStripCell(f->ImageMouse_ButtonRestart, f->PNGCells_BtnRestart, 1);
       f->ImageMouse_ButtonRestart->setVisible(!Shown(f->Img_MenuRetry));
       f->RestartByMouse = false;
       f->KeyReady = true;
@@ -268,9 +268,9 @@ void TFormFinish::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers) {
   }
 
   auto pressChoice = [this](TImage* choice, TPNGCells* cells) {
-    ShowCell(choice, cells, 3);
+    ShowStripCell(choice, cells, 3);
     Hooks.Wait(70);
-    ShowCell(choice, cells, 2);
+    ShowStripCell(choice, cells, 2);
     Hooks.Wait(200);
   };
   auto setPanel = [this](bool shown) {
@@ -336,24 +336,24 @@ void TFormFinish::Timer_Show_BtnRetryTimer() {
 }
 
 void TFormFinish::ImageMouse_ButtonRestartMouseEnter(QObject*) {
-  ShowCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 2);
+  ShowStripCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 2);
   ImageMouse_ButtonRestart->SetTag(1);
 }
 
 void TFormFinish::ImageMouse_ButtonRestartMouseLeave(QObject*) {
-  ShowCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 1);
+  ShowStripCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 1);
   ImageMouse_ButtonRestart->SetTag(0);
 }
 
 void TFormFinish::ImageMouse_ButtonRestartMouseDown(QObject*, Qt::MouseButton button) {
   if (button != Qt::LeftButton) return;
-  ShowCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 3);
+  ShowStripCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 3);
   ImageMouse_ButtonRestart->SetTag(1);
 }
 
 void TFormFinish::ImageMouse_ButtonRestartMouseUp(QObject*, Qt::MouseButton button) {
   if (button != Qt::LeftButton || ImageMouse_ButtonRestart->Tag() != 1) return;
-  ShowCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 2);
+  ShowStripCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 2);
   RestartByMouse = true;
   screens::HandKeyToMain(this, vk::Escape);
 }

@@ -5,6 +5,7 @@
 
 #include "assets/imagemouse.h"
 #include "assets/pngcells.h"
+#include "assets/stripcell.h"
 #include "controls/image.h"
 #include "controls/label.h"
 #include "questionbank/tickets_db.h"
@@ -15,7 +16,6 @@
 #include "ticket/ticket_state.h"
 
 using screens::Shown;
-using screens::ShowCell;
 
 namespace {
 
@@ -109,23 +109,23 @@ void TFormMenu::LayoutMenu() {
 
   // Close button, flush with the screen's top-right corner.
   screens::LoadStrip(PNGCells_CloseButton, QStringLiteral("BtnClose.BPF"));
-  ShowCell(Img_CloseButton, PNGCells_CloseButton, 1);
+  ShowStripCell(Img_CloseButton, PNGCells_CloseButton, 1);
   Img_CloseButton->move(SW - Img_CloseButton->width(), 0);
 
   // Start button.
   screens::LoadStrip(PNGCells_StartMenu, QStringLiteral("MenuStart.BPF"));
-  ShowCell(ImgMenu_Start, PNGCells_StartMenu, 2);
+  ShowStripCell(ImgMenu_Start, PNGCells_StartMenu, 2);
   ImgMenu_Start->move(OX + R(533), OY + AH / 2 + R(114));
   ResetStartButton();
 
   // Quit panel over the start button's place.
   screens::LoadStrip(PNGCells_MenuClose, QStringLiteral("PanelQuit.BPF"));
-  ShowCell(Img_MenuClose, PNGCells_MenuClose, 1);
+  ShowStripCell(Img_MenuClose, PNGCells_MenuClose, 1);
   Img_MenuClose->move(ImgMenu_Start->x() - R(36), ImgMenu_Start->y() - R(48));
   Img_MenuClose->hide();
 
   if (screens::LoadStrip(PNGCells_MenuClose_Yes, QStringLiteral("QuitYes.BPF")))
-    ShowCell(Img_MenuClose_Yes, PNGCells_MenuClose_Yes, 2);
+    ShowStripCell(Img_MenuClose_Yes, PNGCells_MenuClose_Yes, 2);
   Img_MenuClose_Yes->move(Img_MenuClose->x() + R(6), Img_MenuClose->y() + R(66));
 
   screens::LoadStrip(PNGCells_MenuClose_No, QStringLiteral("QuitNo.BPF"));
@@ -135,7 +135,7 @@ void TFormMenu::LayoutMenu() {
 }
 
 void TFormMenu::ResetStartButton() {
-  ShowCell(ImgMenu_Start, PNGCells_StartMenu, 2);
+  ShowStripCell(ImgMenu_Start, PNGCells_StartMenu, 2);
   ImgMenu_Start->SetTag(0);
 }
 
@@ -167,17 +167,17 @@ void TFormMenu::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers) {
   const bool panelShown = Shown(Img_MenuClose);
   if (k == vk::Enter || k == vk::Space) {
     if (panelShown && Img_MenuClose_Yes->Tag() == 1) {
-      ShowCell(Img_MenuClose_Yes, PNGCells_MenuClose_Yes, 3);
+      ShowStripCell(Img_MenuClose_Yes, PNGCells_MenuClose_Yes, 3);
       Hooks.Wait(70);
-      ShowCell(Img_MenuClose_Yes, PNGCells_MenuClose_Yes, 2);
+      ShowStripCell(Img_MenuClose_Yes, PNGCells_MenuClose_Yes, 2);
       Hooks.PlayClose();
       if (MainWindowApi* main = App().FormMain) main->CloseMain();
       return;
     }
     if (panelShown) {
-      ShowCell(Img_MenuClose_No, PNGCells_MenuClose_No, 3);
+      ShowStripCell(Img_MenuClose_No, PNGCells_MenuClose_No, 3);
       Hooks.Wait(70);
-      ShowCell(Img_MenuClose_No, PNGCells_MenuClose_No, 2);
+      ShowStripCell(Img_MenuClose_No, PNGCells_MenuClose_No, 2);
       Hooks.Wait(200);
       Img_MenuClose->hide();
       Img_MenuClose_Yes->hide();
@@ -186,9 +186,9 @@ void TFormMenu::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers) {
       ImgMenu_Start->show();
       return;
     }
-    ShowCell(ImgMenu_Start, PNGCells_StartMenu, 3);
+    ShowStripCell(ImgMenu_Start, PNGCells_StartMenu, 3);
     Hooks.Wait(100);
-    ShowCell(ImgMenu_Start, PNGCells_StartMenu, 2);
+    ShowStripCell(ImgMenu_Start, PNGCells_StartMenu, 2);
     Hooks.Wait(10);
     StartTicket();
     return;
@@ -197,14 +197,14 @@ void TFormMenu::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers) {
   if (k == vk::Escape) {
     if (panelShown) {
       if (Img_MenuClose_No->Tag() == 1) {
-        ShowCell(Img_MenuClose_No, PNGCells_MenuClose_No, 3);
+        ShowStripCell(Img_MenuClose_No, PNGCells_MenuClose_No, 3);
         Hooks.Wait(70);
-        ShowCell(Img_MenuClose_No, PNGCells_MenuClose_No, 2);
+        ShowStripCell(Img_MenuClose_No, PNGCells_MenuClose_No, 2);
         Hooks.Wait(200);
       }
     } else {
       SelectQuitYes();
-      ShowCell(Img_MenuClose, PNGCells_MenuClose, 1);
+      ShowStripCell(Img_MenuClose, PNGCells_MenuClose, 1);
     }
     const bool open = !Shown(Img_MenuClose);
     Img_MenuClose->setVisible(open);
@@ -224,7 +224,7 @@ void TFormMenu::StartTicket() {
   std::srand(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
 
   ImgMenu_Start->setEnabled(false);
-  if (ImgMenu_Start->Tag() == 1) ShowCell(ImgMenu_Start, PNGCells_StartMenu, 2);
+  if (ImgMenu_Start->Tag() == 1) ShowStripCell(ImgMenu_Start, PNGCells_StartMenu, 2);
   // The start button takes the mouse again however the start ends.
   struct Reenable {
     QWidget* button;
@@ -259,17 +259,17 @@ void TFormMenu::StartTicket() {
 }
 
 void TFormMenu::ImgMenu_StartMouseEnter(QObject*) {
-  if (ImgMenu_Start->Tag() == 0) ShowCell(ImgMenu_Start, PNGCells_StartMenu, 4);
+  if (ImgMenu_Start->Tag() == 0) ShowStripCell(ImgMenu_Start, PNGCells_StartMenu, 4);
 }
 
 void TFormMenu::ImgMenu_StartMouseLeave(QObject*) {
-  ShowCell(ImgMenu_Start, PNGCells_StartMenu, 2);
+  ShowStripCell(ImgMenu_Start, PNGCells_StartMenu, 2);
   ImgMenu_Start->SetTag(0);
 }
 
 void TFormMenu::ImgMenu_StartMouseDown(QObject*, Qt::MouseButton button) {
   if (button != Qt::LeftButton) return;
-  ShowCell(ImgMenu_Start, PNGCells_StartMenu, 3);
+  ShowStripCell(ImgMenu_Start, PNGCells_StartMenu, 3);
   ImgMenu_Start->SetTag(1);
 }
 
@@ -280,24 +280,24 @@ void TFormMenu::ImgMenu_StartMouseUp(QObject*, Qt::MouseButton button) {
 
 void TFormMenu::Img_CloseButtonMouseEnter(QObject*) {
   if (Shown(Img_MenuClose)) return;
-  ShowCell(Img_CloseButton, PNGCells_CloseButton, 2);
+  ShowStripCell(Img_CloseButton, PNGCells_CloseButton, 2);
   Img_CloseButton->SetTag(1);
 }
 
 void TFormMenu::Img_CloseButtonMouseLeave(QObject*) {
-  ShowCell(Img_CloseButton, PNGCells_CloseButton, 1);
+  ShowStripCell(Img_CloseButton, PNGCells_CloseButton, 1);
   Img_CloseButton->SetTag(0);
 }
 
 void TFormMenu::Img_CloseButtonMouseDown(QObject*, Qt::MouseButton button) {
   if (button != Qt::LeftButton || Shown(Img_MenuClose)) return;
-  ShowCell(Img_CloseButton, PNGCells_CloseButton, 3);
+  ShowStripCell(Img_CloseButton, PNGCells_CloseButton, 3);
   Img_CloseButton->SetTag(1);
 }
 
 void TFormMenu::Img_CloseButtonMouseUp(QObject*, Qt::MouseButton button) {
   if (button != Qt::LeftButton || Shown(Img_MenuClose) || Img_CloseButton->Tag() != 1) return;
-  ShowCell(Img_CloseButton, PNGCells_CloseButton, 2);
+  ShowStripCell(Img_CloseButton, PNGCells_CloseButton, 2);
   screens::HandKeyToMain(this, vk::Escape);
 }
 

@@ -2,6 +2,7 @@
 
 #include "assets/picturefile.h"
 #include "assets/pngcells.h"
+#include "assets/stripcell.h"
 #include "controls/image.h"
 #include "shell/app.h"
 #include "shell/layout.h"
@@ -30,14 +31,10 @@ bool LoadStrip(TPNGCells* cells, const QString& fileName) {
   return false;
 }
 
-void ShowCell(TImage* image, const TPNGCells* cells, int k) {
-  image->SetPicture(cells != nullptr ? cells->Cell(k, 1) : nullptr);
-}
-
 void SelectYesNo(TImage* yes, const TPNGCells* yesCells, TImage* no, const TPNGCells* noCells, bool yesChosen) {
-  ShowCell(yes, yesCells, yesChosen ? 2 : 1);
+  ShowStripCell(yes, yesCells, yesChosen ? 2 : 1);
   yes->SetTag(yesChosen ? 1 : 0);
-  ShowCell(no, noCells, yesChosen ? 1 : 2);
+  ShowStripCell(no, noCells, yesChosen ? 1 : 2);
   no->SetTag(yesChosen ? 0 : 1);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Small helpers the three screens share: loading their pictures from the
-// layout folder with the report every screen gives, and swapping the cells
-// of sprite strips.
+// layout folder with the report every screen gives, and the Yes/No rows of
+// their confirmation panels. Cells of strips are shown with ShowStripCell
+// (assets/stripcell.h), as on the ticket screen.
 #include <QString>
 #include <cstdint>
 
@@ -22,10 +23,6 @@ bool LoadImage(TImage* image, const QString& fileName, bool report = true);
 // Loads LayoutFile(fileName) into the strip's image and cuts it; reports a
 // failure, and a strip that failed is not cut.
 bool LoadStrip(TPNGCells* cells, const QString& fileName);
-
-// Shows cell k (counted from 1) of a one-column strip; a missing cell
-// leaves the image without a picture.
-void ShowCell(TImage* image, const TPNGCells* cells, int k);
 
 // A confirmation panel's Yes and No rows: the chosen one shows its
 // highlighted cell (2) and tag 1, the other its plain cell (1) and tag 0.

@@ -3,15 +3,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QWheelEvent>
+#include <qdrawutil.h>
 
 #include "platform/services.h"
+#include "platform/window_frame.h"
 #include "shell/keys.h"
 #include "shell/kiosk.h"
 
@@ -31,8 +36,12 @@ TFrm_Error::TFrm_Error(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("Frm_Error"));
   setProperty("DoubleBuffered", true);
   setWindowTitle(QStringLiteral("ОШИБКА ПРИ ВЫПОЛНЕНИИ ПРОГРАММЫ"));
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+  // The dialog draws its own border, as a skinned form does, so that it
+  // has one with or without a window manager, and has no title-bar
+  // buttons, cannot be minimised or maximised.
+  setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint);
   setFixedSize(402, 169);
+  platform::MarkAsBareDialog(this);
   setModal(true);
 
   MemErrMsg = new QPlainTextEdit(this);
@@ -89,6 +98,19 @@ TFrm_Error::TFrm_Error(QWidget* parent) : QDialog(parent) {
   for (QWidget* w : {static_cast<QWidget*>(MemErrMsg), MemErrMsg->viewport(), static_cast<QWidget*>(bsSkinScrollBar),
                      static_cast<QWidget*>(bsSkinButton_Close)})
     w->installEventFilter(this);
+
+  // Minimised during start-up, it would leave a learner with only a mouse
+  // before a black screen.
+  platform::KeepFromMinimising(this);
+}
+
+void TFrm_Error::paintEvent(QPaintEvent* e) {
+  QDialog::paintEvent(e);
+  // A dark outline keeps the raised edge visible on white screens too.
+  QPainter p(this);
+  p.setPen(QColor(0x24, 0x24, 0x24));
+  p.drawRect(rect().adjusted(0, 0, -1, -1));
+  qDrawWinPanel(&p, rect().adjusted(1, 1, -1, -1), palette(), false);
 }
 
 void TFrm_Error::SyncScrollBar() {
@@ -142,10 +164,7 @@ bool TFrm_Error::eventFilter(QObject* watched, QEvent* event) {
 void TFrm_Error::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   QWidget* main = owner_ ? owner_->window() : nullptr;
-  if (main != nullptr) {
-    const QRect m = main->frameGeometry();
-    move(m.left() + m.width() / 2 - width() / 2, m.top() + m.height() / 2 - height() / 2);
-  }
+  if (main != nullptr) platform::CentreFrameOn(this, main->frameGeometry());
   raise();
   bsSkinButton_Close->setFocus();
 }
@@ -166,6 +185,9 @@ void TFrm_Error::closeEvent(QCloseEvent* e) {
 }
 
 void TFrm_Error::ShowReport(const QString& message, QWidget* owner) {
+  // A program that is being stopped opens no dialog that would wait for
+  // the learner.
+  if (ProgramEnding()) return;
   owner_ = owner;
   QWidget* previousLock = LockWindow();
   RelockSystemKeys(this);
@@ -175,6 +197,12 @@ void TFrm_Error::ShowReport(const QString& message, QWidget* owner) {
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
   MemErrMsg->setPlainText(text);
   bsSkinScrollBar->setValue(0);
+  // The default cursor over the dialog: an application-wide cursor left by
+  // a screen goes back to the arrow, but a pointer the kiosk hid (its blank
+  // cursor) stays hidden.
+  setCursor(Qt::ArrowCursor);
+  if (const QCursor* c = QGuiApplication::overrideCursor(); c != nullptr && c->shape() != Qt::BlankCursor)
+    QGuiApplication::changeOverrideCursor(QCursor(Qt::ArrowCursor));
   if (auto* display = platform::services().display) display->DefaultBeep();
   closing_ = false;
   exec();
@@ -182,7 +210,8 @@ void TFrm_Error::ShowReport(const QString& message, QWidget* owner) {
 }
 
 void ShowWarningBox(const QString& caption, const QString& text, bool endProgram) {
-  if (auto* boxes = platform::services().messageBoxes) boxes->ShowWarning(QStringLiteral(" ") + caption, text);
+  auto* boxes = platform::services().messageBoxes;
+  if (boxes != nullptr && !ProgramEnding()) boxes->ShowWarning(QStringLiteral(" ") + caption, text);
   if (endProgram) QCoreApplication::quit();
 }
 

@@ -5,13 +5,10 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QSocketNotifier>
+#include <QThread>
 #include <QWindow>
-#include <csignal>
 #include <cstdlib>
 #include <ctime>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "platform/linux_services.h"
 #include "screens/form_finish.h"
@@ -22,19 +19,10 @@
 #include "shell/keys.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"
+#include "shell/termination.h"
 #include "sound/settings.h"
 #include "sound/signals.h"
 #include "ticket/form_ticket.h"
-
-namespace {
-int g_signalFds[2] = {-1, -1};
-
-void OnTerminationSignal(int) {
-  const char byte = 1;
-  // Only async-signal-safe work here; the event loop does the rest.
-  [[maybe_unused]] ssize_t n = ::write(g_signalFds[0], &byte, 1);
-}
-}  // namespace
 
 TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FormMain"));
@@ -76,14 +64,6 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
   next->setVisible(false);
 }
 
-TFormMain::~TFormMain() {
-  if (signalNotifier_ != nullptr) {
-    ::close(g_signalFds[0]);
-    ::close(g_signalFds[1]);
-    g_signalFds[0] = g_signalFds[1] = -1;
-  }
-}
-
 void TFormMain::SetForms(TFormLogo* logo, TFormMenu* menu, TFormTicket* ticket, TFormFinish* finish,
                          TFrm_Error* error) {
   logo_ = logo;
@@ -105,7 +85,14 @@ void TFormMain::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (firstShow_) {
     firstShow_ = false;
+    // On every desktop and back at once when hidden: a desktop switch or a
+    // minimise would otherwise unmap the window and X would drop the lock.
+    if (auto* display = platform::services().display) display->PinWindow(this);
     FormShow();
+    // Without a window manager nothing activates the window, and the lock
+    // and the hidden pointer of the first activation would wait for a
+    // click: the window asks for the input focus itself (once mapped).
+    if (!closed_) activateWindow();
   }
 }
 
@@ -116,23 +103,33 @@ void TFormMain::FormShow() {
   raise();
   InitSound();
 
+  // The pages stay out of sight until the logo page is activated at the
+  // end: a page shown now would run its show handler (the logo's sequence)
+  // before the layouts, and inside the dialog of any report they make.
+  FPC_->hide();
   for (QWidget* page : {static_cast<QWidget*>(logo_), static_cast<QWidget*>(menu_), static_cast<QWidget*>(ticket_),
                         static_cast<QWidget*>(finish_)}) {
     if (page != nullptr) FPC_->addWidget(page);
   }
   FPC_->Loaded();
 
-  // A layout may report an error that ends the program (or the system may
-  // stop it while a report is open): nothing more is laid out then.
-  if (logo_ && !closed_) logo_->LayoutLogo();
-  if (menu_ && !closed_) menu_->LayoutMenu();
-  if (finish_ && !closed_) finish_->LayoutFinish();
-  if (ticket_ && !closed_) ticket_->LayoutTicket();
-  if (closed_) return;
+  // A layout may report an error that ends the program, or the system may
+  // stop it meanwhile (the layouts serve no events unless they report):
+  // nothing more is laid out then.
+  const auto goOn = [this] {
+    if (TerminationRequested() && !closed_) Terminate();
+    return !closed_;
+  };
+  if (logo_ && goOn()) logo_->LayoutLogo();
+  if (menu_ && goOn()) menu_->LayoutMenu();
+  if (finish_ && goOn()) finish_->LayoutFinish();
+  if (ticket_ && goOn()) ticket_->LayoutTicket();
+  if (!goOn()) return;
 
   FPC_->setProperty("DoubleBuffered", true);
   FPC_->SetAutoSetDoubleBuffered(true);
   FPC_->ActivatePage(logo_);
+  FPC_->show();  // the active page, the logo, shows only now
   setFocus();
 }
 
@@ -189,8 +186,8 @@ void TFormMain::keyPressEvent(QKeyEvent* e) {
     e->accept();
     return;
   }
+  // Every key goes on, one without a code of its own as "any key".
   uint16_t key = VirtualKeyOf(e);
-  if (key == 0) return;
   FormKeyDown(this, key, e->modifiers());
   e->accept();
 }
@@ -200,12 +197,12 @@ void TFormMain::keyReleaseEvent(QKeyEvent* e) {
   // counts, or a held Enter would act again and again.
   if (e->isAutoRepeat()) return;
   uint16_t key = VirtualKeyOf(e);
-  if (key == 0) return;
   FormKeyUp(this, key, e->modifiers());
 }
 
 void TFormMain::ReportError(const QString& message, bool closeAfter) {
-  if (error_ != nullptr) error_->ShowReport(message, this);
+  // Once the close handler has run the program is ending: no more reports.
+  if (error_ != nullptr && !closed_) error_->ShowReport(message, this);
   if (closeAfter) CloseMain();
 }
 
@@ -238,20 +235,12 @@ void TFormMain::FormClose() {
   QCoreApplication::quit();
 }
 
-void TFormMain::InstallTerminationHandlers() {
-  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0) return;
-  signalNotifier_ = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, this);
-  connect(signalNotifier_, &QSocketNotifier::activated, this, [this] {
-    char byte = 0;
-    [[maybe_unused]] ssize_t n = ::read(g_signalFds[1], &byte, 1);
-    // The system stops the kiosk: give the keyboard and the screen saver
-    // back as the quit confirmation would.
-    CloseMain();
-  });
-  struct sigaction sa {};
-  sa.sa_handler = OnTerminationSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGINT, &sa, nullptr);
+void TFormMain::Terminate() {
+  SetProgramEnding(true);
+  EndModalLoops();
+  CloseMain();
+  // The quit asked for there goes through every window first, and one that
+  // refused to close would keep the program running: while any loop runs,
+  // end them all outright.
+  if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }

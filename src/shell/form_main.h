@@ -6,7 +6,6 @@
 #include "shell/app.h"
 
 class QMenu;
-class QSocketNotifier;
 class TFPageControl;
 class TFormLogo;
 class TFormMenu;
@@ -18,7 +17,6 @@ class TFormMain : public QWidget, public MainWindowApi {
   Q_OBJECT
  public:
   explicit TFormMain(QWidget* parent = nullptr);
-  ~TFormMain() override;
 
   // The screens and the dialog, created after the main window; it keeps
   // pointers, the page control takes the pages at the first show.
@@ -31,8 +29,9 @@ class TFormMain : public QWidget, public MainWindowApi {
   void CloseMain() override;
   QWidget* Window() override { return this; }
 
-  // Ends the program through the close handler (SIGTERM, SIGINT).
-  void InstallTerminationHandlers();
+  // The system stops the program (SIGTERM, SIGINT): every wait and modal
+  // loop ends, then the close handler gives back what the quit path would.
+  void Terminate();
 
   QMenu* PopAltF4 = nullptr;
   bool FirstActivation() const { return firstActivation_; }
@@ -63,5 +62,4 @@ class TFormMain : public QWidget, public MainWindowApi {
   bool firstActivation_ = true;
   bool quitting_ = false;
   bool closed_ = false;
-  QSocketNotifier* signalNotifier_ = nullptr;
 };

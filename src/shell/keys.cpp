@@ -1,6 +1,38 @@
 #include "shell/keys.h"
 
-uint16_t VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers) {
+namespace {
+// The main block of a keyboard by X key code (the PC scan code + 8), as the
+// keys of a US layout name them. Windows gives a key of a Cyrillic layout
+// the code of the US key at its place (the key marked C and С is C), and
+// shifted digits the digit's code; so does this table.
+uint16_t UsKeyAt(quint32 scanCode) {
+  static constexpr char kRowDigits[] = "1234567890";
+  static constexpr char kRowQ[] = "QWERTYUIOP";
+  static constexpr char kRowA[] = "ASDFGHJKL";
+  static constexpr char kRowZ[] = "ZXCVBNM";
+  if (scanCode >= 10 && scanCode <= 19) return static_cast<uint16_t>(kRowDigits[scanCode - 10]);
+  if (scanCode >= 24 && scanCode <= 33) return static_cast<uint16_t>(kRowQ[scanCode - 24]);
+  if (scanCode >= 38 && scanCode <= 46) return static_cast<uint16_t>(kRowA[scanCode - 38]);
+  if (scanCode >= 52 && scanCode <= 58) return static_cast<uint16_t>(kRowZ[scanCode - 52]);
+  switch (scanCode) {
+    case 20: return 189;  // - _
+    case 21: return 187;  // = +
+    case 34: return 219;  // [ {
+    case 35: return 221;  // ] }
+    case 47: return 186;  // ; :
+    case 48: return 222;  // ' "
+    case 49: return 192;  // ` ~
+    case 51: return 220;  // \ |
+    case 59: return 188;  // , <
+    case 60: return 190;  // . >
+    case 61: return 191;  // / ?
+    case 94: return 226;  // the extra key of a 102-key keyboard
+    default: return 0;
+  }
+}
+}  // namespace
+
+uint16_t VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers, quint32 scanCode) {
   const bool keypad = modifiers.testFlag(Qt::KeypadModifier);
   if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) {
     // Keypad digits have codes of their own, so they never act as the
@@ -37,11 +69,34 @@ uint16_t VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_Super_L: return 91;
     case Qt::Key_Super_R: return 92;
     case Qt::Key_Menu: return 93;
-    case Qt::Key_Asterisk: return keypad ? 106 : 0;
+    case Qt::Key_Asterisk:
+      if (keypad) return 106;
+      break;  // Shift+8 on the main block
     case Qt::Key_Plus: return keypad ? 107 : 187;
     case Qt::Key_Minus: return keypad ? 109 : 189;
     case Qt::Key_Period: return keypad ? 110 : 190;
     case Qt::Key_Slash: return keypad ? 111 : 191;
-    default: return 0;
+    case Qt::Key_Equal: return 187;
+    case Qt::Key_Underscore: return 189;
+    case Qt::Key_Greater: return 190;
+    case Qt::Key_Question: return 191;
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon: return 186;
+    case Qt::Key_Comma:
+    case Qt::Key_Less: return 188;
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde: return 192;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft: return 219;
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar: return 220;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight: return 221;
+    case Qt::Key_Apostrophe:
+    case Qt::Key_QuoteDbl: return 222;
+    case Qt::Key_AltGr: return 18;
+    default: break;
   }
+  if (const uint16_t us = keypad ? 0 : UsKeyAt(scanCode)) return us;
+  return vkey::kNoMapping;
 }

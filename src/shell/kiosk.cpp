@@ -12,10 +12,14 @@
 #include "shell/layout.h"
 
 namespace {
-bool g_keyLockState = false;
+// The lock was asked for and not released: it is in force, or the lock
+// service is taking it back (a window manager refuses a grab until the
+// window is viewable, and X drops it whenever the window stops being so).
+bool g_lockWanted = false;
 QPointer<QWidget> g_lockWindow;
 uint8_t g_cursorState = 255;  // not yet set
 bool g_screenSaverHeld = false;
+bool g_programEnding = false;
 }  // namespace
 
 bool IsWin9x() { return false; }
@@ -25,23 +29,31 @@ void SetSystemKeysLocked(QWidget* window, bool on) {
   g_lockWindow = window;
   if (on) {
     // A missing lock service leaves the keys unlocked, silently.
-    g_keyLockState = lock != nullptr && lock->Lock(window);
+    g_lockWanted = lock != nullptr;
+    if (lock != nullptr) lock->Lock(window);
     return;
   }
-  if (!g_keyLockState) return;
+  // Released also when the lock came only after a retry.
+  if (!g_lockWanted) return;
   if (lock != nullptr) lock->Release();
-  g_keyLockState = false;
+  g_lockWanted = false;
 }
 
 void RelockSystemKeys(QWidget* window) {
   platform::KeyLock* lock = platform::services().keyLock;
-  if (IsWin9x() || !g_keyLockState || lock == nullptr) return;
-  lock->Lock(window);  // the result is not looked at: the lock stays in force
+  // A lock being taken back follows the window too: left on the old one,
+  // its retries would take the keyboard from the new one.
+  if (IsWin9x() || !g_lockWanted || lock == nullptr) return;
+  lock->Lock(window);  // the result is not looked at: the lock stays wanted
   g_lockWindow = window;
 }
 
 QWidget* LockWindow() { return g_lockWindow.data(); }
-bool KeyLockState() { return g_keyLockState; }
+
+bool KeyLockState() {
+  platform::KeyLock* lock = platform::services().keyLock;
+  return g_lockWanted && lock != nullptr && lock->Held();
+}
 
 void HoldOffScreenSaver() {
   if (auto* saver = platform::services().screenSaver) {
@@ -75,16 +87,22 @@ void CentreCursor() {
     display->SetCursorPos(v.MonitorLeft + v.MonitorWidth / 2, v.MonitorTop + v.MonitorHeight / 2);
 }
 
+bool ProgramEnding() { return g_programEnding; }
+void SetProgramEnding(bool ending) { g_programEnding = ending; }
+
 void WaitPumping(int ms) {
+  if (g_programEnding) return;
   QElapsedTimer clock;
   clock.start();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   // A local loop woken by a precise single-shot timer: events are served
   // as they come, and the core sleeps in between.
-  while (clock.elapsed() < ms) {
+  while (clock.elapsed() < ms && !g_programEnding) {
     QEventLoop loop;
     QTimer::singleShot(static_cast<int>(ms - clock.elapsed()), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
+    // Once the application's loop is quitting, a local loop refuses to run
+    // (-1): waiting on would only spin.
+    if (loop.exec() < 0) return;
   }
 }
 
@@ -94,6 +112,7 @@ bool RunAndWait(const QString& program, const QString& parameters) {
   std::unique_ptr<platform::RunningProcess> running = processes->Start(program, parameters);
   if (!running) return false;
   QCoreApplication::processEvents();
-  while (!running->WaitFor(200)) QCoreApplication::processEvents();
+  // The program that was started keeps running when this one is stopped.
+  while (!g_programEnding && !running->WaitFor(200)) QCoreApplication::processEvents();
   return true;
 }

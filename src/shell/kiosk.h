@@ -11,6 +11,7 @@ void SetSystemKeysLocked(QWidget* window, bool on);
 // Point a lock that is in force at another window.
 void RelockSystemKeys(QWidget* window);
 QWidget* LockWindow();
+// Whether the keyboard is locked right now: the lock service's real state.
 bool KeyLockState();
 
 void HoldOffScreenSaver();
@@ -22,7 +23,13 @@ void SetCursorShown(bool shown);
 void CentreCursor();
 
 // Serves events until at least ms have passed, without spinning a core.
+// Returns at once while the program is ending.
 void WaitPumping(int ms);
+
+// The system stops the program (a termination signal): waits return at
+// once and no report or warning opens any more.
+bool ProgramEnding();
+void SetProgramEnding(bool ending);
 
 class QString;
 // Starts program with its parameters and returns when it has ended,

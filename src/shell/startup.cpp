@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPointer>
 #include <chrono>
 #include <clocale>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "platform/linux_services.h"
 #include "questionbank/tickets_db.h"
@@ -20,6 +22,7 @@
 #include "shell/kiosk.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
+#include "shell/termination.h"
 #include "platform/x11_monitor.h"
 #include "platform/audio.h"
 #include "platform/speaker.h"
@@ -87,9 +90,22 @@ struct LinuxPlatform {
   }
 };
 
+// The program is an X11 program: in a Wayland session it runs through
+// XWayland. Runs that ask for the offscreen or minimal platform (tests), or
+// for xcb with options of its own, keep their choice.
+bool KeepsPlatformChoice() {
+  const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
+  return asked.startsWith("offscreen") || asked.startsWith("minimal") || asked.startsWith("xcb");
+}
+
 }  // namespace
 
 int RunBrimvale(int argc, char** argv) {
+  // A stop asked for by the system ends the program cleanly from the very
+  // start, and no X error ends it at all.
+  CatchTerminationSignals();
+  platform::InstallX11ErrorHandler();
+
   // 1. The program's texts are Russian.
   std::setlocale(LC_ALL, "");
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
@@ -98,10 +114,14 @@ int RunBrimvale(int argc, char** argv) {
   //    both miss each other's marks.
   std::mt19937 rng(static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
   std::this_thread::sleep_for(std::chrono::milliseconds(50 + std::uniform_int_distribution<int>(0, 199)(rng)));
+  if (TerminationRequested()) return 0;
 
-  // 3. Another copy running: end at once, silently.
+  // 3. Another copy running: end at once, silently. The search and the
+  //    marker below are no atomic pair, and two copies started together
+  //    may both miss each other's marks; the claim before them is atomic.
   LinuxPlatform pf;
   pf.marks = platform::MakeX11InstanceMarks();
+  if (!pf.marks->ClaimSingleCopy()) return 0;
   if (pf.marks->FindTopLevelWindow(QString(), kMarkerTitle) || pf.marks->FindTopLevelWindow(kMainClass, kTitle))
     return 0;
 
@@ -112,12 +132,34 @@ int RunBrimvale(int argc, char** argv) {
   Layout().ProgramFolder = ProgramFolderRule(OwnExecutablePath(), QLatin1Char('/'));
   if (!Layout().ProgramFolder.isEmpty()) QDir::setCurrent(Layout().ProgramFolder);
 
-  // 6. The layouts are pixel-exact: in device pixels, or on a dense
+  // 6. The layouts are pixel-exact: in device pixels, or on a dense X
   //    monitor in logical pixels of a factor picked from its size.
-  SetToolkitScale(ToolkitScaleFor(platform::PrimaryMonitorFromX11()));
-  QApplication app(argc, argv);
+  const bool onX = !KeepsPlatformChoice() || qgetenv("QT_QPA_PLATFORM").startsWith("xcb");
+  SetToolkitScale(ToolkitScaleFor(onX ? platform::PrimaryMonitorFromX11() : std::nullopt));
+  // The platform goes on the command line, not into the environment, so
+  // that programs started from here keep the session's own choice.
+  static char platformOption[] = "-platform";
+  static char xcb[] = "xcb";
+  std::vector<char*> args(argv, argv + argc);
+  if (!KeepsPlatformChoice()) args.insert(args.end(), {platformOption, xcb});
+  int qtArgc = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  QPointer<TFormMain> mainWindow;
+  QApplication app(qtArgc, args.data());
+  platform::InstallX11ErrorHandler();  // the xcb platform sets one of its own
   QApplication::setApplicationName(QStringLiteral("brimvale"));
   pf.InstallQtServices();
+  platform::UseDetectableAutoRepeat();  // a held Enter or Esc acts once
+  // A termination signal ends whatever runs: the main window's close-down
+  // once it exists, before that any modal loop (the too-small warning).
+  OnTerminationSignal(&app, [&mainWindow] {
+    if (mainWindow) {
+      mainWindow->Terminate();
+      return;
+    }
+    SetProgramEnding(true);
+    EndModalLoops();
+  });
 
   // 7. The layout, or the too-small branch.
   if (!ChooseLayout(pf.display->Monitors(), Layout())) {
@@ -134,6 +176,7 @@ int RunBrimvale(int argc, char** argv) {
 
   // 9. The windows, in their order.
   auto* formMain = new TFormMain;
+  mainWindow = formMain;
   auto* formMenu = new TFormMenu;
   auto* formTicket = new TFormTicket;
   auto* formFinish = new TFormFinish;
@@ -141,9 +184,9 @@ int RunBrimvale(int argc, char** argv) {
   auto* formLogo = new TFormLogo;
   DataModule_DB().SetProgramFolder(Layout().ProgramFolder);
   formMain->SetForms(formLogo, formMenu, formTicket, formFinish, frmError);
-  formMain->InstallTerminationHandlers();
   formMain->winId();
-  platform::SetX11WindowClass(formMain->winId(), "TFormMain");
+  if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    platform::SetX11WindowClass(formMain->winId(), "TFormMain");
 
   // 10. The message loop; it ends when the main window has closed.
   formMain->show();

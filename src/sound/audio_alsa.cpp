@@ -2,10 +2,11 @@
 
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <thread>
 
+#include "platform/stop.h"
 #include "sound/audio_wav.h"
 
 namespace {
@@ -16,9 +17,8 @@ using Clock = std::chrono::steady_clock;
 // and says nothing.
 void SilentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
 
-void SleepUntil(Clock::time_point end) {
-  if (Clock::now() < end) std::this_thread::sleep_until(end);
-}
+// A stopped program does not wait for the rest of a signal.
+void SleepUntil(Clock::time_point end) { platform::SleepUnlessStopped(end); }
 
 class AlsaAudio : public platform::AudioOutput {
  public:
@@ -90,8 +90,14 @@ class AlsaAudio : public platform::AudioOutput {
   }
 
   static bool Write(snd_pcm_t* handle, const char* data, uint32_t frames, uint32_t frameBytes) {
+    // In pieces, so that a stop ends the signal within one of them.
+    constexpr uint32_t kPiece = 1024;
     while (frames > 0) {
-      snd_pcm_sframes_t n = snd_pcm_writei(handle, data, frames);
+      if (platform::StopRequested()) {
+        snd_pcm_drop(handle);
+        return false;
+      }
+      snd_pcm_sframes_t n = snd_pcm_writei(handle, data, std::min(frames, kPiece));
       if (n < 0) {
         if (snd_pcm_recover(handle, static_cast<int>(n), 1) < 0) return false;
         continue;

@@ -1,11 +1,26 @@
 #include "sound/settings.h"
 
+#include <array>
+
 #include "sound/store.h"
 
 SoundSettings& CurrentSoundSettings() {
   static SoundSettings settings;
   return settings;
 }
+
+namespace {
+
+// What brimvale writes back: the three values of the way, never "Beep_On".
+std::array<soundstore::BoolSetting, 3> Written(SoundSettings& s) {
+  return {{
+      {"Beep_From_SysSpeaker", &s.Beep_From_SysSpeaker},
+      {"Beep_From_Auduo", &s.Beep_From_Auduo},
+      {"Sound_From_WinAPI", &s.Sound_From_WinAPI},
+  }};
+}
+
+}  // namespace
 
 void LoadSoundSettings() {
   SoundSettings& s = CurrentSoundSettings();
@@ -18,16 +33,10 @@ void LoadSoundSettings() {
       {"Sound_From_WinAPI", &s.Sound_From_WinAPI},
       {"Beep_On", &s.Beep_On},
   };
-  soundstore::LoadBoolSettings(soundstore::SettingsFilePath(), read);
-  SaveSoundSettings();
+  // Read and written back from one reading of the file.
+  soundstore::LoadAndSaveBoolSettings(soundstore::SettingsFilePath(), read, Written(s));
 }
 
 void SaveSoundSettings() {
-  SoundSettings& s = CurrentSoundSettings();
-  const soundstore::BoolSetting written[] = {
-      {"Beep_From_SysSpeaker", &s.Beep_From_SysSpeaker},
-      {"Beep_From_Auduo", &s.Beep_From_Auduo},
-      {"Sound_From_WinAPI", &s.Sound_From_WinAPI},
-  };
-  soundstore::SaveBoolSettings(soundstore::SettingsFilePath(), written);
+  soundstore::SaveBoolSettings(soundstore::SettingsFilePath(), Written(CurrentSoundSettings()));
 }

@@ -3,11 +3,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <chrono>
-#include <thread>
 
 #include "platform/audio.h"
 #include "platform/services.h"
 #include "platform/speaker.h"
+#include "platform/stop.h"
 #include "sound/settings.h"
 
 namespace {
@@ -32,7 +32,8 @@ void Wait(int ms) {
     SleepHook()(ms);
     return;
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  // A signal is no reason to keep a stopped program waiting.
+  platform::SleepUnlessStopped(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
 }
 
 void ProcessMessages() {

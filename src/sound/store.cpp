@@ -3,9 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
+#include <QRandomGenerator>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <deque>
 #include <fcntl.h>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,161 +27,288 @@ constexpr char kHive[] = "HKEY_CURRENT_USER";
 // Larger files are no settings file of ours; they are neither parsed nor
 // replaced.
 constexpr qint64 kMaxFileSize = 1 << 20;
+// As many links as the kernel itself follows before it gives up.
+constexpr int kMaxLinks = 40;
+
+using Dwords = std::vector<std::pair<QString, uint32_t>>;
+// A piece of the working text; all of them point into one buffer, so that
+// taking a large file apart allocates nothing per line.
+using View = std::string_view;
 
 enum class Encoding { Bytes, Utf8Bom, Utf16 };
 
 // A value line (possibly continued over several physical lines) or a
-// comment inside the key's section.
+// comment inside the key's section. Kept small: a large key has one for
+// every value, and on a start every byte of them is memory touched for the
+// first time.
 struct Item {
+  const char* name = nullptr;    // between the quotes, escapes undone
+  const char* data = nullptr;    // text after "=", trimmed
+  uint32_t nameSize = 0;
+  uint32_t dataSize = 0;
+  uint32_t rawBegin = 0;         // its physical lines as they stand, line ends
+  uint32_t rawEnd = 0;           //   included, as offsets in the text
+  uint32_t slot = 0;             // a value's place in the NameIndex
   bool isValue = false;
-  QString name;
-  QByteArray data;               // text after "=", trimmed
-  std::vector<QByteArray> raw;   // the physical lines as they stand
+  bool deleted = false;          // taken away by a later "-" line
+  bool openEnd = false;          // its last line still ends in "\"
+
+  View Name() const { return View(name, nameSize); }
+  View Data() const { return View(data, dataSize); }
 };
 
+// A section: its header line and the lines after it. Kept as ranges of
+// the text, so that a section of another key is written back in one piece.
 struct Block {
-  QByteArray headerLine;         // empty for the lines before the first section
+  View headerLine;               // empty for the lines before the first section
   bool ours = false;
   bool deletion = false;         // [-key]
-  std::vector<QByteArray> lines; // the lines after the header
+  View body;                     // the lines after the header, line ends included
 };
 
-struct Parsed {
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// The registry ignores the case of value names. Only ASCII letters are
+// folded: the bytes of other letters mean different letters in each code
+// page, so names that differ there are different names.
+bool SameName(View a, View b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  return true;
+}
+
+// A hash under which names that SameName finds equal hash alike: bit 5 of
+// every byte is set, which folds the case of ASCII letters (and pairs a few
+// other bytes, which then merely share a bucket). Eight bytes at a time.
+size_t FoldedHash(View v) {
+  constexpr uint64_t kFold = 0x2020202020202020ull;
+  uint64_t h = 0x9E3779B97F4A7C15ull * (v.size() + 1);
+  auto mix = [&h](uint64_t w) {
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  };
+  size_t i = 0;
+  for (; i + 8 <= v.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, v.data() + i, 8);
+    mix(w | kFold);
+  }
+  uint64_t w = 0;
+  if (i < v.size()) std::memcpy(&w, v.data() + i, v.size() - i);
+  mix(w | kFold);
+  // Every bit of the name reaches the low bits the index uses.
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
+  return static_cast<size_t>(h);
+}
+
+// Value name -> index of its item, by open addressing in one array, so that
+// a file of many values costs no allocation per value. A name keeps its
+// slot once it has one (a deleted value's item is marked, not removed);
+// the array doubles whenever it is three quarters full.
+class NameIndex {
+ public:
+  static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+
+  void Reserve(size_t names) {
+    size_t size = 16;
+    while (size * 3 < names * 4 + 4) size <<= 1;
+    slots_.assign(size, kEmpty);
+    used_ = 0;
+  }
+  // The slot that holds name, or the empty one where it belongs.
+  uint32_t Find(View name, const std::vector<Item>& items) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = FoldedHash(name) & mask;; i = (i + 1) & mask)
+      if (slots_[i] == kEmpty || SameName(items[slots_[i]].Name(), name)) return static_cast<uint32_t>(i);
+  }
+  uint32_t At(uint32_t slot) const { return slots_[slot]; }
+  // Points the slot at items[index], which holds the slot's name.
+  void Set(uint32_t slot, uint32_t index, std::vector<Item>& items) {
+    const bool fresh = slots_[slot] == kEmpty;
+    slots_[slot] = index;
+    items[index].slot = slot;
+    if (fresh && ++used_ * 4 >= slots_.size() * 3) Grow(items);
+  }
+  // Forgets every value of items (all there are).
+  void Clear(const std::vector<Item>& items) {
+    for (const Item& item : items)
+      if (item.isValue) slots_[item.slot] = kEmpty;
+    used_ = 0;
+  }
+
+ private:
+  void Grow(std::vector<Item>& items) {
+    std::vector<uint32_t> old = std::move(slots_);
+    slots_.assign(old.size() * 2, kEmpty);
+    for (uint32_t index : old) {
+      if (index == kEmpty) continue;
+      const uint32_t slot = Find(items[index].Name(), items);
+      slots_[slot] = index;
+      items[index].slot = slot;
+    }
+  }
+
+  std::vector<uint32_t> slots_;
+  size_t used_ = 0;
+};
+
+// A file taken apart once: its text, and what the key holds after all of
+// its sections. The views point into text and spelled, so a Document is
+// filled in place and never copied.
+struct Document {
+  Document() = default;
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
   bool valid = false;
   Encoding encoding = Encoding::Bytes;
-  std::vector<QByteArray> head;  // up to and including the header line
-  std::vector<Block> blocks;     // blocks[0] holds the lines before any section
+  QByteArray storage;             // holds the working text
+  View text;                      // the working text (without a byte-order mark)
+  View head;                      // the lines up to and including the header line
+  std::vector<Block> blocks;      // blocks[0] holds the lines before any section
+  bool keyExists = false;
+  std::vector<Item> items;        // the key's values and comments, in order
+  NameIndex where;                // value name -> items
+  std::deque<std::string> spelled;  // names with escapes undone, values joined from several lines
 };
 
-QByteArray RelativeKey(const char* keyPath) {
-  QByteArray k(keyPath);
-  while (k.startsWith('\\')) k.remove(0, 1);
-  while (k.endsWith('\\')) k.chop(1);
+View AsView(const QByteArray& b) { return View(b.constData(), static_cast<size_t>(b.size())); }
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+View Trimmed(View v) {
+  while (!v.empty() && IsSpace(v.front())) v.remove_prefix(1);
+  while (!v.empty() && IsSpace(v.back())) v.remove_suffix(1);
+  return v;
+}
+
+View RelativeKey(const char* keyPath) {
+  View k(keyPath);
+  while (!k.empty() && k.front() == '\\') k.remove_prefix(1);
+  while (!k.empty() && k.back() == '\\') k.remove_suffix(1);
   return k;
 }
 
-// Working text as UTF-8 (or the file's own 8-bit bytes); nullopt when the
-// bytes cannot be a registry file at all.
-std::optional<QByteArray> Decode(const QByteArray& bytes, Encoding& enc) {
-  if (bytes.startsWith("\xFF\xFE")) {
-    enc = Encoding::Utf16;
-    if (bytes.size() % 2 != 0) return std::nullopt;
-    auto decode = QStringDecoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
-    QString text = decode(bytes.mid(2));
-    if (decode.hasError()) return std::nullopt;
-    return text.toUtf8();
+// UTF-16 code units as UTF-8, except that an unpaired surrogate (which the
+// registry allows in names and no Unicode text can hold) is written as the
+// three bytes UTF-8 would give its number. Every sequence of units thus
+// has its own byte string, and WorkingTextToUtf16 turns it back unchanged.
+QByteArray Utf16ToWorkingText(View bytes) {
+  const size_t units = bytes.size() / 2;
+  auto unit = [&](size_t i) { return char16_t(uchar(bytes[2 * i]) | (uchar(bytes[2 * i + 1]) << 8)); };
+  QByteArray out;
+  out.reserve(static_cast<qsizetype>(bytes.size() + bytes.size() / 2));
+  for (size_t i = 0; i < units; ++i) {
+    uint32_t cp = unit(i);
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units) {
+      const char16_t low = unit(i + 1);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      }
+    }
+    if (cp < 0x80) {
+      out.append(char(cp));
+    } else if (cp < 0x800) {
+      out.append(char(0xC0 | (cp >> 6))).append(char(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.append(char(0xE0 | (cp >> 12))).append(char(0x80 | ((cp >> 6) & 0x3F))).append(char(0x80 | (cp & 0x3F)));
+    } else {
+      out.append(char(0xF0 | (cp >> 18)))
+          .append(char(0x80 | ((cp >> 12) & 0x3F)))
+          .append(char(0x80 | ((cp >> 6) & 0x3F)))
+          .append(char(0x80 | (cp & 0x3F)));
+    }
   }
-  QByteArray text = bytes;
-  enc = Encoding::Bytes;
-  if (text.startsWith("\xEF\xBB\xBF")) {
-    enc = Encoding::Utf8Bom;
-    text.remove(0, 3);
-  }
-  // A NUL byte means binary content or UTF-16 without its mark.
-  if (text.contains('\0')) return std::nullopt;
-  return text;
+  return out;
 }
 
-QByteArray Encode(const QByteArray& text, Encoding enc) {
-  switch (enc) {
-    case Encoding::Utf16: {
-      QString s = QString::fromUtf8(text);
-      QByteArray out("\xFF\xFE", 2);
-      for (QChar c : s) {
-        char16_t u = c.unicode();
-        out.append(static_cast<char>(u & 0xFF));
-        out.append(static_cast<char>(u >> 8));
-      }
-      return out;
+QByteArray WorkingTextToUtf16(const QByteArray& text) {
+  QByteArray out("\xFF\xFE", 2);
+  out.reserve(2 + text.size() * 2);
+  auto put = [&](uint32_t u) { out.append(char(u & 0xFF)).append(char((u >> 8) & 0xFF)); };
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n;) {
+    const uchar b = uchar(text[i]);
+    // The text only ever holds what Utf16ToWorkingText made and ASCII of
+    // our own; a stray byte is still written, as the unit of its number.
+    int len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    if (i + len > n) len = 1;
+    uint32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k < len; ++k) cp = (cp << 6) | (uchar(text[i + k]) & 0x3F);
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      put(0xD800 + (cp >> 10));
+      put(0xDC00 + (cp & 0x3FF));
+    } else {
+      put(cp);
     }
-    case Encoding::Utf8Bom:
-      return QByteArray("\xEF\xBB\xBF") + text;
-    case Encoding::Bytes:
-      break;
+    i += len;
   }
-  return text;
+  return out;
 }
 
 // The key a section header names: our key (ours), and whether it deletes it.
-void ClassifyHeader(const QByteArray& trimmed, const QByteArray& relKey, bool& ours, bool& deletion) {
+void ClassifyHeader(View trimmed, View relKey, bool& ours, bool& deletion) {
   ours = deletion = false;
-  int close = trimmed.lastIndexOf(']');
-  if (close < 1) return;
-  QByteArray name = trimmed.mid(1, close - 1).trimmed();
-  if (name.startsWith('-')) {
+  const size_t close = trimmed.rfind(']');
+  if (close == View::npos || close < 1) return;
+  View name = Trimmed(trimmed.substr(1, close - 1));
+  if (!name.empty() && name.front() == '-') {
     deletion = true;
-    name = name.mid(1).trimmed();
+    name = Trimmed(name.substr(1));
   }
-  while (name.endsWith('\\')) name.chop(1);
-  int slash = name.indexOf('\\');
-  if (slash < 0) return;
-  QByteArray hive = name.left(slash).toUpper();
-  if (hive != kHive && hive != "HKCU") return;
-  ours = name.mid(slash + 1).toLower() == relKey.toLower();
+  while (!name.empty() && name.back() == '\\') name.remove_suffix(1);
+  const size_t slash = name.find('\\');
+  if (slash == View::npos) return;
+  const View hive = name.substr(0, slash);
+  if (!SameName(hive, kHive) && !SameName(hive, "HKCU")) return;
+  ours = SameName(name.substr(slash + 1), relKey);
 }
 
-Parsed Parse(const QByteArray& bytes, const char* keyPath) {
-  Parsed p;
-  std::optional<QByteArray> text = Decode(bytes, p.encoding);
-  if (!text) return p;
-  QList<QByteArray> lines = text->split('\n');
-  for (QByteArray& l : lines)
-    if (l.endsWith('\r')) l.chop(1);
-  // A final newline leaves an empty last piece that is no line.
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-
-  qsizetype i = 0;
-  for (; i < lines.size(); ++i) {
-    p.head.push_back(lines[i]);
-    QByteArray t = lines[i].trimmed();
-    if (t.isEmpty()) continue;
-    if (t != kHeader5 && t != kHeader4) return p;
-    break;
-  }
-  if (i == lines.size()) return p;
-  ++i;
-
-  const QByteArray relKey = RelativeKey(keyPath);
-  p.blocks.emplace_back();
-  for (; i < lines.size(); ++i) {
-    QByteArray t = lines[i].trimmed();
-    // A continued value line never starts a section, even when its next
-    // piece happens to begin with "[".
-    bool continued = !p.blocks.back().lines.empty() && p.blocks.back().lines.back().trimmed().endsWith('\\');
-    if (t.startsWith('[') && !continued) {
-      Block b;
-      b.headerLine = lines[i];
-      ClassifyHeader(t, relKey, b.ours, b.deletion);
-      p.blocks.push_back(std::move(b));
-    } else {
-      p.blocks.back().lines.push_back(lines[i]);
-    }
-  }
-  p.valid = true;
-  return p;
+// Takes the first line off rest and gives it without its line end ("\n"
+// or "\r\n"); a final newline ends the last line and starts none. rest
+// keeps pointing into the text, also when nothing is left of it.
+View NextLine(View& rest) {
+  const size_t nl = rest.find('\n');
+  View line = rest.substr(0, nl);
+  rest = nl == View::npos ? rest.substr(rest.size()) : rest.substr(nl + 1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
 }
+
+View Between(const char* from, const char* to) { return View(from, static_cast<size_t>(to - from)); }
 
 // name and data of a value line: "name"=data or @=data.
-bool ParseValueLine(const QByteArray& logical, QString& name, QByteArray& data) {
-  QByteArray t = logical.trimmed();
-  qsizetype pos = 0;
-  QByteArray rawName;
-  if (t.startsWith('@')) {
+bool ParseValueLine(View logical, Document& d, View& name, View& data) {
+  const View t = Trimmed(logical);
+  size_t pos = 0;
+  name = View();
+  if (t.empty()) return false;
+  if (t.front() == '@') {
     pos = 1;
-  } else if (t.startsWith('"')) {
+  } else if (t.front() == '"') {
     pos = 1;
+    std::string* unescaped = nullptr;
     bool closed = false;
     while (pos < t.size()) {
-      char c = t[pos];
+      const char c = t[pos];
       if (c == '\\' && pos + 1 < t.size()) {
-        rawName.append(t[pos + 1]);
+        if (!unescaped) unescaped = &d.spelled.emplace_back(t.substr(1, pos - 1));
+        unescaped->push_back(t[pos + 1]);
         pos += 2;
       } else if (c == '"') {
+        name = unescaped ? View(*unescaped) : t.substr(1, pos - 1);
         ++pos;
         closed = true;
         break;
       } else {
-        rawName.append(c);
+        if (unescaped) unescaped->push_back(c);
         ++pos;
       }
     }
@@ -184,128 +318,394 @@ bool ParseValueLine(const QByteArray& logical, QString& name, QByteArray& data) 
   }
   while (pos < t.size() && (t[pos] == ' ' || t[pos] == '\t')) ++pos;
   if (pos >= t.size() || t[pos] != '=') return false;
-  name = QString::fromUtf8(rawName);
-  data = t.mid(pos + 1).trimmed();
+  data = Trimmed(t.substr(pos + 1));
   return true;
 }
 
-// The key's content after every section of it, in order: later values
-// replace earlier ones, "-" deletes a value, [-key] deletes the key.
-std::vector<Item> Effective(const Parsed& p, bool& keyExists) {
-  keyExists = false;
-  std::vector<Item> items;
-  for (const Block& b : p.blocks) {
-    if (!b.ours) continue;
-    if (b.deletion) {
-      keyExists = false;
-      items.clear();
-      continue;
-    }
-    keyExists = true;
-    for (size_t i = 0; i < b.lines.size(); ++i) {
-      Item item;
-      QByteArray logical;
-      // Join a line ending in "\" with the lines that continue it.
-      for (;;) {
-        item.raw.push_back(b.lines[i]);
-        QByteArray piece = b.lines[i].trimmed();
-        // A backslash at the end continues the value, even on the last line.
-        const bool continues = piece.endsWith('\\');
-        if (continues) piece.chop(1);
-        const bool more = continues && i + 1 < b.lines.size();
-        logical += piece;
-        if (!more) break;
-        ++i;
-      }
-      QByteArray t = logical.trimmed();
-      if (t.isEmpty()) continue;
-      if (t.startsWith(';')) {
-        items.push_back(std::move(item));
-        continue;
-      }
-      if (!ParseValueLine(logical, item.name, item.data)) {
-        // Half a line (a damaged file): no value can be read from it, and a
-        // write leaves it out.
-        continue;
-      }
-      item.isValue = true;
-      auto same = std::find_if(items.begin(), items.end(), [&](const Item& o) {
-        return o.isValue && o.name.compare(item.name, Qt::CaseInsensitive) == 0;
-      });
-      if (item.data == "-") {
-        if (same != items.end()) items.erase(same);
-      } else if (same != items.end()) {
-        *same = std::move(item);
-      } else {
-        items.push_back(std::move(item));
-      }
-    }
+// Working text: the file's own bytes for ANSI and UTF-8 files, the form
+// above for UTF-16 ones; false when the bytes cannot be a registry file at
+// all.
+bool Decode(const QByteArray& bytes, Document& d) {
+  if (bytes.startsWith("\xFF\xFE")) {
+    d.encoding = Encoding::Utf16;
+    if (bytes.size() % 2 != 0) return false;
+    d.storage = Utf16ToWorkingText(AsView(bytes).substr(2));
+    d.text = AsView(d.storage);
+    return true;
   }
-  return items;
+  // Shared, not copied.
+  d.storage = bytes;
+  d.text = AsView(d.storage);
+  d.encoding = Encoding::Bytes;
+  if (bytes.startsWith("\xEF\xBB\xBF")) {
+    d.encoding = Encoding::Utf8Bom;
+    d.text.remove_prefix(3);
+  }
+  // A NUL byte means binary content or UTF-16 without its mark.
+  return d.text.find('\0') == View::npos;
 }
 
-bool ParseHexDigits(const QByteArray& s, uint32_t& out) {
-  if (s.isEmpty() || s.size() > 8) return false;
+// One item of the key's section, starting at line (already taken off
+// rest): a value line with the lines that continue it, or a comment.
+// Later values replace earlier ones in place, "-" deletes a value. Each
+// value is found through the NameIndex, so this stays linear in the file.
+void TakeItem(const char* lineStart, View first, View& rest, Document& d) {
+  View piece = first;
+  // A backslash at the end continues the value, even on the last line.
+  bool openEnd = !piece.empty() && piece.back() == '\\';
+  if (openEnd) piece.remove_suffix(1);
+  View logical = piece;
+  if (openEnd && !rest.empty()) {
+    std::string& joined = d.spelled.emplace_back(piece);
+    while (openEnd && !rest.empty()) {
+      piece = Trimmed(NextLine(rest));
+      openEnd = !piece.empty() && piece.back() == '\\';
+      if (openEnd) piece.remove_suffix(1);
+      joined.append(piece);
+    }
+    logical = Trimmed(joined);
+  }
+  Item item;
+  item.rawBegin = static_cast<uint32_t>(lineStart - d.text.data());
+  item.rawEnd = static_cast<uint32_t>(rest.data() - d.text.data());
+  item.openEnd = openEnd;
+  if (logical.empty()) return;
+  if (logical.front() == ';') {
+    d.items.push_back(item);
+    return;
+  }
+  View name, data;
+  if (!ParseValueLine(logical, d, name, data)) {
+    // Half a line (a damaged file): no value can be read from it, and a
+    // write leaves it out.
+    return;
+  }
+  item.name = name.data();
+  item.nameSize = static_cast<uint32_t>(name.size());
+  item.data = data.data();
+  item.dataSize = static_cast<uint32_t>(data.size());
+  item.isValue = true;
+  item.slot = d.where.Find(name, d.items);
+  const uint32_t same = d.where.At(item.slot);
+  const bool live = same != NameIndex::kEmpty && !d.items[same].deleted;
+  if (data == "-") {
+    if (live) d.items[same].deleted = true;
+  } else if (live) {
+    // The earlier value's place, the later value's text.
+    d.items[same] = item;
+  } else {
+    d.items.push_back(item);
+    d.where.Set(item.slot, static_cast<uint32_t>(d.items.size() - 1), d.items);
+  }
+}
+
+// Takes the text apart in one pass: the header, the sections, and the
+// key's content after every section of it ([-key] deletes the key).
+void TakeApart(const QByteArray& bytes, const char* keyPath, Document& d) {
+  if (!Decode(bytes, d)) return;
+  const View text = d.text;
+  View rest = text;
+  for (;;) {
+    if (rest.empty()) return;
+    const View t = Trimmed(NextLine(rest));
+    if (t.empty()) continue;
+    if (t != kHeader5 && t != kHeader4) return;
+    break;
+  }
+  d.head = Between(text.data(), rest.data());
+  d.items.reserve(text.size() / 24);
+  // Room for as many values as the text could hold at some two dozen bytes
+  // a line, so that a large key is not hashed again and again as it grows.
+  d.where.Reserve(static_cast<size_t>(text.size()) / 24);
+
+  const View relKey = RelativeKey(keyPath);
+  d.blocks.emplace_back();
+  const char* bodyStart = rest.data();
+  bool continued = false;
+  while (!rest.empty()) {
+    const char* lineStart = rest.data();
+    const View line = NextLine(rest);
+    const View t = Trimmed(line);
+    // A continued value line never starts a section, even when its next
+    // piece happens to begin with "[".
+    if (!t.empty() && t.front() == '[' && !continued) {
+      d.blocks.back().body = Between(bodyStart, lineStart);
+      Block b;
+      b.headerLine = line;
+      ClassifyHeader(t, relKey, b.ours, b.deletion);
+      d.blocks.push_back(b);
+      bodyStart = rest.data();
+      continued = false;
+      if (b.ours) {
+        d.keyExists = !b.deletion;
+        if (b.deletion) {
+          d.where.Clear(d.items);
+          d.items.clear();
+        }
+      }
+    } else if (d.blocks.back().ours && !d.blocks.back().deletion) {
+      // The item takes the lines that continue it.
+      TakeItem(lineStart, t, rest, d);
+      continued = false;
+    } else {
+      continued = !t.empty() && t.back() == '\\';
+    }
+  }
+  d.blocks.back().body = Between(bodyStart, rest.data());
+  d.valid = true;
+}
+
+bool ParseHexDigits(View s, uint32_t& out) {
+  if (s.empty() || s.size() > 8) return false;
   uint32_t v = 0;
   for (char c : s) {
-    int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    int digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
     else return false;
-    v = (v << 4) | static_cast<uint32_t>(d);
+    v = (v << 4) | static_cast<uint32_t>(digit);
   }
   out = v;
   return true;
 }
 
-ValueRead ReadDword(const QByteArray& data) {
+bool StartsWithFolded(View s, View prefix) { return s.size() >= prefix.size() && SameName(s.substr(0, prefix.size()), prefix); }
+
+ValueRead ReadDword(View data) {
   ValueRead r;
   r.kind = ValueKind::Other;
-  QByteArray lower = data.toLower();
-  if (lower.startsWith("dword:")) {
+  if (StartsWithFolded(data, "dword:")) {
     uint32_t v;
-    if (ParseHexDigits(data.mid(6).trimmed(), v)) r = {ValueKind::Dword, v};
-  } else if (lower.startsWith("hex(4):")) {
+    if (ParseHexDigits(Trimmed(data.substr(6)), v)) r = {ValueKind::Dword, v};
+  } else if (StartsWithFolded(data, "hex(4):")) {
     // REG_DWORD written as its four bytes, little-endian.
-    QList<QByteArray> parts = data.mid(7).split(',');
-    if (parts.size() == 4) {
-      uint32_t v = 0;
-      bool ok = true;
-      for (int k = 0; k < 4 && ok; ++k) {
-        uint32_t b = 0;
-        QByteArray part = parts[k].trimmed();
-        ok = part.size() <= 2 && ParseHexDigits(part, b);
-        v |= b << (8 * k);
-      }
-      if (ok) r = {ValueKind::Dword, v};
+    View rest = data.substr(7);
+    uint32_t v = 0;
+    int parts = 0;
+    bool ok = true;
+    for (;;) {
+      const size_t comma = rest.find(',');
+      const View part = Trimmed(rest.substr(0, comma));
+      uint32_t b = 0;
+      ok = ok && parts < 4 && part.size() <= 2 && ParseHexDigits(part, b);
+      if (ok) v |= b << (8 * parts);
+      ++parts;
+      if (comma == View::npos) break;
+      rest = rest.substr(comma + 1);
     }
+    if (ok && parts == 4) r = {ValueKind::Dword, v};
   }
   return r;
 }
 
-QByteArray QuoteName(const QString& name) {
+ValueRead ReadValue(const Document& d, View name) {
+  if (!d.keyExists) return {};
+  const uint32_t at = d.where.At(d.where.Find(name, d.items));
+  if (at == NameIndex::kEmpty || d.items[at].deleted) return {};
+  return ReadDword(d.items[at].Data());
+}
+
+// What LoadBoolSettings promises, from a file already taken apart.
+void ApplyReads(const Document& d, std::span<const BoolSetting> settings) {
+  if (!d.keyExists) return;
+  for (const BoolSetting& s : settings) {
+    ValueRead r = ReadValue(d, s.name);
+    if (r.kind == ValueKind::Missing) continue;
+    if (r.kind == ValueKind::Other) return;
+    *s.value = r.value != 0;
+  }
+}
+
+Dwords AsDwords(std::span<const BoolSetting> settings) {
+  Dwords dwords;
+  for (const BoolSetting& s : settings) dwords.emplace_back(QString::fromLatin1(s.name), *s.value ? 1u : 0u);
+  return dwords;
+}
+
+QByteArray DwordLine(const QByteArray& name, uint32_t value) {
   QByteArray out("\"");
-  for (char c : name.toUtf8()) {
+  for (char c : name) {
     if (c == '"' || c == '\\') out.append('\\');
     out.append(c);
   }
-  out.append('"');
-  return out;
-}
-
-QByteArray DwordLine(const QString& name, uint32_t value) {
-  return QuoteName(name) + "=dword:" + QByteArray::number(value, 16).rightJustified(8, '0');
+  return out + "\"=dword:" + QByteArray::number(value, 16).rightJustified(8, '0');
 }
 
 QByteArray KeyHeader(const char* keyPath) {
-  return "[" + QByteArray(kHive) + "\\" + RelativeKey(keyPath) + "]";
+  const View rel = RelativeKey(keyPath);
+  return "[" + QByteArray(kHive) + "\\" + QByteArray(rel.data(), static_cast<qsizetype>(rel.size())) + "]";
 }
+
+// Where the written text goes. Most writes change nothing (each start
+// writes back what it read), so the text is first only compared with the
+// old one; a buffer is made at the first difference, from the part that
+// was the same.
+class Out {
+ public:
+  explicit Out(View old) : old_(old) {}
+
+  void Append(View v) {
+    if (v.empty()) return;
+    if (same_) {
+      if (v.size() <= old_.size() - pos_ && std::memcmp(old_.data() + pos_, v.data(), v.size()) == 0) {
+        pos_ += v.size();
+        return;
+      }
+      same_ = false;
+      text_.reserve(static_cast<qsizetype>(old_.size() + old_.size() / 16 + 256));
+      text_.append(old_.data(), static_cast<qsizetype>(pos_));
+    }
+    text_.append(v.data(), static_cast<qsizetype>(v.size()));
+  }
+  View Written() const { return same_ ? old_.substr(0, pos_) : AsView(text_); }
+  bool Unchanged() const { return same_ && pos_ == old_.size(); }
+  QByteArray Take() {
+    if (same_) return QByteArray(old_.data(), static_cast<qsizetype>(pos_));
+    return std::move(text_);
+  }
+
+ private:
+  View old_;
+  size_t pos_ = 0;
+  bool same_ = true;
+  QByteArray text_;
+};
+
+// Appends whole lines of the text, each ended by "\r\n" as the registry
+// editor writes them (a line without its end gets one). Lines that already
+// end so are copied in one piece.
+void AppendLines(Out& out, View lines) {
+  size_t copied = 0;
+  for (size_t nl = lines.find('\n'); nl != View::npos; nl = lines.find('\n', nl + 1)) {
+    if (nl == 0 || lines[nl - 1] != '\r') {
+      out.Append(lines.substr(copied, nl - copied));
+      out.Append("\r\n");
+      copied = nl + 1;
+    }
+  }
+  // What follows the last newline: the last line of a file that does not
+  // end in one. A "\r" at its end is the start of the line end, and a "\r"
+  // alone is no line at all.
+  const size_t lastEnd = lines.rfind('\n');
+  const View tail = lines.substr(lastEnd == View::npos ? 0 : lastEnd + 1);
+  View rest = lines.substr(copied);
+  if (tail == "\r") rest.remove_suffix(1);
+  out.Append(rest);
+  if (!tail.empty() && tail != "\r") out.Append(tail.back() == '\r' ? "\n" : "\r\n");
+}
+
+// The working text of the file with the values stored, into text (which
+// compares it with the document's own).
+void Render(const Document& d, const Dwords& dwords, const char* keyPath, Out& text) {
+  auto line = [&](View l) {
+    text.Append(l);
+    text.Append("\r\n");
+  };
+  // Whether the text so far ends in a line that is not blank.
+  auto endsInText = [&] {
+    const View written = text.Written();
+    if (written.empty()) return false;
+    const View withoutEnd = written.substr(0, written.size() - 2);
+    const size_t start = withoutEnd.rfind('\n');
+    return !Trimmed(withoutEnd.substr(start == View::npos ? 0 : start + 1)).empty();
+  };
+
+  // Each of our names, and the item of the key it replaces when it has one.
+  std::vector<QByteArray> names;
+  std::vector<uint32_t> replaces;
+  for (const auto& [name, value] : dwords) {
+    names.push_back(name.toUtf8());
+    uint32_t at = d.keyExists ? d.where.At(d.where.Find(AsView(names.back()), d.items)) : NameIndex::kEmpty;
+    if (at != NameIndex::kEmpty && d.items[at].deleted) at = NameIndex::kEmpty;
+    replaces.push_back(at);
+  }
+
+  // The key's section: its values in their order, ours replacing
+  // same-named ones (of any type) in place, new ones at its end. Items
+  // that follow each other in the file are written as one range.
+  auto section = [&] {
+    line(AsView(KeyHeader(keyPath)));
+    std::vector<bool> done(dwords.size(), false);
+    View run;
+    auto flush = [&] {
+      AppendLines(text, run);
+      run = View();
+    };
+    for (size_t i = 0; i < d.items.size(); ++i) {
+      const Item& item = d.items[i];
+      if (item.deleted) continue;
+      size_t k = 0;
+      while (k < dwords.size() && (done[k] || replaces[k] != i)) ++k;
+      if (k < dwords.size()) {
+        flush();
+        line(AsView(DwordLine(names[k], dwords[k].second)));
+        done[k] = true;
+        continue;
+      }
+      const View raw = Between(d.text.data() + item.rawBegin, d.text.data() + item.rawEnd);
+      if (!run.empty() && run.data() + run.size() == raw.data()) {
+        run = View(run.data(), run.size() + raw.size());
+      } else {
+        flush();
+        run = raw;
+      }
+      if (item.openEnd) {
+        // A value whose last line still ends in "\\" would swallow the
+        // line written after it: an empty line ends it.
+        flush();
+        line(View());
+      }
+    }
+    flush();
+    for (size_t k = 0; k < dwords.size(); ++k)
+      if (!done[k]) line(AsView(DwordLine(names[k], dwords[k].second)));
+    line(View());
+  };
+
+  bool placed = false;
+  if (d.valid) {
+    AppendLines(text, d.head);
+    for (const Block& b : d.blocks) {
+      if (b.ours) {
+        // Every section of the key becomes the one written at the place of
+        // the first.
+        if (!placed) section();
+        placed = true;
+        continue;
+      }
+      if (!b.headerLine.empty()) line(b.headerLine);
+      AppendLines(text, b.body);
+    }
+  } else {
+    line(kHeader5);
+  }
+  if (!placed) {
+    if (endsInText()) line(View());
+    section();
+  }
+}
+
+// The file's bytes for a working text, in the document's encoding (a
+// damaged file's new text is plain).
+QByteArray Encoded(const Document& d, QByteArray text) {
+  switch (d.valid ? d.encoding : Encoding::Bytes) {
+    case Encoding::Utf16:
+      return WorkingTextToUtf16(text);
+    case Encoding::Utf8Bom:
+      return text.prepend("\xEF\xBB\xBF");
+    case Encoding::Bytes:
+      break;
+  }
+  return text;
+}
+
+// ---- The file ----
 
 enum class FileState { Missing, Read, Unreadable };
 
-FileState ReadFileState(const QString& path, QByteArray& out) {
-  QByteArray native = QFile::encodeName(path);
+FileState ReadFileState(const QByteArray& native, QByteArray& out, mode_t* mode = nullptr) {
+  out.clear();
   // Non-blocking, so that a FIFO in the file's place cannot hang the program.
   int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == ENOENT ? FileState::Missing : FileState::Unreadable;
@@ -314,19 +714,22 @@ FileState ReadFileState(const QString& path, QByteArray& out) {
     ::close(fd);
     return FileState::Unreadable;
   }
-  out.clear();
-  char buf[8192];
+  if (mode) *mode = st.st_mode & 07777;
+  out.reserve(st.st_size);
+  char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       ::close(fd);
+      out.clear();
       return FileState::Unreadable;
     }
     if (n == 0) break;
     out.append(buf, n);
     if (out.size() > kMaxFileSize) {
       ::close(fd);
+      out.clear();
       return FileState::Unreadable;
     }
   }
@@ -347,6 +750,165 @@ bool WriteAll(int fd, const QByteArray& data) {
   return true;
 }
 
+QByteArray FolderOf(const QByteArray& native) {
+  const qsizetype slash = native.lastIndexOf('/');
+  if (slash < 0) return ".";
+  return slash == 0 ? QByteArray("/") : native.left(slash);
+}
+
+QByteArray NameOf(const QByteArray& native) { return native.mid(native.lastIndexOf('/') + 1); }
+
+// The file that path ends at after its symbolic links, so that a write
+// replaces that file and leaves the links as the operator made them. It
+// need not exist (a dangling link is written through, as a shell's ">"
+// would). nullopt for a loop of links or a path that cannot be looked at.
+std::optional<QByteArray> FinalTarget(QByteArray path) {
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0) return errno == ENOENT ? std::optional(path) : std::nullopt;
+    if (!S_ISLNK(st.st_mode)) return path;
+    QByteArray target(4096, Qt::Uninitialized);
+    const ssize_t n = ::readlink(path.constData(), target.data(), target.size());
+    if (n <= 0 || n >= target.size()) return std::nullopt;
+    target.truncate(n);
+    path = target.startsWith('/') ? target : FolderOf(path) + "/" + target;
+  }
+  return std::nullopt;
+}
+
+// Temporary files are ".<name>.tmp-" and 16 random hex digits: a name no
+// person picks, in a folder listing out of sight, and made by this writer
+// alone (O_EXCL). Only files of exactly that form are ever removed.
+constexpr char kTempMark[] = ".tmp-";
+constexpr int kTempDigits = 16;
+
+bool IsOurTemporary(const QByteArray& entry, const QByteArray& name) {
+  const QByteArray prefix = "." + name + kTempMark;
+  if (!entry.startsWith(prefix) || entry.size() != prefix.size() + kTempDigits) return false;
+  for (qsizetype i = prefix.size(); i < entry.size(); ++i) {
+    const char c = entry[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+// Called with the lock held, so no writer is at work: a temporary file of
+// ours that is still there was left by a writer that was killed.
+void RemoveLeftovers(const QByteArray& folder, const QByteArray& name) {
+  QDir dir(QFile::decodeName(folder));
+  const QString pattern = QFile::decodeName("." + name + kTempMark) + QStringLiteral("*");
+  for (const QString& entry : dir.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System)) {
+    const QByteArray native = QFile::encodeName(entry);
+    if (!IsOurTemporary(native, name)) continue;
+    const QByteArray full = folder + "/" + native;
+    struct stat st {};
+    if (::lstat(full.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+      ::unlink(full.constData());
+  }
+}
+
+// Keeps the file at target under "<name>.unreadable-<UTC time>" in its
+// folder before it is replaced. The time goes down to the nanosecond, and
+// the name is taken only when free (a hard link, or a rename that refuses
+// to replace), with "-2", "-3", … when it is not: an earlier one is never
+// overwritten. false when the file could not be kept.
+bool KeepUnreadable(const QByteArray& target) {
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  tm utc {};
+  ::gmtime_r(&now.tv_sec, &utc);
+  char stamp[48];
+  const size_t len = ::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &utc);
+  std::snprintf(stamp + len, sizeof stamp - len, ".%09ldZ", static_cast<long>(now.tv_nsec));
+  const QByteArray base = target + ".unreadable-" + stamp;
+  for (int n = 1; n <= 1000; ++n) {
+    const QByteArray aside = n == 1 ? base : base + "-" + QByteArray::number(n);
+    // A second name for the file: the settings file stays in place until
+    // the new one replaces it.
+    if (::link(target.constData(), aside.constData()) == 0) return true;
+    if (errno == EEXIST) continue;
+    // A file system without hard links: move it, never over another file.
+    if (::renameat2(AT_FDCWD, target.constData(), AT_FDCWD, aside.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EEXIST) continue;
+    return false;
+  }
+  return false;
+}
+
+// Writes text to a new temporary file beside target and renames it over
+// target.
+bool ReplaceFile(const QByteArray& target, const QByteArray& text, mode_t mode) {
+  const QByteArray folder = FolderOf(target);
+  const QByteArray stem = folder + "/." + NameOf(target) + kTempMark;
+  QByteArray temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    temp = stem + QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(kTempDigits, '0');
+    fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
+  written = (::close(fd) == 0) && written;
+  if (!written || ::rename(temp.constData(), target.constData()) != 0) {
+    ::unlink(temp.constData());
+    return false;
+  }
+  // Make the rename itself durable.
+  int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  return true;
+}
+
+// Reads the file once, hands what it says to decide (nullptr when there is
+// no file or it cannot be read) and stores the values decide gives. With
+// the lock beside path held throughout; without it, only the reading is
+// done.
+bool ReadThenWrite(const QString& path, const std::function<Dwords(const Document*)>& decide) {
+  const QByteArray native = QFile::encodeName(path);
+  // The lock lives in a file of its own: the settings file is replaced by
+  // each write, so a lock on it would not hold across writers.
+  int lockFd = -1;
+  if (QDir().mkpath(QFileInfo(path).absolutePath()))
+    lockFd = ::open((native + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  while (lockFd >= 0 && ::flock(lockFd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      ::close(lockFd);
+      lockFd = -1;
+    }
+  }
+  QByteArray old;
+  mode_t mode = 0644;
+  const std::optional<QByteArray> target = FinalTarget(native);
+  const FileState state = target ? ReadFileState(*target, old, &mode) : FileState::Unreadable;
+  Document doc;
+  TakeApart(old, kKeyPath, doc);
+  const Dwords dwords = decide(state == FileState::Read ? &doc : nullptr);
+
+  bool ok = false;
+  // A file that exists but cannot be read is left alone rather than
+  // replaced by one that would lose what it holds.
+  if (lockFd >= 0 && state != FileState::Unreadable) {
+    RemoveLeftovers(FolderOf(*target), NameOf(*target));
+    Out text(doc.text);
+    Render(doc, dwords, kKeyPath, text);
+    if (state == FileState::Read && doc.valid && text.Unchanged()) {
+      ok = true;
+    } else {
+      // Text that is no registry file is replaced, as the registry editor
+      // could not import it either; but what an operator wrote there is
+      // kept under a name that says why.
+      const bool foreign = state == FileState::Read && !doc.valid && !old.isEmpty();
+      ok = (!foreign || KeepUnreadable(*target)) && ReplaceFile(*target, Encoded(doc, text.Take()), mode);
+    }
+  }
+  if (lockFd >= 0) ::close(lockFd);  // releases the lock
+  return ok;
+}
+
 }  // namespace
 
 QString SettingsFilePath() {
@@ -356,161 +918,61 @@ QString SettingsFilePath() {
 }
 
 RegKeyView::RegKeyView(const QByteArray& fileBytes, const char* keyPath) {
-  Parsed p = Parse(fileBytes, keyPath);
-  valid_ = p.valid;
-  if (!valid_) return;
-  for (Item& item : Effective(p, keyExists_))
-    if (item.isValue) values_.emplace_back(item.name, item.data);
+  Document d;
+  TakeApart(fileBytes, keyPath, d);
+  valid_ = d.valid;
+  keyExists_ = d.keyExists;
+  values_.reserve(d.items.size());
+  for (const Item& item : d.items) {
+    if (item.isValue && !item.deleted)
+      values_.emplace_back(QByteArray(item.name, item.nameSize), QByteArray(item.data, item.dataSize));
+  }
 }
 
 ValueRead RegKeyView::Read(const QString& name) const {
+  const QByteArray wanted = name.toUtf8();
   for (const auto& [n, data] : values_)
-    if (n.compare(name, Qt::CaseInsensitive) == 0) return ReadDword(data);
+    if (SameName(AsView(n), AsView(wanted))) return ReadDword(AsView(data));
   return {};
 }
 
 QByteArray UpdateDwords(const QByteArray& fileBytes, const std::vector<std::pair<QString, uint32_t>>& dwords,
                         const char* keyPath) {
-  Parsed p = Parse(fileBytes, keyPath);
-  std::vector<QByteArray> out;
-  std::vector<Item> items;
-  if (p.valid) {
-    bool exists;
-    items = Effective(p, exists);
-    out = p.head;
-  } else {
-    p.encoding = Encoding::Bytes;
-    p.blocks.clear();
-    out = {kHeader5};
-  }
-
-  // The key's section: its values in their order, ours replacing
-  // same-named ones (of any type) in place, new ones at its end.
-  std::vector<QByteArray> section{KeyHeader(keyPath)};
-  std::vector<bool> done(dwords.size(), false);
-  for (const Item& item : items) {
-    bool replaced = false;
-    if (item.isValue) {
-      for (size_t k = 0; k < dwords.size() && !replaced; ++k) {
-        if (!done[k] && item.name.compare(dwords[k].first, Qt::CaseInsensitive) == 0) {
-          section.push_back(DwordLine(dwords[k].first, dwords[k].second));
-          done[k] = replaced = true;
-        }
-      }
-    }
-    if (!replaced) {
-      section.insert(section.end(), item.raw.begin(), item.raw.end());
-      // A value whose last line still ends in "\\" would swallow the line
-      // written after it: an empty line ends it.
-      if (item.raw.back().trimmed().endsWith('\\')) section.push_back(QByteArray());
-    }
-  }
-  for (size_t k = 0; k < dwords.size(); ++k)
-    if (!done[k]) section.push_back(DwordLine(dwords[k].first, dwords[k].second));
-  section.push_back(QByteArray());
-
-  bool placed = false;
-  for (const Block& b : p.blocks) {
-    if (b.ours) {
-      // Every section of the key becomes the one written at the place of
-      // the first.
-      if (!placed) out.insert(out.end(), section.begin(), section.end());
-      placed = true;
-      continue;
-    }
-    if (!b.headerLine.isEmpty()) out.push_back(b.headerLine);
-    out.insert(out.end(), b.lines.begin(), b.lines.end());
-  }
-  if (!placed) {
-    if (!out.empty() && !out.back().trimmed().isEmpty()) out.push_back(QByteArray());
-    out.insert(out.end(), section.begin(), section.end());
-  }
-
-  QByteArray text;
-  for (const QByteArray& l : out) text += l + "\r\n";
-  return Encode(text, p.encoding);
+  Document d;
+  TakeApart(fileBytes, keyPath, d);
+  Out text(d.text);
+  Render(d, dwords, keyPath, text);
+  return Encoded(d, text.Take());
 }
 
 std::optional<QByteArray> ReadSettingsFile(const QString& path) {
   QByteArray bytes;
-  if (ReadFileState(path, bytes) != FileState::Read) return std::nullopt;
+  if (ReadFileState(QFile::encodeName(path), bytes) != FileState::Read) return std::nullopt;
   return bytes;
 }
 
 bool WriteDwords(const QString& path, const std::vector<std::pair<QString, uint32_t>>& dwords) {
-  QFileInfo info(path);
-  if (!QDir().mkpath(info.absolutePath())) return false;
-  QByteArray native = QFile::encodeName(path);
-
-  // The lock lives in a file of its own: the settings file is replaced by
-  // each write, so a lock on it would not hold across writers.
-  int lockFd = ::open((native + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lockFd < 0) return false;
-  while (::flock(lockFd, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      ::close(lockFd);
-      return false;
-    }
-  }
-
-  // Temporary files are only made under the lock, so any still there were
-  // left by a writer that was killed: remove them.
-  QDir dir(info.absolutePath());
-  for (const QString& stale : dir.entryList({info.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden))
-    dir.remove(stale);
-
-  bool ok = false;
-  QByteArray old;
-  FileState state = ReadFileState(path, old);
-  // A file that exists but cannot be read is left alone rather than
-  // replaced by one that would lose what it holds.
-  if (state != FileState::Unreadable) {
-    QByteArray text = UpdateDwords(state == FileState::Read ? old : QByteArray(), dwords);
-    if (state == FileState::Read && text == old) {
-      ok = true;
-    } else {
-      QByteArray tmpl = native + ".XXXXXX";
-      int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-      if (fd >= 0) {
-        struct stat st {};
-        mode_t mode = (state == FileState::Read && ::stat(native.constData(), &st) == 0) ? (st.st_mode & 07777) : 0644;
-        bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
-        written = (::close(fd) == 0) && written;
-        if (written && ::rename(tmpl.constData(), native.constData()) == 0) {
-          ok = true;
-          // Make the rename itself durable.
-          int dirFd = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-          if (dirFd >= 0) {
-            ::fsync(dirFd);
-            ::close(dirFd);
-          }
-        } else {
-          ::unlink(tmpl.constData());
-        }
-      }
-    }
-  }
-  ::close(lockFd);  // releases the lock
-  return ok;
+  return ReadThenWrite(path, [&](const Document*) { return dwords; });
 }
 
 void LoadBoolSettings(const QString& path, std::span<const BoolSetting> settings) {
   std::optional<QByteArray> bytes = ReadSettingsFile(path);
   if (!bytes) return;
-  RegKeyView key(*bytes);
-  if (!key.KeyExists()) return;
-  for (const BoolSetting& s : settings) {
-    ValueRead r = key.Read(QString::fromLatin1(s.name));
-    if (r.kind == ValueKind::Missing) continue;
-    if (r.kind == ValueKind::Other) return;
-    *s.value = r.value != 0;
-  }
+  Document d;
+  TakeApart(*bytes, kKeyPath, d);
+  ApplyReads(d, settings);
 }
 
 bool SaveBoolSettings(const QString& path, std::span<const BoolSetting> settings) {
-  std::vector<std::pair<QString, uint32_t>> dwords;
-  for (const BoolSetting& s : settings) dwords.emplace_back(QString::fromLatin1(s.name), *s.value ? 1u : 0u);
-  return WriteDwords(path, dwords);
+  return WriteDwords(path, AsDwords(settings));
+}
+
+bool LoadAndSaveBoolSettings(const QString& path, std::span<const BoolSetting> read,
+                             std::span<const BoolSetting> write) {
+  return ReadThenWrite(path, [&](const Document* d) {
+    if (d) ApplyReads(*d, read);
+    return AsDwords(write);
+  });
 }
 
 }  // namespace soundstore

@@ -51,21 +51,27 @@ class RegKeyView {
   // file reads as one without the key.
   bool FileValid() const { return valid_; }
   bool KeyExists() const { return keyExists_; }
-  // Value names are matched without regard to case, as the registry does.
+  // Value names are matched as the registry does for ASCII letters,
+  // without regard to their case; every other byte must be the same.
   ValueRead Read(const QString& name) const;
   // The key's values as (name, data text after the "="), in file order.
-  const std::vector<std::pair<QString, QByteArray>>& Values() const { return values_; }
+  // Names are the bytes between the quotes with the escapes undone, in the
+  // file's own encoding (ANSI and UTF-8 files as they stand; UTF-16 files
+  // as UTF-8, with an unpaired surrogate kept as its three-byte form), so
+  // that names no code page can show still differ.
+  const std::vector<std::pair<QByteArray, QByteArray>>& Values() const { return values_; }
 
  private:
   bool valid_ = false;
   bool keyExists_ = false;
-  std::vector<std::pair<QString, QByteArray>> values_;
+  std::vector<std::pair<QByteArray, QByteArray>> values_;
 };
 
 // The file text with the key created when missing and each (name, value)
 // stored as REG_DWORD, replacing a value of the same name whatever its type.
-// Everything else in the text is kept; a damaged text is replaced by a new
-// one that holds only the key.
+// Everything else in the text is kept, other values to the byte, in the
+// file's encoding; a damaged text is replaced by a new one that holds only
+// the key.
 QByteArray UpdateDwords(const QByteArray& fileBytes, const std::vector<std::pair<QString, uint32_t>>& dwords,
                         const char* keyPath = kKeyPath);
 
@@ -75,10 +81,14 @@ QByteArray UpdateDwords(const QByteArray& fileBytes, const std::vector<std::pair
 std::optional<QByteArray> ReadSettingsFile(const QString& path);
 
 // Stores the values under the key in the file at path, creating the file
-// and its folder when missing. The new text goes to a temporary file that
-// is renamed over the old one while a lock file is held, so a concurrent
-// writer's values are kept and no reader ever sees half a file. false on
-// any error; the old file then stays as it was.
+// and its folder when missing. While a lock file beside path is held, the
+// file is read and the new text goes to a temporary file of the writer's
+// own that is renamed over the old one, so a concurrent writer's values
+// are kept and no reader ever sees half a file. When path is a symbolic
+// link (or a chain of them) the file it ends at is written and the links
+// stay. A file that is not in registry format is first kept under the name
+// "<file>.unreadable-<UTC time>" (never over an earlier one). false on any
+// error; the old file then stays as it was.
 bool WriteDwords(const QString& path, const std::vector<std::pair<QString, uint32_t>>& dwords);
 
 // ---- Boolean settings, as both programs keep them ----
@@ -92,7 +102,14 @@ struct BoolSetting {
 // value that exists sets its setting (true when not 0); the first read
 // error ends the reading, so the settings after it keep what they held.
 void LoadBoolSettings(const QString& path, std::span<const BoolSetting> settings);
-// Writes every setting as REG_DWORD 0 or 1. false on any error.
+// Writes every setting as REG_DWORD 0 or 1, as WriteDwords does. false on
+// any error.
 bool SaveBoolSettings(const QString& path, std::span<const BoolSetting> settings);
+// LoadBoolSettings of `read`, then SaveBoolSettings of `write`, from one
+// reading of the file under the writers' lock: a start reads and takes the
+// file apart once. When the file cannot be locked, the values are still
+// read, nothing is written, and the result is false.
+bool LoadAndSaveBoolSettings(const QString& path, std::span<const BoolSetting> read,
+                             std::span<const BoolSetting> write);
 
 }  // namespace soundstore

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QScreen>
 
+#include "platform/window_frame.h"
 #include "sound/store.h"
 
 const char* const kSoundSetupTitle = "Настройка звуковых сигналов программы";
@@ -36,9 +37,8 @@ SetupSettings LoadSetupSettings() {
       {"Beep_From_Auduo", &s.Beep_From_Auduo},
       {"Sound_From_WinAPI", &s.Sound_From_WinAPI},
   };
-  const QString path = soundstore::SettingsFilePath();
-  soundstore::LoadBoolSettings(path, values);
-  soundstore::SaveBoolSettings(path, values);
+  // Read and written back from one reading of the file.
+  soundstore::LoadAndSaveBoolSettings(soundstore::SettingsFilePath(), values, values);
   return s;
 }
 
@@ -53,7 +53,7 @@ void SaveSetupSettings(const SetupSettings& settings) {
   soundstore::SaveBoolSettings(soundstore::SettingsFilePath(), values);
 }
 
-TFrmSetupBeep::TFrmSetupBeep(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
+TFrmSetupBeep::TFrmSetupBeep(QWidget* parent) : QWidget(parent, Qt::Dialog) {
   setObjectName(QStringLiteral("FrmSetupBeep"));
   setWindowTitle(QStringLiteral("Настройка звуковых сигналов"));
   setFixedSize(281, 201);
@@ -122,10 +122,11 @@ TFrmSetupBeep::TFrmSetupBeep(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt:
   connect(Button_OK, &QPushButton::clicked, this, [this] { Button_OKClick(); });
   connect(Button_Cancel, &QPushButton::clicked, this, [this] { Button_CancelClick(); });
 
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->geometry();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-  }
+  // A fixed dialog: moved and closed, never minimised or maximised, and
+  // centred on the screen with the frame the window manager gives it.
+  platform::MarkAsFixedDialog(this);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) platform::CentreFrameOn(this, screen->geometry());
+  platform::KeepFromMinimising(this);
 
   FormCreate();
 }

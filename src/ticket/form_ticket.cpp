@@ -7,6 +7,7 @@
 #include "assets/picclip.h"
 #include "assets/picturefile.h"
 #include "assets/pngcells.h"
+#include "assets/stripcell.h"
 #include "controls/image.h"
 #include "controls/label.h"
 #include "controls/shape.h"
@@ -226,11 +227,6 @@ static bool LoadStrip(TPNGCells* strip, const QString& name) {
   if (!LoadLayoutPng(strip->PNG(), name)) return false;
   strip->MakeCells();
   return true;
-}
-
-void TFormTicket::ShowStripCell(TImage* image, const TPNGCells* strip, int row, int column) {
-  // A missing cell leaves the old picture.
-  if (const TPicture* cell = strip->Cell(row, column)) image->SetPicture(cell);
 }
 
 TPNGCells* TFormTicket::SkipContStrip() const {

@@ -168,7 +168,6 @@ class TFormTicket : public TScreenForm {
   void ReportError(const QString& message, bool closeAfter);
   void ReadRow(int n);
   TPNGCells* SkipContStrip() const;
-  void ShowStripCell(TImage* image, const TPNGCells* strip, int row, int column = 1);
   // Steps of the graphic selection shared by the mouse and the keys.
   void SelectGraphicVariant();
   // Steps of the text selection shared by the mouse and the keys.

@@ -45,10 +45,11 @@ e2e_wait_until() {
   done
 }
 
-# e2e_start_x WIDTH HEIGHT: a fresh X server with a window manager, and a
-# fresh settings folder for the programs.
+# e2e_start_x WIDTH HEIGHT [nowm]: a fresh X server with a window manager
+# (none with nowm, as in a bare kiosk session), and a fresh settings folder
+# for the programs.
 e2e_start_x() {
-  local w=$1 h=$2 n
+  local w=$1 h=$2 wm=${3:-openbox} n
   for n in $(seq $((100 + RANDOM % 400)) 600); do
     [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || break
   done
@@ -58,6 +59,10 @@ e2e_start_x() {
   e2e_wait_until 10 xdpyinfo >/dev/null 2>&1 || { e2e_log "Xvfb did not start"; cat "$E2E_TMP/xvfb.log"; exit 1; }
   mkdir -p "$E2E_TMP/config"
   export XDG_CONFIG_HOME="$E2E_TMP/config"
+  if [ "$wm" = nowm ]; then
+    e2e_log "X server $DISPLAY at ${w}x${h}, no window manager"
+    return
+  fi
   openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
   E2E_PIDS+=($!)
   e2e_wait_until 10 e2e_wm_running || { e2e_log "openbox did not start"; exit 1; }
@@ -94,7 +99,8 @@ e2e_geometry() {
 }
 
 e2e_running() { kill -0 "$1" 2>/dev/null; }
-e2e_ended() { ! kill -0 "$1" 2>/dev/null; }
+# An ended program, also while it waits as a zombie to be collected.
+e2e_ended() { ! kill -0 "$1" 2>/dev/null || [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = Z ]; }
 # e2e_wait_exit PID SECONDS: waits for the end of a program this shell
 # started and sets E2E_STATUS to its exit status ("timeout" when it runs on).
 # Not for use inside $( ): only this shell can collect its children.
@@ -126,4 +132,93 @@ e2e_pixel() {
 # picture has many; an empty black page has one).
 e2e_distinct_colours() {
   convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -format '%k' info:
+}
+
+# e2e_layout_for W H: the layout values of a W x H monitor, as the program
+# computes them: W H LW LH FOLDER S OX OY.
+e2e_layout_for() {
+  eval "$(python3 - "$1" "$2" <<'EOF'
+import sys
+w, h = int(sys.argv[1]), int(sys.argv[2])
+rows = [(1280, 1024, "D", 1.6), (1200, 900, "C", 1.5), (1024, 768, "B", 1.28), (800, 600, "A", 1.0)]
+lw, lh, f, s = next(r for r in rows if w >= r[0] and h >= r[1])
+print(f"W={w} H={h} LW={lw} LH={lh} FOLDER=FORM.{f} S={s} OX={w // 2 - lw // 2} OY={h // 2 - lh // 2}")
+EOF
+)"
+}
+
+# e2e_picture FOLDER NAME: a picture file of the program folder unpacked to
+# PNG (once); prints the PNG's path. Needs bpfpack (BRIMVALE_BPFPACK, or the
+# build tree's, beside the program folder).
+e2e_picture() {
+  local bpfpack=${BRIMVALE_BPFPACK:-$E2E_PROGRAM_DIR/../tools/bpfpack/bpfpack}
+  local out="$E2E_TMP/pictures/$1-${2%.BPF}.png"
+  if [ ! -f "$out" ]; then
+    mkdir -p "$E2E_TMP/pictures"
+    "$bpfpack" unpack "$E2E_PROGRAM_DIR/$1/$2" "$out" >/dev/null || { e2e_log "cannot unpack $1/$2"; return 1; }
+  fi
+  echo "$out"
+}
+
+# e2e_patch_matches SHOT PICTURE PX PY SX SY W H [BG]: the screenshot's
+# W x H patch at (SX, SY) shows the picture placed at (PX, PY), flattened on
+# BG; at most 5 % of the pixels may differ by more than a small fuzz.
+e2e_patch_matches() {
+  local shot=$1 pic=$2 px=$3 py=$4 sx=$5 sy=$6 w=$7 h=$8 bg=${9:-black}
+  local a="$E2E_TMP/patch-a.png" b="$E2E_TMP/patch-b.png" ae
+  convert "$shot" -crop "${w}x${h}+${sx}+${sy}" +repage "$a"
+  convert "$pic" -background "$bg" -flatten -crop "${w}x${h}+$((sx - px))+$((sy - py))" +repage "$b"
+  ae=$(compare -metric AE -fuzz 12% "$a" "$b" null: 2>&1 || true)
+  awk -v ae="$ae" -v lim=$((w * h / 20)) 'BEGIN { exit !(ae + 0 <= lim) }'
+}
+
+# e2e_menu_covers SHOT: the screenshot shows the start menu over the whole
+# screen, in the layout for the screenshot's size: the layout's background
+# picture, centred, at three corners (the fourth holds the close button)
+# and across the title.
+e2e_menu_covers() {
+  local shot=$1 sw sh pic pw ph
+  read -r sw sh < <(identify -format '%w %h\n' "$shot")
+  e2e_layout_for "$sw" "$sh"
+  pic=$(e2e_picture "$FOLDER" StartPic.BPF) || return 1
+  read -r pw ph < <(identify -format '%w %h\n' "$pic")
+  local px=$((W / 2 - pw / 2)) py=$((H / 2 - ph / 2)) cw=$((W / 8)) ch=$((H / 8))
+  e2e_patch_matches "$shot" "$pic" $px $py 0 0 $cw $ch &&
+    e2e_patch_matches "$shot" "$pic" $px $py 0 $((H - ch)) $cw $ch &&
+    e2e_patch_matches "$shot" "$pic" $px $py $((W - cw)) $((H - ch)) $cw $ch &&
+    e2e_patch_matches "$shot" "$pic" $px $py $((W / 4)) $((H / 2 - LH / 3)) $((W / 2)) $((LH / 8))
+}
+
+# e2e_descendants PID [NAME]: the processes below PID (children before their
+# parents), only those called NAME when it is given.
+e2e_descendants() {
+  local c
+  for c in $(pgrep -P "$1" || true); do
+    e2e_descendants "$c" "${2:-}"
+    if [ -z "${2:-}" ] || [ "$(cat "/proc/$c/comm" 2>/dev/null)" = "$2" ]; then echo "$c"; fi
+  done
+}
+
+# Shorter names the screen checks of several tests use.
+layout_for() { e2e_layout_for "$@"; }
+patch_matches() { e2e_patch_matches "$@"; }
+R() { python3 -c "print(round($1 * $S))"; }
+
+# unpack_pictures NAME...: unpacks the named pictures of the current
+# layout's folder into $PICS.
+unpack_pictures() {
+  local n
+  PICS="$E2E_TMP/pics-$FOLDER"
+  mkdir -p "$PICS"
+  for n in "$@"; do
+    cp "$(e2e_picture "$FOLDER" "$n.BPF")" "$PICS/$n.png" || { e2e_log "cannot unpack $FOLDER/$n.BPF"; exit 1; }
+  done
+}
+pic_size() { identify -format '%w %h\n' "$1"; }
+
+# Centred full pictures: (W/2 - pw/2, H/2 - ph/2).
+centred_origin() {
+  local pw ph
+  read -r pw ph < <(pic_size "$1")
+  echo "$((W / 2 - pw / 2)) $((H / 2 - ph / 2))"
 }

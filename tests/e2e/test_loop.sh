@@ -7,34 +7,17 @@
 # without its question bank says so and stays on the menu.
 source "$(dirname "$0")/lib.sh"
 
-BPFPACK=${BRIMVALE_BPFPACK:-$E2E_PROGRAM_DIR/../tools/bpfpack/bpfpack}
-[ -x "$BPFPACK" ] || { e2e_log "bpfpack not found at $BPFPACK (build the bpfpack target)"; exit 1; }
 command -v xclip >/dev/null || { e2e_log "xclip missing (scripts/install-deps.sh)"; exit 1; }
 
 ERROR_TITLE="ОШИБКА ПРИ ВЫПОЛНЕНИИ ПРОГРАММЫ"
-
-# Layout values of a W x H monitor, as the program computes them; R() is
-# the design-unit rounding (halves to even, as Python's round does).
-layout_for() {
-  eval "$(python3 - "$1" "$2" <<'EOF'
-import sys
-w, h = int(sys.argv[1]), int(sys.argv[2])
-rows = [(1280, 1024, "D", 1.6), (1200, 900, "C", 1.5), (1024, 768, "B", 1.28), (800, 600, "A", 1.0)]
-lw, lh, f, s = next(r for r in rows if w >= r[0] and h >= r[1])
-print(f"W={w} H={h} LW={lw} LH={lh} FOLDER=FORM.{f} S={s} OX={w // 2 - lw // 2} OY={h // 2 - lh // 2}")
-EOF
-)"
-}
-R() { python3 -c "print(round($1 * $S))"; }
 
 # The program's exit status, waited for here in this shell (a child's
 # status cannot be collected from a command substitution, and an ended child
 # stays a zombie until it is collected). Sets STATUS ("timeout" when it runs
 # on).
-dead() { ! kill -0 "$1" 2>/dev/null || [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = Z ]; }
 collect_status() {
   STATUS=timeout
-  e2e_wait_until "$2" dead "$1" || return 0
+  e2e_wait_until "$2" e2e_ended "$1" || return 0
   STATUS=0
   wait "$1" 2>/dev/null || STATUS=$?
 }
@@ -42,39 +25,6 @@ ended_with_zero() {
   collect_status "$1" 10
   e2e_log "exit status: $STATUS"
   [ "$STATUS" = 0 ]
-}
-
-# Unpacks the pictures the checks compare with, for the current layout.
-unpack_pictures() {
-  PICS="$E2E_TMP/pics-$FOLDER"
-  mkdir -p "$PICS"
-  local n
-  for n in LOGO StartPic PanelQuit TASK FINISH BtnRetry; do
-    "$BPFPACK" unpack "$E2E_PROGRAM_DIR/$FOLDER/$n.BPF" "$PICS/$n.png" >/dev/null || {
-      e2e_log "cannot unpack $FOLDER/$n.BPF"
-      exit 1
-    }
-  done
-}
-pic_size() { identify -format '%w %h\n' "$1"; }
-
-# patch_matches SHOT PICTURE PX PY SX SY W H [BG]: the screenshot's W x H
-# patch at (SX, SY) shows the picture placed at (PX, PY), flattened on BG;
-# at most 5 % of the pixels may differ by more than a small fuzz.
-patch_matches() {
-  local shot=$1 pic=$2 px=$3 py=$4 sx=$5 sy=$6 w=$7 h=$8 bg=${9:-black}
-  local a="$E2E_TMP/patch-a.png" b="$E2E_TMP/patch-b.png" ae
-  convert "$shot" -crop "${w}x${h}+${sx}+${sy}" +repage "$a"
-  convert "$pic" -background "$bg" -flatten -crop "${w}x${h}+$((sx - px))+$((sy - py))" +repage "$b"
-  ae=$(compare -metric AE -fuzz 12% "$a" "$b" null: 2>&1 || true)
-  awk -v ae="$ae" -v lim=$((w * h / 20)) 'BEGIN { exit !(ae + 0 <= lim) }'
-}
-
-# Centred full pictures: (W/2 - pw/2, H/2 - ph/2).
-centred_origin() {
-  local pw ph
-  read -r pw ph < <(pic_size "$1")
-  echo "$((W / 2 - pw / 2)) $((H / 2 - ph / 2))"
 }
 
 # One check per screen, each on a fresh screenshot.
@@ -86,13 +36,13 @@ logo_shown() {
   read -r px py < <(centred_origin "$PICS/LOGO.png")
   read -r pw ph < <(pic_size "$PICS/LOGO.png")
   [ "$(e2e_pixel "$SHOT" 5 5)" = "255,255,255" ] &&
-    patch_matches "$SHOT" "$PICS/LOGO.png" "$px" "$py" $((px + pw / 4)) $((py + ph / 8)) $((pw / 2)) $((ph / 3)) white
+    e2e_patch_matches "$SHOT" "$PICS/LOGO.png" "$px" "$py" $((px + pw / 4)) $((py + ph / 8)) $((pw / 2)) $((ph / 3)) white
 }
 menu_shown() {
   shoot "${1:-menu}-${W}x${H}"
   local px py
   read -r px py < <(centred_origin "$PICS/StartPic.png")
-  patch_matches "$SHOT" "$PICS/StartPic.png" "$px" "$py" 20 60 $((W / 5)) $((H / 6))
+  e2e_patch_matches "$SHOT" "$PICS/StartPic.png" "$px" "$py" 20 60 $((W / 5)) $((H / 6))
 }
 START_X=0 START_Y=0
 quit_panel_shown() {
@@ -101,17 +51,17 @@ quit_panel_shown() {
   read -r pw ph < <(pic_size "$PICS/PanelQuit.png")
   ph=$((ph / 2)) # strip of two cells: the panel is cell 1
   local x=$((START_X - $(R 36))) y=$((START_Y - $(R 48)))
-  patch_matches "$SHOT" "$PICS/PanelQuit.png" $x $y $((x + pw / 8)) $((y + ph / 12)) $((pw * 3 / 4)) $((ph / 4))
+  e2e_patch_matches "$SHOT" "$PICS/PanelQuit.png" $x $y $((x + pw / 8)) $((y + ph / 12)) $((pw * 3 / 4)) $((ph / 4))
 }
 ticket_shown() {
   shoot "${1:-ticket}-${W}x${H}"
-  patch_matches "$SHOT" "$PICS/TASK.png" "$OX" "$OY" $((OX + 2)) $((OY + 2)) "$(R 70)" "$(R 36)"
+  e2e_patch_matches "$SHOT" "$PICS/TASK.png" "$OX" "$OY" $((OX + 2)) $((OY + 2)) "$(R 70)" "$(R 36)"
 }
 results_shown() {
   shoot "results-${W}x${H}"
   local px py
   read -r px py < <(centred_origin "$PICS/FINISH.png")
-  patch_matches "$SHOT" "$PICS/FINISH.png" "$px" "$py" $((OX + $(R 40))) $((OY + $(R 10))) "$(R 200)" "$(R 40)"
+  e2e_patch_matches "$SHOT" "$PICS/FINISH.png" "$px" "$py" $((OX + $(R 40))) $((OY + $(R 10))) "$(R 200)" "$(R 40)"
 }
 # The restart button, cell 1 of its strip, at its place after the first second.
 restart_shown() {
@@ -120,7 +70,7 @@ restart_shown() {
   read -r cw ch < <(pic_size "$PICS/BtnRetry.png")
   ch=$((ch / 4))
   local x=$((OX + $(R 470))) y=$((OY + LH / 2 + $(R 191)))
-  patch_matches "$SHOT" "$PICS/BtnRetry.png" $x $y $((x + cw / 4)) $((y + ch / 4)) $((cw / 2)) $((ch / 2))
+  e2e_patch_matches "$SHOT" "$PICS/BtnRetry.png" $x $y $((x + cw / 4)) $((y + ch / 4)) $((cw / 2)) $((ch / 2))
 }
 
 # wait_for SECONDS CHECK: polls a screen check.
@@ -149,7 +99,7 @@ answer_ticket() {
 loop_at() {
   local mouse=${3:-}
   layout_for "$1" "$2"
-  unpack_pictures
+  unpack_pictures LOGO StartPic PanelQuit TASK FINISH BtnRetry
   START_X=$((OX + $(R 533)))
   START_Y=$((OY + LH / 2 + $(R 114)))
   e2e_start_x "$W" "$H"
@@ -220,7 +170,7 @@ stop_x() {
 # in the error dialog, and the menu stays.
 missing_bank_at() {
   layout_for "$1" "$2"
-  unpack_pictures
+  unpack_pictures LOGO StartPic PanelQuit TASK FINISH BtnRetry
   local copy="$E2E_TMP/nobank"
   rm -rf "$copy"
   mkdir -p "$copy"

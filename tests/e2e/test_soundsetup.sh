@@ -70,22 +70,37 @@ e2e_wait_exit "$SETUP_PID" 10
 e2e_check "Cancel closes the program" e2e_status_is 0
 e2e_check "Cancel stored nothing" [ "$(cat "$(SETTINGS)")" = "$stored_by_setup" ]
 
-# Enter on the focused check box clicks OK.
+# Enter on the focused check box clicks OK. Files the operator keeps beside
+# the settings file survive it, and a settings file that is a symbolic link
+# (here to a file kept elsewhere) is written through and stays a link.
+NEIGHBOURS="Brimvale.reg.backup Brimvale.reg.2025ok Brimvale.reg.orig-1"
+for n in $NEIGHBOURS; do echo "mine: $n" >"$XDG_CONFIG_HOME/Tarvonel/$n"; done
+mkdir -p "$E2E_TMP/kept"
+mv "$(SETTINGS)" "$E2E_TMP/kept/settings.reg"
+ln -s "$E2E_TMP/kept/settings.reg" "$(SETTINGS)"
+neighbours_kept() {
+  local n
+  for n in $NEIGHBOURS; do [ "$(cat "$XDG_CONFIG_HOME/Tarvonel/$n")" = "mine: $n" ] || return 1; done
+}
 open_dialog
 e2e_key Return
 e2e_wait_exit "$SETUP_PID" 10
 e2e_check "Enter closes the program" e2e_status_is 0
 e2e_check "and stores what the dialog showed" [ "$(values)" = 0001 ]
+e2e_check "the operator's files beside it are all there" neighbours_kept
+e2e_check "the settings file is still a link" [ -L "$(SETTINGS)" ]
 
 # brimvale reads the stored choice and writes its three values back as it
 # read them; "Beep_On" stays as soundsetup left it. The WinAPI value is put
 # in regedit's other DWORD spelling first, so that the write-back shows.
-sed -i 's/^"Sound_From_WinAPI"=dword:00000001/"Sound_From_WinAPI"=hex(4):01,00,00,00/' "$(SETTINGS)"
+sed -i --follow-symlinks 's/^"Sound_From_WinAPI"=dword:00000001/"Sound_From_WinAPI"=hex(4):01,00,00,00/' "$(SETTINGS)"
 e2e_check "the value is now spelt as hex(4)" grep -q 'hex(4)' "$(SETTINGS)"
 e2e_start brimvale
 BRIMVALE_PID=$E2E_LAST_PID
 e2e_check "brimvale wrote its values back" e2e_wait_until 20 grep -q '"Sound_From_WinAPI"=dword:00000001' "$(SETTINGS)"
 e2e_check "as soundsetup stored them, Beep_On untouched" [ "$(values)" = 0001 ]
 e2e_check "the file is as soundsetup left it" [ "$(cat "$(SETTINGS)")" = "$stored_by_setup" ]
+e2e_check "brimvale too wrote through the link" [ -L "$(SETTINGS)" ]
+e2e_check "and left the operator's files alone" neighbours_kept
 kill -TERM "$BRIMVALE_PID" 2>/dev/null || true
 e2e_finish

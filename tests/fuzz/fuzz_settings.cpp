@@ -1,7 +1,7 @@
 // libFuzzer target: the settings file parser and writer. Whatever the file
 // holds, reading must not fail, and the text written from it must read back
-// with the written values, every other value of the key kept as it was,
-// and must come out the same when written again.
+// with the written values, every other value of the key kept as it was to
+// the byte (name and data), and must come out the same when written again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (before.FileValid()) {
     for (const auto& [name, value] : before.Values()) {
       bool ours = false;
-      for (const auto& d : dwords) ours = ours || name.compare(d.first, Qt::CaseInsensitive) == 0;
+      // Our names are ASCII, and only ASCII letters match without regard to
+      // case.
+      for (const auto& d : dwords) ours = ours || name.compare(d.first.toUtf8(), Qt::CaseInsensitive) == 0;
       if (ours) continue;
       bool kept = false;
       for (const auto& [n, v] : after.Values()) kept = kept || (n == name && v == value);

@@ -1,6 +1,7 @@
 // The main window's page switching, key routing and kiosk measures, with
 // stand-in pages and fake platform services.
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -11,6 +12,8 @@
 #include <QWindow>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "shell/errors.h"
 #include "shell/form_main.h"
@@ -106,6 +109,33 @@ TEST_F(MainWindowTest, AltF4AndAltTabDoNothing) {
   Press(Qt::Key_Tab, Qt::AltModifier);
   EXPECT_TRUE(menu->downs.empty());
   EXPECT_FALSE(main->close());  // a close not asked for by the quit path is refused
+}
+
+// What X reports for keys that have no code in the plain table: the screens
+// get a code for each, down and up, so that any key-up counts.
+TEST_F(MainWindowTest, KeysWithoutACodeOfTheirOwnStillReachTheScreen) {
+  struct Case {
+    int qtKey;
+    quint32 scanCode;
+    uint16_t code;
+  };
+  const Case cases[] = {
+      {Qt::Key_Comma, 59, 188},  // punctuation
+      {0x0421, 54, 67},          // С of a Russian layout, on the C key
+      {Qt::Key_Dead_Acute, 0, 255},
+      {Qt::Key_unknown, 0, 255},
+  };
+  main->FPC()->ActivatePage(menu);
+  for (const Case& c : cases) {
+    menu->downs.clear();
+    menu->ups.clear();
+    QKeyEvent down(QEvent::KeyPress, c.qtKey, Qt::NoModifier, c.scanCode, 0, 0);
+    QApplication::sendEvent(main.get(), &down);
+    QKeyEvent up(QEvent::KeyRelease, c.qtKey, Qt::NoModifier, c.scanCode, 0, 0);
+    QApplication::sendEvent(main.get(), &up);
+    EXPECT_EQ(menu->downs, std::vector<uint16_t>{c.code}) << std::hex << c.qtKey;
+    EXPECT_EQ(menu->ups, std::vector<uint16_t>{c.code}) << std::hex << c.qtKey;
+  }
 }
 
 TEST_F(MainWindowTest, AutoRepeatReleasesAreNotKeyUps) {
@@ -287,6 +317,67 @@ TEST_F(ErrorDialogTest, KeyLockFollowsTheDialogAndComesBack) {
             QStringList({"lock:FormMain", "lock:Frm_Error", "lock:FormMain"}));
   EXPECT_EQ(LockWindow(), &mainWindow);
   SetSystemKeysLocked(&mainWindow, false);
+}
+
+// The lock state is the lock's real state: a lock refused at first and
+// taken by a later retry counts, is re-pointed and is released.
+TEST(KeyLock, ALockTakenOnlyByARetryIsInForceFollowsTheDialogAndIsReleased) {
+  fake::FakePlatform platform;
+  platform.keyLock.lockResult = false;  // the window is not viewable yet
+  QWidget mainWindow, dialog;
+  mainWindow.setObjectName(QStringLiteral("FormMain"));
+  dialog.setObjectName(QStringLiteral("Frm_Error"));
+  SetSystemKeysLocked(&mainWindow, true);
+  EXPECT_FALSE(KeyLockState());
+  platform.keyLock.held = true;  // a retry took the grab
+  EXPECT_TRUE(KeyLockState());
+  RelockSystemKeys(&dialog);
+  EXPECT_EQ(LockWindow(), &dialog);
+  RelockSystemKeys(&mainWindow);
+  SetSystemKeysLocked(&mainWindow, false);
+  EXPECT_EQ(platform.keyLock.calls.join(QLatin1Char(' ')).toStdString(),
+            "lock:FormMain lock:Frm_Error lock:FormMain release");
+  EXPECT_FALSE(KeyLockState());
+}
+
+TEST(KeyLock, WithoutALockServiceNothingIsLockedOrReleased) {
+  fake::FakePlatform platform;
+  platform::Services s = platform::services();
+  s.keyLock = nullptr;
+  platform::setServices(s);
+  QWidget mainWindow;
+  SetSystemKeysLocked(&mainWindow, true);
+  EXPECT_FALSE(KeyLockState());
+  SetSystemKeysLocked(&mainWindow, false);
+  EXPECT_TRUE(platform.keyLock.calls.isEmpty());
+}
+
+TEST_F(ErrorDialogTest, ShowsTheDefaultCursorButKeepsAHiddenPointerHidden) {
+  struct Case {
+    const char* what;
+    std::optional<Qt::CursorShape> before;  // the application-wide cursor
+    std::optional<Qt::CursorShape> during;
+  };
+  const Case cases[] = {
+      {"none set", std::nullopt, std::nullopt},
+      {"a screen's busy cursor", Qt::WaitCursor, Qt::ArrowCursor},
+      {"the pointer hidden by the kiosk", Qt::BlankCursor, Qt::BlankCursor},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.before) QGuiApplication::setOverrideCursor(QCursor(*c.before));
+    std::optional<Qt::CursorShape> during;
+    Qt::CursorShape own = Qt::BitmapCursor;
+    WhenDialogUp(dlg, [&] {
+      if (const QCursor* o = QGuiApplication::overrideCursor()) during = o->shape();
+      own = dlg.testAttribute(Qt::WA_SetCursor) ? dlg.cursor().shape() : Qt::BitmapCursor;
+      QTest::keyClick(dlg.bsSkinButton_Close, Qt::Key_Escape);
+    });
+    dlg.ShowReport(QStringLiteral("x"), nullptr);
+    EXPECT_EQ(during, c.during);
+    EXPECT_EQ(own, Qt::ArrowCursor) << "the dialog sets the arrow over itself";
+    while (QGuiApplication::overrideCursor() != nullptr) QGuiApplication::restoreOverrideCursor();
+  }
 }
 
 TEST(WarningBox, TitleGetsALeadingSpace) {

@@ -625,6 +625,49 @@ TEST_F(TicketScreen, SkipIsDisabledOnTheLastOpenQuestion) {
   EXPECT_EQ(ActivePage(), ticket);
 }
 
+// A strip whose picture is too small for its grid is cut into no cells at
+// all. A button that is to show a cell of it then shows no picture, not the
+// picture of its previous state (Skip's on the Continue button, "current"
+// on an answered question's button, plain Apply while hovered).
+TEST_F(TicketScreen, AMissingStripCellClearsThePicture) {
+  using testmouse::Enter;
+  struct Case {
+    const char* file;
+    TPNGCells* strip;
+    QSize size;
+    std::function<void()> before, act;
+    TImage* image;
+  } cases[] = {
+      {"BTNCONT.BPF", ticket->PNGCells_BtnContinue, {192, 3}, [] {}, [this] {
+         Press(Digit(1));
+         Press(vk::Enter);
+       },
+       ticket->ImageMouse_SkipCont},
+      {"QBD.BPF", ticket->PNGCells_QButton, {11, 256}, [] {}, [this] {
+         Press(Digit(1));
+         Press(vk::Enter);
+       },
+       ticket->Img_QButton[0]},
+      {"BTNAPPLY.BPF", ticket->PNGCells_BtnApply, {192, 3}, [this] { Press(Digit(1)); },
+       [this] { Enter(ticket->ImageMouse_Apply); }, ticket->ImageMouse_Apply},
+  };
+  QTemporaryDir small;
+  ASSERT_TRUE(small.isValid());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    main.FPC()->ActivatePage(menu);
+    Start();
+    c.before();
+    ASSERT_FALSE(c.image->Picture().IsEmpty());
+    WriteSolid(small.path() + QLatin1Char('/'), QLatin1String(c.file), c.size, Qt::yellow);
+    ASSERT_TRUE(LoadPngFile(c.strip->PNG(), small.filePath(QLatin1String(c.file)), PictureKey));
+    c.strip->MakeCells();
+    ASSERT_EQ(c.strip->CellCount(), 0);
+    c.act();
+    EXPECT_TRUE(c.image->Picture().IsEmpty()) << "still shows cell " << CellNumber(c.image);
+  }
+}
+
 TEST_F(TicketScreen, EscapeBeforeTenAnswersGoesToTheMenu) {
   Press(Digit(1));
   Press(vk::Enter);
@@ -834,6 +877,34 @@ TEST_F(TicketScreen, AMissingLayoutPictureEndsTheProgramThroughTheErrorDialog) {
   ASSERT_EQ(main.reports.size(), 1u);
   EXPECT_EQ(main.reports[0].message, QStringLiteral("Ошибка чтения файла: HELP.BPF"));
   EXPECT_TRUE(main.reports[0].closeAfter);
+}
+
+// The clock digits and the arrow frames are bitmaps; one cut short (a copy
+// broken off halfway) must fail to load like a missing one, and end the
+// program through the error dialog instead of showing unset pixels.
+TEST_F(TicketScreen, ACutShortClipStripEndsTheProgramThroughTheErrorDialog) {
+  for (const char* name : {"DIGTM.BPF", "ANICUR.BPF"}) {
+    SCOPED_TRACE(name);
+    const QString file = Layout().ProgramFolder + Layout().LayoutFolder + QLatin1String(name);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(whole.left(whole.size() / 2));
+    f.close();
+    main.reports.clear();
+    {
+      TFormTicket other;
+      other.LayoutTicket();
+    }
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(whole);
+    f.close();
+    ASSERT_EQ(main.reports.size(), 1u);
+    EXPECT_EQ(main.reports[0].message, QStringLiteral("Ошибка чтения файла: ") + QLatin1String(name));
+    EXPECT_TRUE(main.reports[0].closeAfter);
+  }
 }
 
 }  // namespace

@@ -23,12 +23,14 @@ void InstanceMarks::DestroyMarker() { markerDestroyed = true; }
 bool KeyLock::Lock(QWidget* window) {
   calls << QStringLiteral("lock:") + (window ? window->objectName() : QStringLiteral("null"));
   lockedFor = window;
+  held = lockResult;
   return lockResult;
 }
 
 void KeyLock::Release() {
   calls << QStringLiteral("release");
   lockedFor = nullptr;
+  held = false;
 }
 
 namespace {

@@ -27,6 +27,8 @@ struct InstanceMarks : platform::InstanceMarks {
   std::vector<std::pair<QString, QString>> windows;
   bool markerCreated = false;
   bool markerDestroyed = false;
+  bool claimFree = true;  // what ClaimSingleCopy answers
+  bool ClaimSingleCopy() override { return claimFree; }
   bool FindTopLevelWindow(const QString& windowClass, const QString& title) override;
   bool CreateMarker(const QString& title) override;
   void DestroyMarker() override;
@@ -36,8 +38,10 @@ struct KeyLock : platform::KeyLock {
   bool lockResult = true;    // what Lock answers
   QStringList calls;         // "lock:<objectName>", "release"
   QWidget* lockedFor = nullptr;
+  bool held = false;         // Lock sets it to lockResult; a test may take it later
   bool Lock(QWidget* window) override;
   void Release() override;
+  bool Held() const override { return held; }
 };
 
 struct ScreenSaver : platform::ScreenSaver {

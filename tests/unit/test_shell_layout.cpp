@@ -128,4 +128,39 @@ TEST(KeyCodes, MapQtKeysToTheCodesTheScreensUse) {
   EXPECT_EQ(VirtualKeyFromQt(Qt::Key_1, Qt::KeypadModifier), 97);
 }
 
+// Keys without a code in the plain table: punctuation by its US key, keys of
+// other layouts by the US key at their place (X key code = scan code + 8),
+// and the rest as "any key", never 0.
+struct OtherKeyCase {
+  int qtKey;
+  Qt::KeyboardModifiers modifiers;
+  quint32 scanCode;
+  uint16_t code;
+};
+
+class OtherKeyCodes : public ::testing::TestWithParam<OtherKeyCase> {};
+
+TEST_P(OtherKeyCodes, HaveACode) {
+  const OtherKeyCase& c = GetParam();
+  EXPECT_EQ(VirtualKeyFromQt(c.qtKey, c.modifiers, c.scanCode), c.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyCodes, OtherKeyCodes,
+    ::testing::Values(OtherKeyCase{Qt::Key_Comma, {}, 59, 188}, OtherKeyCase{Qt::Key_Less, Qt::ShiftModifier, 59, 188},
+                      OtherKeyCase{Qt::Key_Semicolon, {}, 47, 186}, OtherKeyCase{Qt::Key_Apostrophe, {}, 48, 222},
+                      OtherKeyCase{Qt::Key_BracketLeft, {}, 34, 219}, OtherKeyCase{Qt::Key_QuoteLeft, {}, 49, 192},
+                      OtherKeyCase{Qt::Key_Backslash, {}, 51, 220}, OtherKeyCase{Qt::Key_Equal, {}, 21, 187},
+                      // Russian layout: С on the C key, Х on the [ key, Ё on the ` key.
+                      OtherKeyCase{0x0421, {}, 54, 67}, OtherKeyCase{0x0425, {}, 34, 219},
+                      OtherKeyCase{0x0401, Qt::ShiftModifier, 49, 192},
+                      // Shifted digits keep the digit's code, as Windows gives it.
+                      OtherKeyCase{Qt::Key_Exclam, Qt::ShiftModifier, 10, 49},
+                      OtherKeyCase{Qt::Key_Asterisk, Qt::ShiftModifier, 17, 56},
+                      OtherKeyCase{Qt::Key_Asterisk, Qt::KeypadModifier, 63, 106},
+                      // No code and no place on the main block: any key.
+                      OtherKeyCase{0x0421, {}, 0, 255}, OtherKeyCase{Qt::Key_Dead_Acute, {}, 0, 255},
+                      OtherKeyCase{Qt::Key_unknown, {}, 0, 255}, OtherKeyCase{0, {}, 0, 255},
+                      OtherKeyCase{Qt::Key_Launch0, {}, 148, 255}));
+
 }  // namespace

@@ -3,10 +3,14 @@
 // never seen half done.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -247,6 +251,58 @@ TEST(SoundStoreFormat, KeyAndValueRules) {
   }
 }
 
+// Tens of thousands of short values, some deleted with "-" and some given
+// again (in another case), read and written back as a plain list of them
+// says: in order, each with its latest text.
+TEST(SoundStoreFormat, ManyValuesDeletedAndGivenAgain) {
+  QByteArray text = "REGEDIT4\n\n[HKCU\\Software\\Tarvonel\\Brimvale]\n";
+  // The model: values in file order (a deleted one left empty), found by
+  // their lower-case names.
+  std::vector<std::pair<QByteArray, QByteArray>> values;
+  std::map<QByteArray, size_t> where;
+  auto give = [&](const QByteArray& name, const QByteArray& data) {
+    text += "\"" + name + "\"=" + data + "\n";
+    auto it = where.find(name.toLower());
+    if (data == "-") {
+      if (it != where.end()) {
+        values[it->second] = {};
+        where.erase(it);
+      }
+    } else if (it != where.end()) {
+      values[it->second] = {name, data};
+    } else {
+      where[name.toLower()] = values.size();
+      values.emplace_back(name, data);
+    }
+  };
+  const int n = 20000;
+  for (int i = 0; i < n; ++i) give("v" + QByteArray::number(i), QByteArray::number(i));
+  for (int i = 0; i < n; i += 97) give("v" + QByteArray::number(i), "-");
+  for (int i = 0; i < n; i += 89) give("V" + QByteArray::number(i), "x");
+
+  std::vector<std::pair<QByteArray, QByteArray>> expected;
+  for (const auto& v : values)
+    if (!v.first.isEmpty()) expected.push_back(v);
+  const QByteArray written = soundstore::UpdateDwords(text, {{"Beep_On", 1}});
+  EXPECT_EQ(RegKeyView(text).Values(), expected);
+  expected.emplace_back("Beep_On", "dword:00000001");
+  EXPECT_EQ(RegKeyView(written).Values(), expected);
+}
+
+// Line ends are written as the registry editor writes them; what follows
+// the last newline is a line only when it holds more than a "\r".
+TEST(SoundStoreFormat, LineEndsAreWrittenAsCrLf) {
+  const QByteArray section = "[HKEY_CURRENT_USER\\Software\\Tarvonel\\Brimvale]\r\n\"Beep_On\"=dword:00000001\r\n\r\n";
+  const struct {
+    QByteArray text, written;
+  } rows[] = {
+      {"REGEDIT4\n[HKCU\\Other]\n\"a\"=\"b\"\n\n\r", "REGEDIT4\r\n[HKCU\\Other]\r\n\"a\"=\"b\"\r\n\r\n" + section},
+      {"REGEDIT4\r\n[HKCU\\Other]\r\n\"a\"=\"b\"\r", "REGEDIT4\r\n[HKCU\\Other]\r\n\"a\"=\"b\"\r\n\r\n" + section},
+      {"REGEDIT4\n[HKCU\\Other]\r\r\n\"a\"=\"b\"", "REGEDIT4\r\n[HKCU\\Other]\r\r\n\"a\"=\"b\"\r\n\r\n" + section},
+  };
+  for (const auto& r : rows) EXPECT_EQ(soundstore::UpdateDwords(r.text, {{"Beep_On", 1}}), r.written) << r.text.toHex().toStdString();
+}
+
 // A value whose last line ends in a backslash must not take in the lines
 // written after it.
 TEST(SoundStoreFormat, OpenContinuationAtTheEndOfTheSectionStaysItsOwn) {
@@ -256,6 +312,22 @@ TEST(SoundStoreFormat, OpenContinuationAtTheEndOfTheSectionStaysItsOwn) {
   ASSERT_EQ(after.Values().size(), 2u);
   EXPECT_EQ(after.Values()[0], before.Values()[0]);
   EXPECT_EQ(after.Read("Beep_On").kind, ValueKind::Dword);
+}
+
+// Where no lock can be taken (here a folder stands in the lock file's
+// place), nothing is written, but the stored choice is still read.
+TEST_F(SoundStore, SettingsAreReadWhereNothingCanBeWritten) {
+  const QByteArray file = kHead + Dw("Beep_On", 0) + Dw("Beep_From_SysSpeaker", 1) + Dw("Beep_From_Auduo", 0);
+  WriteFile(file);
+  ASSERT_TRUE(QDir().mkpath(path_ + ".lock"));
+  SoundSettings s = Brimvale();
+  EXPECT_FALSE(s.Beep_On);
+  EXPECT_TRUE(s.Beep_From_SysSpeaker);
+  EXPECT_FALSE(s.Beep_From_Auduo);
+  SetupSettings setup = LoadSetupSettings();
+  EXPECT_FALSE(setup.Beep_On);
+  EXPECT_TRUE(setup.Beep_From_SysSpeaker);
+  EXPECT_EQ(ReadFile(), file);
 }
 
 TEST_F(SoundStore, FileThatCannotBeReadIsLeftAlone) {
@@ -303,7 +375,7 @@ TEST_F(SoundStore, WritesKilledMidwayNeverLeaveAnUnreadableFile) {
     lastFiller = key.Read("Filler").value;
   }
   ASSERT_TRUE(soundstore::WriteDwords(path_, {{"Beep_On", 1}}));
-  EXPECT_EQ(QDir(QFileInfo(path_).absolutePath()).entryList(QDir::Files),
+  EXPECT_EQ(QDir(QFileInfo(path_).absolutePath()).entryList(QDir::Files | QDir::Hidden),
             (QStringList{"Brimvale.reg", "Brimvale.reg.lock"}));
 }
 
@@ -328,6 +400,192 @@ TEST_F(SoundStore, ConcurrentWritersKeepEachOthersValues) {
   RegKeyView key(ReadFile());
   EXPECT_EQ(key.Read("Beep_On").value, 30u);
   EXPECT_EQ(key.Read("Beep_From_Auduo").value, 30u);
+}
+
+
+// Files an operator or an editor may keep beside the settings file: no
+// write may touch them, however much their names look like a temporary.
+TEST_F(SoundStore, NeighbouringFilesSurviveEveryWrite) {
+  const QString neighbours[] = {
+      "Brimvale.reg.backup", "Brimvale.reg.2025ok", "Brimvale.reg.orig-1", "Brimvale.reg.a1B2c3",
+      "Brimvale.reg.XXXXXX", "Brimvale.reg.bak",    "Brimvale.reg.old",    "Brimvale.reg~",
+      "Brimvale.reg.tmp",    ".Brimvale.reg.swp",   "Brimvale.reg.lock~",  ".Brimvale.reg.tmp",
+      ".Brimvale.reg.tmp-backup", "Brimvale.reg.unreadable-mine",
+  };
+  WriteFile(kHead + Dw("Beep_On", 0));
+  QDir folder(QFileInfo(path_).absolutePath());
+  for (const QString& n : neighbours) {
+    QFile f(folder.filePath(n));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("kept: " + n.toUtf8());
+  }
+  Brimvale();
+  SetupSettings s = LoadSetupSettings();
+  s.Beep_From_Auduo = !s.Beep_From_Auduo;
+  SaveSetupSettings(s);
+  ASSERT_TRUE(soundstore::WriteDwords(path_, {{"Beep_On", 1}}));
+  for (const QString& n : neighbours) {
+    QFile f(folder.filePath(n));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << n.toStdString();
+    EXPECT_EQ(f.readAll(), "kept: " + n.toUtf8()) << n.toStdString();
+  }
+}
+
+// The text of a file in one of the encodings regedit writes or reads.
+enum class Enc { Ansi1251, Utf8, Utf8Bom, Utf16 };
+
+QByteArray Encoded(const QString& text, Enc enc) {
+  QByteArray out;
+  switch (enc) {
+    case Enc::Ansi1251:
+      for (QChar c : text) {
+        const char16_t u = c.unicode();
+        // The Cyrillic А..я block; everything else here is ASCII.
+        out.append(u >= 0x410 && u <= 0x44F ? char(0xC0 + (u - 0x410)) : char(u));
+      }
+      return out;
+    case Enc::Utf8:
+      return text.toUtf8();
+    case Enc::Utf8Bom:
+      return "\xEF\xBB\xBF" + text.toUtf8();
+    case Enc::Utf16:
+      out = QByteArray("\xFF\xFE", 2);
+      for (QChar c : text) out.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+      return out;
+  }
+  return out;
+}
+
+// Values the programs do not own keep their names and data to the byte,
+// and names that differ only outside ASCII stay different values.
+TEST_F(SoundStore, ForeignValuesAreKeptByteForByteInEveryEncoding) {
+  const QString head = QString::fromLatin1(kHead);
+  const QString ours = QString::fromLatin1(Dw("Beep_From_SysSpeaker", 0) + Dw("Beep_From_Auduo", 1) +
+                                           Dw("Sound_From_WinAPI", 0) + "\r\n");
+  // Two names of the same length, in one alphabet.
+  const QString cyrillic = "\"Громкость\"=dword:00000003\r\n\"Повторить\"=\"Тихо\"\r\n";
+  struct Row {
+    Enc enc;
+    QString values;
+  };
+  const Row rows[] = {
+      {Enc::Ansi1251, cyrillic},
+      {Enc::Utf8, cyrillic},
+      {Enc::Utf8Bom, cyrillic},
+      {Enc::Utf16, cyrillic},
+      // A name the registry holds but no Unicode text can: a lone surrogate.
+      {Enc::Utf16, "\"Ключ" + QString(QChar(0xDC01)) + "\"=dword:00000002\r\n\"Ключ" + QString(QChar(0xDC02)) +
+                       "\"=dword:00000004\r\n"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(int(r.enc));
+    SCOPED_TRACE(r.values.toStdString());
+    WriteFile(Encoded(head + r.values, r.enc));
+    Brimvale();
+    EXPECT_EQ(ReadFile(), Encoded(head + r.values + ours, r.enc));
+    // A second write, soundsetup's, changes nothing of them either.
+    LoadSetupSettings();
+    EXPECT_TRUE(ReadFile().startsWith(Encoded(head + r.values, r.enc)));
+  }
+}
+
+// A settings file that is a symbolic link (to a file kept elsewhere) stays
+// a link; writes go to the file it points to.
+TEST_F(SoundStore, WritesGoThroughSymbolicLinks) {
+  const QString folder = QFileInfo(path_).absolutePath();
+  const QString elsewhere = dir_.filePath("elsewhere");
+  const QString target = elsewhere + "/settings.reg";
+  struct Row {
+    const char* what;
+    QString linkTo;    // what path_ points to
+    QString second;    // a second link in the chain, pointing to target
+    bool targetExists;
+  };
+  const Row rows[] = {
+      {"absolute link", target, {}, true},
+      {"relative link", "../elsewhere/settings.reg", {}, true},
+      {"dangling link", target, {}, false},
+      {"chain of links", dir_.filePath("middle.reg"), dir_.filePath("middle.reg"), true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    QDir(elsewhere).removeRecursively();
+    QDir(folder).removeRecursively();
+    QFile::remove(dir_.filePath("middle.reg"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    if (r.targetExists) {
+      QFile f(target);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(kHead + Dw("Beep_On", 0) + Dw("Beep_From_Auduo", 0));
+    }
+    if (!r.second.isEmpty()) {
+      ASSERT_TRUE(QFile::link(target, r.second));
+    }
+    ASSERT_EQ(::symlink(QFile::encodeName(r.linkTo).constData(), QFile::encodeName(path_).constData()), 0);
+
+    const bool auduo = Brimvale().Beep_From_Auduo;
+    EXPECT_EQ(auduo, !r.targetExists);
+    SetupSettings s = LoadSetupSettings();
+    s.Sound_From_WinAPI = true;
+    SaveSetupSettings(s);
+
+    EXPECT_TRUE(QFileInfo(path_).isSymLink());
+    if (!r.second.isEmpty()) {
+      EXPECT_TRUE(QFileInfo(r.second).isSymLink());
+    }
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    RegKeyView key(f.readAll());
+    EXPECT_EQ(key.Read("Beep_On").value, r.targetExists ? 0u : 1u);
+    EXPECT_EQ(key.Read("Beep_From_Auduo").kind, ValueKind::Dword);
+    EXPECT_EQ(key.Read("Beep_From_Auduo").value, auduo ? 1u : 0u);
+    EXPECT_EQ(key.Read("Sound_From_WinAPI").value, 1u);
+  }
+
+  // A loop of links leads to no file: the defaults, and nothing written.
+  QDir(folder).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(QFile::link(path_, dir_.filePath("loop.reg")));
+  ASSERT_TRUE(QFile::link(dir_.filePath("loop.reg"), path_));
+  EXPECT_TRUE(Brimvale().Beep_From_Auduo);
+  EXPECT_FALSE(soundstore::WriteDwords(path_, {{"Beep_On", 1}}));
+  EXPECT_TRUE(QFileInfo(path_).isSymLink());
+  EXPECT_TRUE(QFileInfo(dir_.filePath("loop.reg")).isSymLink());
+}
+
+// A file that is no registry file is replaced by one that holds the key,
+// but first kept under a name that says so (date and time in UTC, down to
+// the nanosecond); an earlier one is never overwritten.
+TEST_F(SoundStore, FileNotInRegistryFormatIsMovedAsideFirst) {
+  const QByteArray notes[] = {"Beep_On = yes\n", QByteArray("\x89PNG\r\n\x1a\n\0\0", 10), "Beep_On = no\n"};
+  QDir folder(QFileInfo(path_).absolutePath());
+  std::map<QString, QByteArray> expected;
+  for (const QByteArray& note : notes) {
+    WriteFile(note);
+    Brimvale();
+    EXPECT_TRUE(RegKeyView(ReadFile()).KeyExists());
+    std::map<QString, QByteArray> found;
+    for (const QString& n : folder.entryList({"Brimvale.reg.unreadable-*"}, QDir::Files | QDir::Hidden)) {
+      EXPECT_TRUE(QRegularExpression("^Brimvale\\.reg\\.unreadable-\\d{8}T\\d{6}\\.\\d{9}Z(-\\d+)?$").match(n).hasMatch())
+          << n.toStdString();
+      QFile f(folder.filePath(n));
+      EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+      found[n] = f.readAll();
+    }
+    // The earlier ones as they were, and one more with this file's text.
+    ASSERT_EQ(found.size(), expected.size() + 1);
+    for (const auto& [n, bytes] : expected) EXPECT_EQ(found[n], bytes) << n.toStdString();
+    for (const auto& [n, bytes] : found) {
+      if (!expected.count(n)) {
+        EXPECT_EQ(bytes, note) << n.toStdString();
+      }
+    }
+    expected = found;
+  }
+  // A file in registry format is never moved aside.
+  Brimvale();
+  EXPECT_EQ(folder.entryList({"Brimvale.reg.unreadable-*"}, QDir::Files | QDir::Hidden).size(), 3);
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 // kind comes from its content, and the output's file name sets the
 // keystream, so write it under the name the program will load. The body is
 // checked with the program's own decoder before anything is written.
-// unpack: writes the plain body back out, for inspection.
+// unpack: writes the plain body back out, for inspection, when it decodes
+// as the program would load it; a body that does not (a damaged file, or one
+// renamed after packing, whose keystream then no longer fits) is reported
+// and nothing is written.
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -71,6 +74,15 @@ int Unpack(const QString& in, const QString& out) {
   QByteArray body;
   if (!ReadPictureFileBody(in, PictureKey, kind, body))
     return Fail(in + " is missing, unreadable or not a picture file");
+  // The same decoders as the program's picture load, PNG CRCs unchecked.
+  TPicture check;
+  const auto* d = reinterpret_cast<const uint8_t*>(body.constData());
+  const auto n = static_cast<std::size_t>(body.size());
+  const bool png = kind == PictureKind::Png;
+  if (!(png ? DecodePng(d, n, false, check) : DecodeBmp(d, n, check)))
+    return Fail(in + ": the body is not a valid " + (png ? "PNG" : "BMP") +
+                " file (the file is damaged, or was renamed after packing: the keystream follows the "
+                "file name); nothing written");
   QSaveFile f(out);
   if (!f.open(QIODevice::WriteOnly) || f.write(body) != body.size() || !f.commit())
     return Fail("cannot write " + out);

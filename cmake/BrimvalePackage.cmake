@@ -1,0 +1,87 @@
+# Installation and the Debian package.
+#
+#   cmake --install build/release --prefix /usr/local
+#   cpack --preset release            (build/release/package/brimvale_*.deb)
+#
+# Under the prefix:
+#   lib/brimvale/             the program folder as one unit: brimvale,
+#                             soundsetup, Tickets.dbs, FORM.A/ ... FORM.D/
+#                             (the program finds its bank and layouts beside
+#                             its own executable)
+#   bin/brimvale, bin/soundsetup        links into the program folder
+#   libexec/brimvale/         the kiosk session scripts
+#   share/applications/       menu entries of the trainer and of soundsetup
+#   share/xsessions/, share/wayland-sessions/   the kiosk sessions
+#   share/icons/hicolor/scalable/apps/brimvale.svg
+#   share/man/man1/, share/doc/brimvale/
+# Files that name installed paths (the session entries, the manual pages)
+# are written at install time, so that they name the prefix actually
+# installed to (cpack installs to /usr, a plain `cmake --install` to
+# CMAKE_INSTALL_PREFIX or --prefix).
+include_guard(GLOBAL)
+
+set(BRIMVALE_PACKAGE_MAINTAINER "Brimvale maintainers <maintainers@users.noreply.c-seed-64b1f92d.example>"
+    CACHE STRING "Maintainer field of the Debian package")
+# The session script restarts a trainer that ended abnormally at most this
+# many times in a row; a run of this many seconds or more ends a row.
+set(BRIMVALE_SESSION_RESTARTS 5 CACHE STRING "Restarts in a row the kiosk session allows")
+set(BRIMVALE_SESSION_STEADY 60 CACHE STRING "Seconds of running after which a trainer's end no longer counts as a failed start")
+
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(_program_dest lib/brimvale)
+install(TARGETS brimvale soundsetup RUNTIME DESTINATION ${_program_dest})
+# Everything else the build put into the program folder (the bank, the
+# layout folders, and whatever data is added there later).
+install(DIRECTORY "${BRIMVALE_PROGRAM_DIR}/" DESTINATION ${_program_dest}
+        USE_SOURCE_PERMISSIONS
+        PATTERN "brimvale" EXCLUDE
+        PATTERN "soundsetup" EXCLUDE)
+
+install(FILES data/desktop/brimvale.desktop data/desktop/brimvale-soundsetup.desktop
+        DESTINATION share/applications)
+install(FILES data/desktop/brimvale.svg DESTINATION share/icons/hicolor/scalable/apps)
+install(PROGRAMS data/session/brimvale-wayland-session DESTINATION libexec/brimvale)
+
+install(CODE "
+  set(BRIMVALE_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\")
+  set(BRIMVALE_GEN_DIR \"${CMAKE_BINARY_DIR}/install-gen\")
+  set(BRIMVALE_VERSION \"${PROJECT_VERSION}\")
+  set(BRIMVALE_PACKAGE_MAINTAINER \"${BRIMVALE_PACKAGE_MAINTAINER}\")
+  set(BRIMVALE_SESSION_RESTARTS \"${BRIMVALE_SESSION_RESTARTS}\")
+  set(BRIMVALE_SESSION_STEADY \"${BRIMVALE_SESSION_STEADY}\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/BrimvaleInstallFiles.cmake\")
+")
+
+# The Debian package.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME brimvale)
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_VENDOR Tarvonel)
+set(CPACK_PACKAGE_CONTACT "${BRIMVALE_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}/package")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "full-screen exam trainer on the traffic rules for cyclists
+Brimvale shows exam tickets of ten questions on the traffic rules that
+apply to cyclists, each with a picture and up to five answer variants,
+against a 15-minute clock, judges every answer at once and ends with a
+results screen. The interface is in Russian.
+.
+It runs as a kiosk: one window over the whole monitor, system keys held,
+the pointer hidden, left only through its own quit confirmation. The
+package offers two kiosk sessions at the login screen, one for X11 with the
+trainer as the only program, and one for Wayland inside the cage kiosk
+compositor; both start the trainer again after a crash and end when it is
+left. The small program soundsetup chooses how the trainer sounds.")
+# Libraries from the binaries (dpkg-shlibdeps); the text face the screens
+# are drawn in; cage and XWayland for the Wayland session.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cage, xwayland")
+include(CPack)

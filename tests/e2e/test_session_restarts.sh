@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The kiosk session script's rules, with stand-in trainers: it ends with
+# status 0 when the trainer ends with 0, starts it again (after a pause)
+# when it crashes, is killed or fails, gives up after a bounded number of
+# restarts in a row, and ends the trainer without a restart when the
+# session itself is ended. The script is the one `cmake --install` puts
+# down; the trainer beside it is replaced by a stand-in that acts out a
+# plan, one line per start, or by a damaged copy of the real program.
+source "$(dirname "$0")/lib.sh"
+
+BUILD=${BRIMVALE_BUILD_DIR:?BRIMVALE_BUILD_DIR must point at the build folder}
+cmake --install "$BUILD" --prefix "$E2E_TMP/install" >"$E2E_TMP/install.log" 2>&1 || {
+  cat "$E2E_TMP/install.log"
+  exit 1
+}
+SESSION_SRC="$E2E_TMP/install/libexec/brimvale/brimvale-session"
+LIMIT=$(sed -n 's/^readonly restart_limit=\([0-9]*\) .*/\1/p' "$SESSION_SRC")
+[ -n "$LIMIT" ] || { e2e_log "no restart limit in $SESSION_SRC"; exit 1; }
+
+# A tree like the installed one: the session script and, where the program
+# folder is, the stand-in.
+TREE=""
+new_tree() {
+  TREE="$E2E_TMP/tree-$1"
+  mkdir -p "$TREE/libexec/brimvale" "$TREE/lib/brimvale"
+  cp "$SESSION_SRC" "$TREE/libexec/brimvale/"
+}
+stand_in() {
+  local t=$TREE/lib/brimvale
+  printf '%s\n' "$@" >"$t/plan"
+  cat >"$t/brimvale" <<'EOF'
+#!/bin/bash
+dir=$(dirname "$0")
+n=$(($(cat "$dir/runs" 2>/dev/null || echo 0) + 1))
+echo "$n" >"$dir/runs"
+action=$(sed -n "${n}p" "$dir/plan")
+[ -n "$action" ] || action=$(tail -1 "$dir/plan")
+case $action in
+  exit*) exit "${action#exit }" ;;
+  fail-after*)
+    sleep "${action#fail-after }"
+    exit 1
+    ;;
+  segv) kill -SEGV $$ ;;
+  abort) kill -ABRT $$ ;;
+  kill9) kill -KILL $$ ;;
+  run)
+    trap 'echo TERM >>"$dir/signals"; exit 0' TERM
+    while :; do sleep 0.1; done
+    ;;
+esac
+EOF
+  chmod +x "$t/brimvale"
+}
+runs() { cat "$TREE/lib/brimvale/runs" 2>/dev/null || echo 0; }
+
+# run_session SECONDS: runs the session script to its end; sets E2E_STATUS
+# and ELAPSED (whole seconds).
+run_session() {
+  local t0=$SECONDS
+  "$TREE/libexec/brimvale/brimvale-session" >"$TREE/session.log" 2>&1 &
+  SESSION_PID=$!
+  E2E_PIDS+=($SESSION_PID)
+  e2e_wait_exit "$SESSION_PID" "$1"
+  ELAPSED=$((SECONDS - t0))
+}
+
+# Plans that end on their own: name, expected starts, expected status, and
+# the plan, one action per start, separated by commas.
+while read -r name starts status plan; do
+  new_tree "$name"
+  IFS=, read -ra actions <<<"$plan"
+  stand_in "${actions[@]}"
+  run_session 30
+  e2e_check "$name: the session ends with status $status" e2e_status_is "$status"
+  e2e_check "$name: the trainer was started $starts times" [ "$(runs)" = "$starts" ]
+done <<EOF
+quit 1 0 exit 0
+crash-then-quit 2 0 segv,exit 0
+abort-fail-kill-then-quit 4 0 abort,exit 3,kill9,exit 0
+EOF
+
+# A trainer that never starts: the first start and LIMIT restarts, a pause
+# before each restart, then the session ends with a failure status.
+new_tree never-starts
+stand_in "exit 1"
+run_session 60
+e2e_check "never-starts: the session gives up with status 1" e2e_status_is 1
+e2e_check "never-starts: 1 + $LIMIT starts" [ "$(runs)" = $((LIMIT + 1)) ]
+e2e_check "never-starts: it pauses before each restart (${ELAPSED}s)" [ "$ELAPSED" -ge "$LIMIT" ]
+e2e_check "never-starts: and says why" grep -q "restarts in a row" "$TREE/session.log"
+
+# A run as long as the steady time ends a row of failed starts: with the
+# steady time cut to 2 seconds in this copy, LIMIT quick failures, a
+# 3-second run that fails, then a quit: the session goes on to the quit.
+new_tree steady
+sed -i 's/steady_seconds=[0-9]*/steady_seconds=2/' "$TREE/libexec/brimvale/brimvale-session"
+plan=()
+for _ in $(seq "$LIMIT"); do plan+=("exit 1"); done
+stand_in "${plan[@]}" "fail-after 3" "exit 0"
+run_session 60
+e2e_check "steady run: the session goes on to the quit, status 0" e2e_status_is 0
+e2e_check "steady run: $((LIMIT + 2)) starts" [ "$(runs)" = $((LIMIT + 2)) ]
+
+# A damaged program file (cut short): the same bounded giving up.
+new_tree damaged
+head -c 4096 "$E2E_PROGRAM_DIR/brimvale" >"$TREE/lib/brimvale/brimvale"
+chmod +x "$TREE/lib/brimvale/brimvale"
+run_session 60
+e2e_check "damaged program: the session gives up with status 1" e2e_status_is 1
+e2e_check "damaged program: $LIMIT restarts logged" [ "$(grep -c 'starting it again' "$TREE/session.log")" = "$LIMIT" ]
+
+# The session's own end: the trainer is ended and not started again.
+for sig in TERM HUP; do
+  new_tree "end-$sig"
+  stand_in run
+  "$TREE/libexec/brimvale/brimvale-session" >"$TREE/session.log" 2>&1 &
+  SESSION_PID=$!
+  E2E_PIDS+=($SESSION_PID)
+  e2e_wait_until 10 [ "$(runs)" = 1 ] || true
+  sleep 0.5
+  kill -"$sig" "$SESSION_PID"
+  e2e_wait_exit "$SESSION_PID" 10
+  e2e_check "SIG$sig to the session: it ends with status 0" e2e_status_is 0
+  e2e_check "SIG$sig to the session: the trainer got SIGTERM" grep -q TERM "$TREE/lib/brimvale/signals"
+  sleep 1.5 # longer than the restart pause
+  e2e_check "SIG$sig to the session: no restart" [ "$(runs)" = 1 ]
+done
+e2e_finish
