@@ -4,13 +4,15 @@
 # The window covers the monitor; the menu, a ticket and the results leave no
 # black at the screen's edges; the full-screen pictures and the task banner
 # match the dense picture files pixel for pixel at their scaled places (the
-# plain pictures blown up would not); the pointer is centred; clicks on the
-# start button and on a text and a graphic variant at their scaled places
-# act on exactly that control. Screenshots are few: these screens are big.
+# plain pictures blown up would not); the pointer is centred; a press
+# dragged off the start button starts nothing; clicks on the start button
+# and on a text and a graphic variant at their scaled places act on
+# exactly that control. Screenshots are few: these screens are big.
 source "$(dirname "$0")/lib.sh"
 
 BPFPACK=${BRIMVALE_BPFPACK:-$E2E_PROGRAM_DIR/../tools/bpfpack/bpfpack}
 [ -x "$BPFPACK" ] || { e2e_log "bpfpack not found at $BPFPACK (build the bpfpack target)"; exit 1; }
+export BRIMVALE_BPFPACK=$BPFPACK
 
 # The monitor W x H, its factor NUM/DEN and the dense folder; the logical
 # monitor and the 1280x1024 layout centred on it.
@@ -22,11 +24,8 @@ setup_size() {
   mkdir -p "$PICS"
   local n
   for n in StartPic TASK FINISH; do
-    "$BPFPACK" unpack "$E2E_PROGRAM_DIR/$DENSE/$n.BPF" "$PICS/$n.png" >/dev/null &&
-      "$BPFPACK" unpack "$E2E_PROGRAM_DIR/FORM.D/$n.BPF" "$PICS/$n-plain.png" >/dev/null || {
-      e2e_log "cannot unpack $n.BPF"
+    cp "$(e2e_picture "$DENSE" "$n.BPF")" "$PICS/$n.png" && cp "$(e2e_picture FORM.D "$n.BPF")" "$PICS/$n-plain.png" ||
       exit 1
-    }
   done
 }
 # Design units to logical pixels of the 1280x1024 layout (halves to even),
@@ -140,8 +139,14 @@ dense_at() {
   e2e_check "menu: the background is the dense picture at its place" \
     sharp_at_place "$shot" StartPic 0 "$(D $((LH / 2 - 600)))" "$(D 100)" "$(D 100)" "$(D 600)" "$(D 300)"
 
-  # The start button, at its scaled place.
-  e2e_click "$(D $((OX + $(R 533) + $(R 60))))" "$(D $((LH / 2 + $(R 114) + $(R 20))))"
+  # The start button, at its scaled place: a press dragged off it starts
+  # nothing, a click starts a ticket.
+  local bx by
+  bx=$(D $((OX + $(R 533) + $(R 60)))) by=$(D $((LH / 2 + $(R 114) + $(R 20))))
+  xdotool mousemove "$bx" "$by" sleep 0.3 mousedown 1 sleep 0.3 mousemove $((W / 4)) $((H / 4)) sleep 0.3 mouseup 1
+  sleep 4.5   # longer than the start signal before a ticket shows
+  e2e_check "a press dragged off the start button starts nothing" menu_patch_matches
+  e2e_click "$bx" "$by"
   e2e_check "a click on the start button starts a ticket" wait_for 10 banner_patch_matches
   sleep 0.5
 
