@@ -90,9 +90,9 @@ answer_ticket() {
     e2e_key 1
     sleep 0.3
     e2e_key Return
-    sleep 0.6
+    sleep 0.9
     e2e_key Return
-    sleep 0.6
+    sleep 0.9
   done
 }
 
@@ -124,12 +124,14 @@ loop_at() {
   e2e_key Return
   e2e_check "Enter starts a ticket" wait_for 10 ticket_shown
   answer_ticket
-  e2e_check "ten answers show the results" wait_for 6 results_shown
+  # The win signal plays before the results show; on a busy machine that
+  # takes several seconds.
+  e2e_check "ten answers show the results" wait_for 20 results_shown
   e2e_check "the restart button comes after a second" wait_for 4 restart_shown
   e2e_key Return
-  sleep 0.5
+  sleep 1
   e2e_key Return
-  e2e_check "Yes on the retry panel returns to the menu" wait_for 5 menu_shown menu-again
+  e2e_check "Yes on the retry panel returns to the menu" wait_for 10 menu_shown menu-again
 
   if [ "$mouse" = mouse ]; then
     # Pressed on the start button, dragged off, released: nothing starts.

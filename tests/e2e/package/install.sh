@@ -5,8 +5,15 @@
 source "$(dirname "$0")/common.sh"
 pkg_need_root
 if dpkg-query -W -f='${Status}' brimvale 2>/dev/null | grep -q 'install ok'; then
-  pkg_log "FAIL: brimvale is already installed here; the tests would replace it (apt-get purge brimvale first)"
-  exit 1
+  # A CI machine is a test machine: a package there is one that an
+  # interrupted run left behind. Anywhere else it may be an operator's.
+  if [ "${CI:-}" = true ]; then
+    pkg_log "brimvale left installed by an interrupted run: purging it first"
+    as_root apt-get purge -y -qq brimvale >/dev/null
+  else
+    pkg_log "FAIL: brimvale is already installed here; the tests would replace it (apt-get purge brimvale first)"
+    exit 1
+  fi
 fi
 rm -rf "$PKG_DIR"
 mkdir -p "$PKG_STATE"
