@@ -42,6 +42,12 @@
 #        their own target; every picture is also built by `brimvale_art_all`
 #        (part of ALL).
 #
+# Dense monitors: the program scales a monitor of 2560x1440 and more by a
+# factor f from a short list, which always leaves the 1280x1024 layout; so
+# every picture of FORM.D is also rendered f times denser, under the same
+# name, into FORM.D@<f>/ (BRIMVALE_DENSE_FACTORS and _FOLDERS, which must
+# match the program's list in src/shell/display_scale.cpp).
+#
 # The rendered PNG/BMP of each layout is kept in ${CMAKE_BINARY_DIR}/art/FORM.<L>/
 # for looking at (tools/artrender/contact-sheets.sh). Without the picture-file
 # writer bpfpack, only those are made.
@@ -59,6 +65,8 @@ set(BRIMVALE_LAYOUT_HEIGHTS 600 768 900 1024)
 # layout's size plus an even margin each way, so that centring leaves the
 # design area on whole pixels.
 set(BRIMVALE_FULLSCREEN_SIZES 1280x768 1536x960 1800x1024 1920x1200)
+set(BRIMVALE_DENSE_FACTORS 1.3333333333333333 1.5 2 2.6666666666666667)
+set(BRIMVALE_DENSE_FOLDERS FORM.D@1.33x FORM.D@1.5x FORM.D@2x FORM.D@2.67x)
 
 if(NOT TARGET brimvale_art_all)
   add_custom_target(brimvale_art_all ALL)
@@ -112,14 +120,33 @@ function(brimvale_art)
   endif()
 
   get_filename_component(_stem "${A_NAME}" NAME_WE)
+  # One render per layout, then layout D again at each dense factor.
+  set(_variants 0 1 2 3)
+  list(LENGTH BRIMVALE_DENSE_FACTORS _nd)
+  if(_nd GREATER 0)
+    math(EXPR _last "${_nd} - 1")
+    foreach(_k RANGE ${_last})
+      list(APPEND _variants "3:${_k}")
+    endforeach()
+  endif()
   set(_outputs)
-  foreach(_i RANGE 3)
+  foreach(_v IN LISTS _variants)
+    string(REPLACE ":" ";" _vk "${_v}")
+    list(GET _vk 0 _i)
     list(GET BRIMVALE_LAYOUT_LETTERS ${_i} _l)
     list(GET BRIMVALE_LAYOUT_SCALES ${_i} _s)
     list(GET BRIMVALE_LAYOUT_HEIGHTS ${_i} _h)
     list(GET BRIMVALE_FULLSCREEN_SIZES ${_i} _fs)
     list(GET BRIMVALE_LAYOUT_WIDTHS ${_i} _w)
+    set(_folder "FORM.${_l}")
     set(_geometry --scale ${_s})
+    list(LENGTH _vk _vn)
+    if(_vn EQUAL 2)
+      list(GET _vk 1 _k)
+      list(GET BRIMVALE_DENSE_FACTORS ${_k} _density)
+      list(GET BRIMVALE_DENSE_FOLDERS ${_k} _folder)
+      list(APPEND _geometry --density ${_density})
+    endif()
     if(A_FULLSCREEN)
       if(A_ANCHOR STREQUAL "TOP")
         set(_anchor top)
@@ -130,7 +157,7 @@ function(brimvale_art)
       endif()
       list(APPEND _geometry --page-size ${_fs} --layout-size ${_w}x${_h} --anchor ${_anchor})
     endif()
-    set(_render_dir "${CMAKE_BINARY_DIR}/art/FORM.${_l}")
+    set(_render_dir "${CMAKE_BINARY_DIR}/art/${_folder}")
     set(_rendered "${_render_dir}/${_stem}.${_ext}")
     set(_commands
       COMMAND ${CMAKE_COMMAND} -E make_directory "${_render_dir}"
@@ -138,16 +165,16 @@ function(brimvale_art)
     set(_produced "${_rendered}")
     set(_depends "${_svg}" artrender)
     if(TARGET bpfpack)
-      set(_packed "${BRIMVALE_PROGRAM_DIR}/FORM.${_l}/${A_NAME}")
+      set(_packed "${BRIMVALE_PROGRAM_DIR}/${_folder}/${A_NAME}")
       list(APPEND _commands
-        COMMAND ${CMAKE_COMMAND} -E make_directory "${BRIMVALE_PROGRAM_DIR}/FORM.${_l}"
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${BRIMVALE_PROGRAM_DIR}/${_folder}"
         COMMAND $<TARGET_FILE:bpfpack> pack "${_rendered}" "${_packed}")
       list(APPEND _produced "${_packed}")
       list(APPEND _depends bpfpack)
     endif()
     add_custom_command(OUTPUT ${_produced} ${_commands}
       DEPENDS ${_depends}
-      COMMENT "Art ${A_NAME} for FORM.${_l}"
+      COMMENT "Art ${A_NAME} for ${_folder}"
       VERBATIM)
     list(APPEND _outputs ${_produced})
   endforeach()

@@ -6,6 +6,7 @@
 # Under the prefix:
 #   lib/brimvale/             the program folder as one unit: brimvale,
 #                             soundsetup, Tickets.dbs, FORM.A/ ... FORM.D/
+#                             and FORM.D@<f>x/ (dense monitors)
 #                             (the program finds its bank and layouts beside
 #                             its own executable)
 #   bin/brimvale, bin/soundsetup        links into the program folder

@@ -13,7 +13,7 @@ PKGS=(
   libpng-dev zlib1g-dev
   libsqlcipher-dev sqlcipher
   libasound2-dev
-  libx11-dev libxss-dev libxfixes-dev
+  libx11-dev libxss-dev libxfixes-dev libxrandr-dev
   fonts-liberation2
   xvfb openbox xdotool wmctrl xclip x11-utils imagemagick librsvg2-bin
   libgtest-dev libgmock-dev googletest libbenchmark-dev valgrind

@@ -1,12 +1,22 @@
 #include "assets/picclip.h"
 
 #include <QPainter>
+#include <cmath>
 
 TPicClip::TPicClip(QObject* parent) : QObject(parent) {
   picture_.SetOnChange([this] {
     maskColor_ = picture_.Kind() == PictureKind::Bitmap ? picture_.TransparentColor() : QColor(128, 128, 0);
   });
 }
+
+namespace {
+int LogicalOf(int pixels, double ratio) {
+  return ratio == 1.0 ? pixels : static_cast<int>(std::lround(pixels / ratio));
+}
+}  // namespace
+
+int TPicClip::CellWidth() const { return LogicalOf(CellPixelWidth(), picture_.Ratio()); }
+int TPicClip::CellHeight() const { return LogicalOf(CellPixelHeight(), picture_.Ratio()); }
 
 bool TPicClip::GetCell(int col, int row, TPicture& out) const {
   if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return false;
@@ -15,7 +25,7 @@ bool TPicClip::GetCell(int col, int row, TPicture& out) const {
 
 bool TPicClip::GetCellByIndex(int index, TPicture& out) const {
   if (picture_.IsEmpty() || index < 0 || index >= CellCount()) return false;
-  const int cw = CellWidth(), ch = CellHeight();
+  const int cw = CellPixelWidth(), ch = CellPixelHeight();
   if (cw <= 0 || ch <= 0) return false;
   const int x = (index % cols_) * cw;
   const int y = (index / cols_) * ch;
@@ -27,7 +37,8 @@ bool TPicClip::GetCellByIndex(int index, TPicture& out) const {
     cell = QImage(cw, ch, QImage::Format_RGB32);
     cell.fill(QColor(192, 192, 192));
     QPainter p(&cell);
-    p.drawImage(-x, -y, picture_.Image());
+    // Pixel for pixel, whatever the picture's ratio.
+    p.drawImage(QRect(0, 0, cw, ch), picture_.Image(), QRect(x, y, cw, ch));
   }
   if (cell.isNull()) return false;
   if (masked_) {
@@ -39,6 +50,7 @@ bool TPicClip::GetCellByIndex(int index, TPicture& out) const {
         if ((line[j] & 0x00FFFFFFu) == key) line[j] = 0;
     }
   }
+  cell.setDevicePixelRatio(picture_.Ratio());
   out.SetBitmap(cell);
   return true;
 }

@@ -30,8 +30,12 @@ class TPicClip : public QObject {
   QColor MaskColor() const { return maskColor_; }
   void SetMaskColor(const QColor& c) { maskColor_ = c; }
 
-  int CellWidth() const { return picture_.Width() / cols_; }
-  int CellHeight() const { return picture_.Height() / rows_; }
+  // A cell's size in logical pixels (see TPicture::Width); a picture drawn
+  // for a dense monitor is cut in its own pixels.
+  int CellWidth() const;
+  int CellHeight() const;
+  int CellPixelWidth() const { return picture_.PixelWidth() / cols_; }
+  int CellPixelHeight() const { return picture_.PixelHeight() / rows_; }
   int CellCount() const { return cols_ * rows_; }
 
   // The cell at column col and row row, both from 0 (index row * Cols +

@@ -1,5 +1,7 @@
 #include "assets/picture.h"
 
+#include <cmath>
+
 TPicture::TPicture(const TPicture& o) : kind_(o.kind_), image_(o.image_), colorType_(o.colorType_) {}
 
 TPicture& TPicture::operator=(const TPicture& o) {
@@ -52,6 +54,19 @@ void TPicture::Assign(const TPicture* other) {
     return;
   }
   *this = *other;
+}
+
+int TPicture::Logical(int pixels) const {
+  const double r = image_.devicePixelRatio();
+  // A picture drawn r times denser has round(w x r) pixels for w logical
+  // ones: dividing back is off by less than half a pixel, never a tie.
+  return r == 1.0 ? pixels : static_cast<int>(std::lround(pixels / r));
+}
+
+void TPicture::SetRatio(double ratio) {
+  if (image_.isNull() || !(ratio > 0) || ratio == image_.devicePixelRatio()) return;
+  image_.setDevicePixelRatio(ratio);
+  Changed();
 }
 
 void TPicture::Changed() {

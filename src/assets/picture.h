@@ -20,8 +20,21 @@ class TPicture {
 
   PictureKind Kind() const { return kind_; }
   bool IsEmpty() const { return kind_ == PictureKind::None || image_.isNull(); }
-  int Width() const { return IsEmpty() ? 0 : image_.width(); }
-  int Height() const { return IsEmpty() ? 0 : image_.height(); }
+  // The size the screens lay the picture out at, in logical pixels: its
+  // pixels divided by Ratio(), rounded.
+  int Width() const { return IsEmpty() ? 0 : Logical(image_.width()); }
+  int Height() const { return IsEmpty() ? 0 : Logical(image_.height()); }
+  // Its own pixels, for cutting it up.
+  int PixelWidth() const { return IsEmpty() ? 0 : image_.width(); }
+  int PixelHeight() const { return IsEmpty() ? 0 : image_.height(); }
+
+  // Device pixels to each logical pixel: 1, or more for a picture drawn
+  // for a dense monitor. It travels with the image (its device pixel
+  // ratio), so that the image is drawn at its logical size and 1:1 on the
+  // device. Set it after loading such a picture; it lasts until the next
+  // change of content.
+  double Ratio() const { return image_.isNull() ? 1.0 : image_.devicePixelRatio(); }
+  void SetRatio(double ratio);
 
   // PNG colour type of the source file (0 grey, 2 RGB, 3 palette, 4 grey
   // with alpha, 6 RGB with alpha); -1 for a bitmap or an empty picture.
@@ -30,7 +43,8 @@ class TPicture {
   // palette entry or colour decoded to alpha).
   bool HasAlpha() const { return !IsEmpty() && image_.hasAlphaChannel(); }
 
-  // The decoded pixels: ARGB32 (premultiplied only if set so) or RGB32.
+  // The decoded pixels: ARGB32 (premultiplied only if set so) or RGB32,
+  // carrying Ratio() as their device pixel ratio.
   const QImage& Image() const { return image_; }
   QImage ToImage() const { return image_; }
   QPixmap ToPixmap() const { return IsEmpty() ? QPixmap() : QPixmap::fromImage(image_); }
@@ -50,6 +64,7 @@ class TPicture {
 
  private:
   void Changed();
+  int Logical(int pixels) const;
   PictureKind kind_ = PictureKind::None;
   QImage image_;
   int colorType_ = -1;

@@ -45,6 +45,8 @@ void TPNGCells::MakeCells() {
           auto* out = reinterpret_cast<QRgb*>(cell.scanLine(i));
           for (int j = 0; j < cw; ++j) out[j] = keepAlpha ? in[j] : (in[j] | 0xFF000000u);
         }
+        // A strip drawn for a dense monitor gives cells drawn for it.
+        cell.setDevicePixelRatio(src.devicePixelRatio());
         auto pic = std::make_unique<TPicture>();
         pic->SetPng(cell, keepAlpha ? 6 : 2);
         cells_.push_back(std::move(pic));

@@ -6,6 +6,7 @@
 #include "controls/image.h"
 #include "shell/app.h"
 #include "shell/layout.h"
+#include "shell/layout_pictures.h"
 #include "ticket/ticket_state.h"
 
 namespace screens {
@@ -16,13 +17,13 @@ void ReportReadError(const QString& fileName) {
 }
 
 bool LoadImage(TImage* image, const QString& fileName, bool report) {
-  const bool ok = LoadPictureFile(image->Picture(), LayoutFile(fileName), PictureKey);
+  const bool ok = LoadLayoutPicture(image->Picture(), fileName);
   if (!ok && report) ReportReadError(fileName);
   return ok;
 }
 
 bool LoadStrip(TPNGCells* cells, const QString& fileName) {
-  if (LoadPngFile(cells->PNG(), LayoutFile(fileName), PictureKey)) {
+  if (LoadLayoutPng(cells->PNG(), fileName)) {
     cells->MakeCells();
     return true;
   }

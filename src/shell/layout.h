@@ -17,6 +17,10 @@ struct LayoutValues {
   uint8_t LayoutIndex = 0;
   int32_t TicketFontHeight = 0;   // negative: character height in pixels
   int32_t ResultsFontHeight = 0;
+  // On a dense monitor, the folder beside LayoutFolder with the same
+  // pictures drawn DenseRatio times denser ("FORM.D@2x/"); empty otherwise.
+  QString DenseLayoutFolder;
+  double DenseRatio = 1.0;
 };
 
 // The process-wide values. Tests set them directly.

@@ -18,9 +18,12 @@
 #include "screens/form_menu.h"
 #include "shell/errors.h"
 #include "shell/form_main.h"
+#include "shell/display_scale.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"
+#include "shell/layout_pictures.h"
 #include "shell/termination.h"
+#include "platform/x11_monitor.h"
 #include "platform/audio.h"
 #include "platform/speaker.h"
 #include "sound/audio_alsa.h"
@@ -129,8 +132,10 @@ int RunBrimvale(int argc, char** argv) {
   Layout().ProgramFolder = ProgramFolderRule(OwnExecutablePath(), QLatin1Char('/'));
   if (!Layout().ProgramFolder.isEmpty()) QDir::setCurrent(Layout().ProgramFolder);
 
-  // 6. Device pixels: the layouts are pixel-exact.
-  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  // 6. The layouts are pixel-exact: in device pixels, or on a dense X
+  //    monitor in logical pixels of a factor picked from its size.
+  const bool onX = !KeepsPlatformChoice() || qgetenv("QT_QPA_PLATFORM").startsWith("xcb");
+  SetToolkitScale(ToolkitScaleFor(onX ? platform::PrimaryMonitorFromX11() : std::nullopt));
   // The platform goes on the command line, not into the environment, so
   // that programs started from here keep the session's own choice.
   static char platformOption[] = "-platform";
@@ -167,6 +172,7 @@ int RunBrimvale(int argc, char** argv) {
   }
   // 8.
   Layout().LayoutScale = Layout().LayoutWidth / 800.0;
+  UseDensePictures(Layout(), PictureFactorFor(ToolkitPixelRatio()));
 
   // 9. The windows, in their order.
   auto* formMain = new TFormMain;

@@ -15,6 +15,7 @@
 #include "shell/fpagecontrol.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"
+#include "shell/layout_pictures.h"
 #include "sound/signals.h"
 
 namespace {
@@ -208,14 +209,14 @@ void TFormTicket::ReportError(const QString& message, bool closeAfter) {
 }
 
 bool TFormTicket::LoadOrReport(TImage* image, const QString& name, bool closeAfter) {
-  if (LoadPictureFile(image->Picture(), LayoutFile(name), PictureKey)) return true;
+  if (LoadLayoutPicture(image->Picture(), name)) return true;
   ReportError(kReadError + name, closeAfter);
   return false;
 }
 
 bool TFormTicket::LoadQuestionPicture(TImage* image, const QString& name) {
   const QString file = name + QStringLiteral(".BPF");
-  if (IsPlainFileName(name) && LoadPictureFile(image->Picture(), LayoutFile(file), PictureKey)) return true;
+  if (IsPlainFileName(name) && LoadLayoutPicture(image->Picture(), file)) return true;
   // Another question's picture must not stand in for the missing one.
   image->Picture().Clear();
   ReportError(kReadError + file, false);
@@ -223,7 +224,7 @@ bool TFormTicket::LoadQuestionPicture(TImage* image, const QString& name) {
 }
 
 static bool LoadStrip(TPNGCells* strip, const QString& name) {
-  if (!LoadPngFile(strip->PNG(), LayoutFile(name), PictureKey)) return false;
+  if (!LoadLayoutPng(strip->PNG(), name)) return false;
   strip->MakeCells();
   return true;
 }
@@ -309,16 +310,21 @@ void TFormTicket::LayoutTicket() {
   // 11
   PicClipTimer->SetCols(13);
   PicClipTimer->SetRows(1);
-  if (!LoadPictureFile(PicClipTimer->Picture(), LayoutFile(QStringLiteral("DIGTM.BPF")), PictureKey))
+  if (!LoadLayoutPicture(PicClipTimer->Picture(), QStringLiteral("DIGTM.BPF")))
     ReportError(kReadError + QStringLiteral("DIGTM.BPF"), true);
   {
     const int w = 5 * PicClipTimer->CellWidth() + 8;
     const int h = PicClipTimer->CellHeight();
     Img_TimeData->SetAutoSize(false);
     Img_TimeData->SetBounds(Img_ClockBG->x() + R(40), Img_TaskText->y() + Img_TaskText->height() / 2 - h / 2, w, h);
-    clockImage_ = h > 0 ? QImage(w, h, QImage::Format_ARGB32_Premultiplied) : QImage();
+    // The digits are drawn in the clip's own pixels, which are denser than
+    // logical ones on a dense monitor.
+    const double ratio = PicClipTimer->Picture().Ratio();
+    const int pw = 5 * PicClipTimer->CellPixelWidth() + RoundHalfEven(8 * ratio);
+    const int ph = PicClipTimer->CellPixelHeight();
+    clockImage_ = ph > 0 ? QImage(pw, ph, QImage::Format_ARGB32_Premultiplied) : QImage();
     if (!clockImage_.isNull()) clockImage_.fill(Qt::transparent);
-    Img_TimeData->Picture().SetBitmap(clockImage_);
+    ShowClockImage();
   }
   // 12
   ResetClock();
@@ -353,7 +359,7 @@ void TFormTicket::LayoutTicket() {
   PicClip_AniCursor->SetCols(kArrowFrames);
   PicClip_AniCursor->SetRows(1);
   PicClip_AniCursor->SetMasked(false);
-  if (!LoadPictureFile(PicClip_AniCursor->Picture(), LayoutFile(QStringLiteral("ANICUR.BPF")), PictureKey))
+  if (!LoadLayoutPicture(PicClip_AniCursor->Picture(), QStringLiteral("ANICUR.BPF")))
     ReportError(kReadError + QStringLiteral("ANICUR.BPF"), true);
   ImageMouse_VarCurs->SetAutoSize(true);
   {
@@ -436,7 +442,7 @@ void TFormTicket::LayoutTicket() {
 bool TFormTicket::LoadQuestionButtons() {
   PNGCells_QButton->SetCols(12);
   PNGCells_QButton->SetRows(4);
-  if (LoadPngFile(PNGCells_QButton->PNG(), LayoutFile(QStringLiteral("QBD.BPF")), PictureKey)) {
+  if (LoadLayoutPng(PNGCells_QButton->PNG(), QStringLiteral("QBD.BPF"))) {
     PNGCells_QButton->MakeCells();
     return true;
   }
@@ -1030,7 +1036,7 @@ void TFormTicket::HandleKeyDown(uint16_t key) {
 
 void TFormTicket::DrawClock(const QString& text) {
   if (text.size() != 5 || clockImage_.isNull()) return;
-  const int cw = PicClipTimer->CellWidth();
+  const int cw = PicClipTimer->CellPixelWidth();
   {
     QPainter p(&clockImage_);
     for (int i = 0; i < 5; ++i) {
@@ -1041,10 +1047,17 @@ void TFormTicket::DrawClock(const QString& text) {
       p.setCompositionMode(QPainter::CompositionMode_Source);
       p.fillRect(place, Qt::transparent);
       p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-      p.drawImage(place.topLeft(), cell.Image());
+      // Pixel for pixel, whatever the cell's ratio.
+      p.drawImage(QRect(place.topLeft(), cell.Image().size()), cell.Image(), cell.Image().rect());
     }
   }
-  Img_TimeData->Picture().SetBitmap(clockImage_);
+  ShowClockImage();
+}
+
+void TFormTicket::ShowClockImage() {
+  QImage shown = clockImage_;
+  shown.setDevicePixelRatio(PicClipTimer->Picture().Ratio());
+  Img_TimeData->Picture().SetBitmap(shown);
 }
 
 void TFormTicket::ResetClock() {

@@ -83,6 +83,8 @@ class TFormTicket : public TScreenForm {
 
   // The clock.
   void DrawClock(const QString& text);
+  // Hands the drawn clock to Img_TimeData at the digits' ratio.
+  void ShowClockImage();
   void ResetClock();
 
   // Handlers.

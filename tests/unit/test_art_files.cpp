@@ -6,9 +6,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <ostream>
@@ -16,6 +18,7 @@
 #include "assets/picclip.h"
 #include "assets/picturefile.h"
 #include "assets/pngcells.h"
+#include "shell/display_scale.h"
 #include "shell/layout.h"
 
 // Readable sizes in failure messages.
@@ -381,6 +384,143 @@ TEST_P(MonitorArt, FullScreenPicturesCoverTheMonitorAndKeepTheirPlaces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CommonMonitors, MonitorArt, ::testing::ValuesIn(kMonitors), [](const auto& info) {
+  return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+});
+
+
+// Dense monitors: every picture of FORM.D has a copy for each factor, drawn
+// f times denser. Given its ratio, it lays out at the plain copy's size (per
+// cell for strips and clips, which are cut in their own pixels), and shrunk
+// back it is the same drawing.
+
+struct DenseCase {
+  ScaleFactor factor;
+  const char* folder;
+};
+const DenseCase kDense[] = {{{4, 3}, "FORM.D@1.33x"}, {{3, 2}, "FORM.D@1.5x"}, {{2, 1}, "FORM.D@2x"}, {{8, 3}, "FORM.D@2.67x"}};
+void PrintTo(const DenseCase& d, std::ostream* os) { *os << d.folder; }
+
+// Mean difference per channel (0..255) between two images of one size.
+double MeanDifference(const QImage& a, const QImage& b) {
+  const QImage x = a.convertToFormat(QImage::Format_ARGB32), y = b.convertToFormat(QImage::Format_ARGB32);
+  double sum = 0;
+  for (int j = 0; j < x.height(); ++j) {
+    const QRgb* lx = reinterpret_cast<const QRgb*>(x.constScanLine(j));
+    const QRgb* ly = reinterpret_cast<const QRgb*>(y.constScanLine(j));
+    for (int i = 0; i < x.width(); ++i) {
+      const QRgb p = lx[i], q = ly[i];
+      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) +
+             std::abs(qAlpha(p) - qAlpha(q));
+    }
+  }
+  return sum / (4.0 * x.width() * x.height());
+}
+
+class DenseArt : public ::testing::TestWithParam<DenseCase> {
+ protected:
+  void SetUp() override { ASSERT_FALSE(ProgramDir().isEmpty()) << "BRIMVALE_PROGRAM_DIR is not set"; }
+};
+
+TEST_P(DenseArt, EveryPictureIsItsPlainCopyDrawnDenser) {
+  const DenseCase& d = GetParam();
+  const double f = d.factor.Value();
+  // The program's own list names this folder.
+  EXPECT_EQ(d.factor.DenseFolder(QStringLiteral("FORM.D/")), QLatin1String(d.folder) + QLatin1Char('/'));
+  const QString plainDir = ProgramDir() + QStringLiteral("/FORM.D/");
+  const QString denseDir = ProgramDir() + QLatin1Char('/') + QLatin1String(d.folder) + QLatin1Char('/');
+  const QStringList plainFiles = QDir(plainDir).entryList({QStringLiteral("*.BPF")}, QDir::Files);
+  ASSERT_FALSE(plainFiles.isEmpty());
+  EXPECT_EQ(QDir(denseDir).entryList({QStringLiteral("*.BPF")}, QDir::Files), plainFiles);
+  for (const QString& name : plainFiles) {
+    const std::string where = std::string(d.folder) + "/" + name.toStdString();
+    int cols = 1, rows = 1;
+    for (const ScreenFile& sf : kScreenFiles)
+      if (QLatin1String(sf.name) == name) cols = sf.cols, rows = sf.rows;
+    TPicture plain, dense;
+    ASSERT_TRUE(LoadPictureFile(plain, plainDir + name, PictureKey)) << where;
+    ASSERT_TRUE(LoadPictureFile(dense, denseDir + name, PictureKey)) << where;
+    EXPECT_EQ(dense.Kind(), plain.Kind()) << where;
+    const int cw = plain.Width() / cols, ch = plain.Height() / rows;
+    const int dw = RoundHalfEven(cw * f), dh = RoundHalfEven(ch * f);
+    EXPECT_EQ(QSize(dense.PixelWidth(), dense.PixelHeight()), QSize(dw * cols, dh * rows)) << where;
+    dense.SetRatio(f);
+    if (cols == 1 && rows == 1) EXPECT_EQ(Size(dense), Size(plain)) << where;
+    // Shrunk back, cell by cell, it is the plain drawing: at most 4 levels
+    // of difference on average here, where a strip cut at the wrong cells
+    // is 10 to 25 off. (The full-screen pictures' places are checked to
+    // the pixel below.)
+    QImage shrunk(plain.PixelWidth(), plain.PixelHeight(), QImage::Format_ARGB32);
+    {
+      QPainter painter(&shrunk);
+      painter.setCompositionMode(QPainter::CompositionMode_Source);
+      for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < rows; ++r) {
+          QImage cell = dense.Image().copy(c * dw, r * dh, dw, dh).scaled(cw, ch, Qt::IgnoreAspectRatio,
+                                                                         Qt::SmoothTransformation);
+          cell.setDevicePixelRatio(1.0);
+          painter.drawImage(c * cw, r * ch, cell);
+        }
+    }
+    EXPECT_LT(MeanDifference(shrunk, plain.Image()), 6.0) << where;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Factors, DenseArt, ::testing::ValuesIn(kDense),
+                         [](const auto& info) { return std::to_string(info.param.factor.num) + "_" +
+                                                       std::to_string(info.param.factor.den); });
+
+// Dense monitors as the program meets them: the factor it picks, the
+// logical monitor, the 1280x1024 layout on it, and the full-screen pictures
+// of the factor's folder, centred at their logical size, cover the monitor
+// and keep the design area where the controls go. (Like a 2560x1080
+// monitor at 1:1, a 3440x1440 one is wider than the pictures' scene.)
+const Monitor kDenseMonitors[] = {{2560, 1440}, {2560, 1600}, {2880, 1800}, {3840, 2160},
+                                  {3840, 2400}, {2560, 2048}, {5120, 2880}};
+
+class DenseMonitorArt : public ::testing::TestWithParam<Monitor> {};
+
+TEST_P(DenseMonitorArt, FullScreenPicturesCoverTheLogicalMonitorAndKeepTheirPlaces) {
+  ASSERT_FALSE(ProgramDir().isEmpty()) << "BRIMVALE_PROGRAM_DIR is not set";
+  const Monitor& m = GetParam();
+  const ScaleFactor f = ChooseScaleFactor(m.width, m.height);
+  ASSERT_GT(f.Value(), 1.0);
+  const double r = f.Value();
+  platform::MonitorInfo logical;
+  logical.width = m.width * f.den / f.num;
+  logical.height = m.height * f.den / f.num;
+  logical.primary = true;
+  LayoutValues v;
+  ASSERT_TRUE(ChooseLayout({logical}, v));
+  ASSERT_EQ(v.LayoutFolder, QStringLiteral("FORM.D/"));
+  const LayoutCase& l = kLayouts[3];
+  const int SW = v.MonitorWidth, SH = v.MonitorHeight;
+  const QString folder = ProgramDir() + QLatin1Char('/') + f.DenseFolder(v.LayoutFolder);
+  for (const char* name : {"StartPic.BPF", "BGRND.BPF", "FINISH.BPF"}) {
+    TPicture p;
+    ASSERT_TRUE(LoadPictureFile(p, folder + QLatin1String(name), PictureKey)) << name;
+    p.SetRatio(r);
+    const QImage img = p.Image().convertToFormat(QImage::Format_ARGB32);
+    const int left = SW / 2 - p.Width() / 2, top = SH / 2 - p.Height() / 2;
+    // The picture's device pixels from where the toolkit puts its corner.
+    const int dl = static_cast<int>(std::floor(left * r + 0.5)), dt = static_cast<int>(std::floor(top * r + 0.5));
+    EXPECT_LE(dl, 0) << name;
+    EXPECT_LE(dt, 0) << name;
+    EXPECT_GE(dl + img.width(), m.width) << name;
+    EXPECT_GE(dt + img.height(), m.height) << name;
+    for (const Landmark& mark : kLandmarks) {
+      if (QLatin1String(mark.file) != QLatin1String(name)) continue;
+      const int sx = v.LayoutOriginX + Px(l, mark.x);
+      const int sy = mark.anchor == Anchor::LayoutTop ? v.LayoutOriginY + Px(l, mark.y) : SH / 2 + Px(l, mark.y - 300);
+      const int px = static_cast<int>(std::floor(sx * r + 0.5)) - dl, py = static_cast<int>(std::floor(sy * r + 0.5)) - dt;
+      ASSERT_TRUE(img.rect().contains(px, py)) << name << " " << mark.what;
+      const QRgb got = img.pixel(px, py);
+      EXPECT_TRUE(Near(got, mark.colour)) << name << ": the " << mark.what << " is not at design " << mark.x << ","
+                                          << mark.y << " (found #" << std::hex << (got & 0xffffff) << ")";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DenseMonitors, DenseMonitorArt, ::testing::ValuesIn(kDenseMonitors), [](const auto& info) {
   return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
 });
 

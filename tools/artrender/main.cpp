@@ -3,7 +3,7 @@
 //   artrender --rsvg <rsvg-convert> --svg <in.svg> --out <out.png|out.bmp>
 //             --scale <s> [--grid <cols> <rows>]
 //             [--page-size <w>x<h> --layout-size <w>x<h> [--anchor center|top]]
-//             [--matte <#rrggbb>] [--key <#rrggbb>]
+//             [--matte <#rrggbb>] [--key <#rrggbb>] [--density <f>]
 //
 // Sizes. The SVG's own width and height are design units of the 800-wide
 // layout. A cell of the grid (the whole picture without --grid) becomes
@@ -26,6 +26,14 @@
 // The picture and the layout must differ by even numbers of pixels, so that
 // the screens' "div 2" centring puts the design area exactly on the pixels
 // where they place their controls.
+//
+// Dense monitors (--density f): the same picture for a monitor with f device
+// pixels to each layout pixel. Every size above is worked out at scale s
+// first and then multiplied by f and rounded (per cell for a strip), so the
+// picture is round(w x f) x round(h x f) device pixels for the w x h layout
+// pixels of its plain copy: divided by f and rounded, that gives back w x h
+// exactly (the error is at most half a pixel divided by f), which is the
+// size the screens lay the picture out at.
 //
 // BMP output is 24-bit: transparent pixels become the --key colour (when
 // given), the rest is laid over the --matte colour (white by default), so
@@ -52,6 +60,7 @@ namespace {
 struct Options {
   QString rsvg, svg, out;
   double scale = 0;
+  double density = 1;
   int cols = 1, rows = 1;
   QSize page;  // empty: not full-screen
   QSize layout;
@@ -181,6 +190,7 @@ Options ParseArgs(const QStringList& a) {
     else if (k == QLatin1String("--svg")) { need(i, 1); o.svg = a[++i]; }
     else if (k == QLatin1String("--out")) { need(i, 1); o.out = a[++i]; }
     else if (k == QLatin1String("--scale")) { need(i, 1); o.scale = a[++i].toDouble(); }
+    else if (k == QLatin1String("--density")) { need(i, 1); o.density = a[++i].toDouble(); }
     else if (k == QLatin1String("--grid")) { need(i, 2); o.cols = a[++i].toInt(); o.rows = a[++i].toInt(); }
     else if (k == QLatin1String("--page-size")) { need(i, 1); o.page = ParseSize(a[i], a[i + 1]); ++i; }
     else if (k == QLatin1String("--layout-size")) { need(i, 1); o.layout = ParseSize(a[i], a[i + 1]); ++i; }
@@ -196,6 +206,7 @@ Options ParseArgs(const QStringList& a) {
   }
   if (o.rsvg.isEmpty() || o.svg.isEmpty() || o.out.isEmpty()) Fail(QStringLiteral("--rsvg, --svg and --out are required"));
   if (!(o.scale > 0)) Fail(QStringLiteral("--scale must be positive"));
+  if (!(o.density >= 1) || o.density > 4) Fail(QStringLiteral("--density takes 1 to 4"));
   if (o.cols < 1 || o.rows < 1 || o.cols > 64 || o.rows > 64) Fail(QStringLiteral("--grid takes 1..64 columns and rows"));
   if (o.page.isValid() && (o.cols != 1 || o.rows != 1)) Fail(QStringLiteral("a full-screen picture has no grid"));
   if (o.page.isValid() != o.layout.isValid()) Fail(QStringLiteral("--page-size and --layout-size go together"));
@@ -238,16 +249,19 @@ int main(int argc, char** argv) {
                .arg(o.page.width())
                .arg(o.page.height())
                .arg(Num(s), Num(band.left()), Num(band.right()), Num(band.top()), Num(band.bottom())));
-    // Where the canvas's top-left corner lands on the page, in pixels.
-    const double left = -(band.left() - box.left()) * s, top = -(band.top() - box.top()) * s;
-    geometry << QStringLiteral("--zoom") << Num(s) << QStringLiteral("--page-width") << QString::number(o.page.width())
-             << QStringLiteral("--page-height") << QString::number(o.page.height())
+    // Where the canvas's top-left corner lands on the page, in device
+    // pixels; the band is the same one the plain copy shows, f times denser.
+    const double f = o.density, zoom = s * f;
+    size = QSize(RoundHalfEven(o.page.width() * f), RoundHalfEven(o.page.height() * f));
+    const double left = -(band.left() - box.left()) * zoom, top = -(band.top() - box.top()) * zoom;
+    geometry << QStringLiteral("--zoom") << Num(zoom) << QStringLiteral("--page-width") << QString::number(size.width())
+             << QStringLiteral("--page-height") << QString::number(size.height())
              << (QStringLiteral("--left=") + Num(left)) << (QStringLiteral("--top=") + Num(top));
-    size = o.page;
   } else {
     const double cw = design.width() / o.cols, ch = design.height() / o.rows;
-    const int pcw = RoundHalfEven(cw * o.scale), pch = RoundHalfEven(ch * o.scale);
-    if (pcw < 1 || pch < 1) Fail(QStringLiteral("%1: a cell would be empty").arg(o.svg));
+    const int lcw = RoundHalfEven(cw * o.scale), lch = RoundHalfEven(ch * o.scale);
+    if (lcw < 1 || lch < 1) Fail(QStringLiteral("%1: a cell would be empty").arg(o.svg));
+    const int pcw = RoundHalfEven(lcw * o.density), pch = RoundHalfEven(lch * o.density);
     // Scaled per axis so that a design cell maps exactly onto its whole
     // pixels: no half-covered edge row, every cell boundary on a pixel.
     size = QSize(pcw * o.cols, pch * o.rows);

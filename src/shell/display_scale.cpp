@@ -1,0 +1,81 @@
+#include "shell/display_scale.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QtGlobal>
+
+namespace {
+struct ListedFactor {
+  ScaleFactor factor;
+  const char* suffix;  // of the picture folder
+};
+const ListedFactor kListed[] = {
+    {{1, 1}, ""}, {{4, 3}, "@1.33x"}, {{3, 2}, "@1.5x"}, {{2, 1}, "@2x"}, {{8, 3}, "@2.67x"},
+};
+
+// The logical monitor w/f x h/f holds at least minW x minH, in whole
+// numbers: w * den >= minW * num.
+bool Holds(long long w, long long h, const ScaleFactor& f, long long minW, long long minH) {
+  return w * f.den >= minW * f.num && h * f.den >= minH * f.num;
+}
+}  // namespace
+
+QString ScaleFactor::DenseFolder(const QString& layoutFolder) const {
+  for (const ListedFactor& l : kListed) {
+    if (!(l.factor == *this) || l.suffix[0] == '\0') continue;
+    QString base = layoutFolder;
+    const bool slash = base.endsWith(QLatin1Char('/'));
+    if (slash) base.chop(1);
+    return base + QLatin1String(l.suffix) + (slash ? QStringLiteral("/") : QString());
+  }
+  return {};
+}
+
+const std::vector<ScaleFactor>& ScaleFactors() {
+  static const std::vector<ScaleFactor> list = [] {
+    std::vector<ScaleFactor> v;
+    for (const ListedFactor& l : kListed) v.push_back(l.factor);
+    return v;
+  }();
+  return list;
+}
+
+ScaleFactor ChooseScaleFactor(int width, int height) {
+  const bool wide = 3LL * width > 4LL * height;
+  const long long minW = wide ? 1920 : 1280, minH = wide ? 1080 : 1024;
+  ScaleFactor best;
+  for (const ScaleFactor& f : ScaleFactors())
+    if (Holds(width, height, f, minW, minH) && f.Value() > best.Value()) best = f;
+  return best;
+}
+
+ScaleFactor PictureFactorFor(double ratio) {
+  const std::vector<ScaleFactor>& list = ScaleFactors();
+  if (!(ratio > 1.0 + 1e-6)) return list.front();
+  for (const ScaleFactor& f : list)
+    if (f.Value() >= ratio - 1e-6) return f;
+  return list.back();
+}
+
+bool ScaleForcedByEnvironment() {
+  return !qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR") || !qEnvironmentVariableIsEmpty("QT_SCREEN_SCALE_FACTORS");
+}
+
+void SetToolkitScale(ScaleFactor f) {
+  // The monitor's reported DPI must not add a factor of its own: the
+  // layouts count device pixels, or logical pixels of exactly f.
+  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+  if (f.Value() > 1.0) qputenv("QT_SCALE_FACTOR", QByteArray::number(f.Value(), 'g', 17));
+}
+
+ScaleFactor ToolkitScaleFor(const std::optional<platform::MonitorInfo>& primary) {
+  if (ScaleForcedByEnvironment() || !primary) return {};
+  return ChooseScaleFactor(primary->width, primary->height);
+}
+
+double ToolkitPixelRatio() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->devicePixelRatio() : 1.0;
+}
