@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <chrono>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -146,6 +147,31 @@ bool ReadWholeFile(const QString& path, QByteArray& block) {
   return true;
 }
 
+// Adds one load's wall time and path to the log while it is switched on.
+class LoadTiming {
+ public:
+  explicit LoadTiming(const QString& path) : path_(path), on_(PictureLoads().on) {
+    if (on_) start_ = std::chrono::steady_clock::now();
+  }
+  ~LoadTiming() {
+    if (!on_) return;
+    PictureLoadLog& log = PictureLoads();
+    log.nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count();
+    try {
+      log.paths.push_back(path_);
+    } catch (...) {
+      // The log is a measurement aid; the load itself has succeeded or not.
+    }
+  }
+  LoadTiming(const LoadTiming&) = delete;
+  LoadTiming& operator=(const LoadTiming&) = delete;
+
+ private:
+  const QString& path_;
+  bool on_;
+  std::chrono::steady_clock::time_point start_;
+};
+
 enum class Header { Unknown, Png, Bmp };
 
 Header ReadHeader(const QByteArray& block) {
@@ -203,7 +229,13 @@ bool DecodeBmp(const uint8_t* data, std::size_t size, TPicture& out) {
   return true;
 }
 
+PictureLoadLog& PictureLoads() {
+  static PictureLoadLog log;
+  return log;
+}
+
 bool LoadPictureFile(TPicture& picture, const QString& path, uint16_t key) {
+  const LoadTiming timing(path);
   try {
     QByteArray block;
     if (!ReadWholeFile(path, block)) return false;
@@ -221,6 +253,7 @@ bool LoadPictureFile(TPicture& picture, const QString& path, uint16_t key) {
 }
 
 bool LoadPngFile(TPicture& png, const QString& path, uint16_t key) {
+  const LoadTiming timing(path);
   try {
     QByteArray block;
     if (!ReadWholeFile(path, block)) return false;

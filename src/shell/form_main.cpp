@@ -22,6 +22,7 @@
 #include "shell/keys.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"
+#include "shell/startup_times.h"
 #include "sound/settings.h"
 #include "sound/signals.h"
 #include "ticket/form_ticket.h"
@@ -124,10 +125,15 @@ void TFormMain::FormShow() {
 
   // A layout may report an error that ends the program (or the system may
   // stop it while a report is open): nothing more is laid out then.
+  startup_times::Mark("layouts");
   if (logo_ && !closed_) logo_->LayoutLogo();
+  startup_times::Mark("logo-layout-end");
   if (menu_ && !closed_) menu_->LayoutMenu();
+  startup_times::Mark("menu-layout-end");
   if (finish_ && !closed_) finish_->LayoutFinish();
+  startup_times::Mark("finish-layout-end");
   if (ticket_ && !closed_) ticket_->LayoutTicket();
+  startup_times::Mark("ticket-layout-end");
   if (closed_) return;
 
   FPC_->setProperty("DoubleBuffered", true);

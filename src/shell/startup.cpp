@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTimer>
 #include <chrono>
 #include <clocale>
 #include <random>
@@ -18,6 +20,7 @@
 #include "shell/form_main.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"
+#include "shell/startup_times.h"
 #include "platform/audio.h"
 #include "platform/speaker.h"
 #include "sound/audio_alsa.h"
@@ -84,9 +87,31 @@ struct LinuxPlatform {
   }
 };
 
+// For the start-up timing: stamps the logo page's first paint, and once
+// control is back in the event loop (the painted window handed to the
+// window system) the end of the start-up.
+class FirstPaintStamp : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Paint) {
+      watched->removeEventFilter(this);
+      startup_times::Mark("logo-paint");
+      QTimer::singleShot(0, this, [] {
+        startup_times::Mark("first-paint");
+        startup_times::End();
+      });
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 int RunBrimvale(int argc, char** argv) {
+  startup_times::Begin();
   // 1. The program's texts are Russian.
   std::setlocale(LC_ALL, "");
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
@@ -94,7 +119,9 @@ int RunBrimvale(int argc, char** argv) {
   // 2. A short random pause, so that two copies started together do not
   //    both miss each other's marks.
   std::mt19937 rng(static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
+  startup_times::Mark("pause");
   std::this_thread::sleep_for(std::chrono::milliseconds(50 + std::uniform_int_distribution<int>(0, 199)(rng)));
+  startup_times::Mark("pause-end");
 
   // 3. Another copy running: end at once, silently.
   LinuxPlatform pf;
@@ -111,9 +138,12 @@ int RunBrimvale(int argc, char** argv) {
 
   // 6. Device pixels: the layouts are pixel-exact.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  startup_times::Mark("qt");
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("brimvale"));
+  startup_times::Mark("qt-end");
   pf.InstallQtServices();
+  startup_times::Mark("services-end");
 
   // 7. The layout, or the too-small branch.
   if (!ChooseLayout(pf.display->Monitors(), Layout())) {
@@ -139,9 +169,12 @@ int RunBrimvale(int argc, char** argv) {
   formMain->InstallTerminationHandlers();
   formMain->winId();
   platform::SetX11WindowClass(formMain->winId(), "TFormMain");
+  if (startup_times::On()) formLogo->installEventFilter(new FirstPaintStamp(formLogo));
+  startup_times::Mark("windows-end");
 
   // 10. The message loop; it ends when the main window has closed.
   formMain->show();
+  startup_times::Mark("show-end");
   // The first show runs the layouts; an error reported there may already
   // have closed the main window, and a loop started now would never end.
   const int status = formMain->Closed() ? 0 : QApplication::exec();
