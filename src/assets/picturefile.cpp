@@ -8,8 +8,10 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <png.h>
+#include <sys/resource.h>
 
 #include "assets/keystream.h"
 #include "assets/keystream_constants.h"
@@ -147,16 +149,22 @@ bool ReadWholeFile(const QString& path, QByteArray& block) {
   return true;
 }
 
-// Adds one load's wall time and path to the log while it is switched on.
+// Adds one load's wall time, processor time, page faults and path to the
+// log while it is switched on.
 class LoadTiming {
  public:
   explicit LoadTiming(const QString& path) : path_(path), on_(PictureLoads().on) {
-    if (on_) start_ = std::chrono::steady_clock::now();
+    if (!on_) return;
+    start_ = std::chrono::steady_clock::now();
+    cpuStart_ = ThreadCpuNanoseconds();
+    faultsStart_ = ThreadPageFaults();
   }
   ~LoadTiming() {
     if (!on_) return;
     PictureLoadLog& log = PictureLoads();
     log.nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count();
+    log.cpuNanoseconds += ThreadCpuNanoseconds() - cpuStart_;
+    log.pageFaults += ThreadPageFaults() - faultsStart_;
     try {
       log.paths.push_back(path_);
     } catch (...) {
@@ -167,9 +175,21 @@ class LoadTiming {
   LoadTiming& operator=(const LoadTiming&) = delete;
 
  private:
+  static int64_t ThreadCpuNanoseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+  }
+  static int64_t ThreadPageFaults() {
+    rusage r{};
+    getrusage(RUSAGE_THREAD, &r);
+    return r.ru_minflt;
+  }
   const QString& path_;
   bool on_;
   std::chrono::steady_clock::time_point start_;
+  int64_t cpuStart_ = 0;
+  int64_t faultsStart_ = 0;
 };
 
 enum class Header { Unknown, Png, Bmp };

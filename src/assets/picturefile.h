@@ -26,10 +26,13 @@ bool LoadPngFile(TPicture& png, const QString& path, uint16_t key);
 
 // What loading picture files has cost, for the start-up timing and the
 // benchmarks. Nothing is kept unless switched on; then every
-// LoadPictureFile and LoadPngFile adds its wall time and its path.
+// LoadPictureFile and LoadPngFile adds its wall time, its processor time,
+// the pages it touched for the first time (minor page faults) and its path.
 struct PictureLoadLog {
   bool on = false;
   int64_t nanoseconds = 0;
+  int64_t cpuNanoseconds = 0;
+  int64_t pageFaults = 0;
   std::vector<QString> paths;
 };
 PictureLoadLog& PictureLoads();

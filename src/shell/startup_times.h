@@ -3,7 +3,9 @@
 // the environment holds BRIMVALE_STARTUP_TIMES=1 are they printed, one line
 // each on stderr:
 //
-//   brimvale-startup <phase> <µs since main> <µs spent loading pictures>
+//   brimvale-startup <phase> <wall µs since main> <processor µs> <page
+//                    faults> of the process, and the same three spent
+//                    loading pictures so far
 //   brimvale-startup-picture <path>          (each picture loaded, at the end)
 //   brimvale-startup-end
 //
@@ -12,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <sys/resource.h>
 
 #include "assets/picturefile.h"
 
@@ -33,8 +37,15 @@ inline void Mark(const char* phase) {
   const Clock& c = TheClock();
   if (!c.on) return;
   const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - c.start);
-  std::fprintf(stderr, "brimvale-startup %s %lld %lld\n", phase, static_cast<long long>(us.count()),
-               static_cast<long long>(PictureLoads().nanoseconds / 1000));
+  timespec cpu{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const PictureLoadLog& pictures = PictureLoads();
+  std::fprintf(stderr, "brimvale-startup %s %lld %lld %ld %lld %lld %lld\n", phase, static_cast<long long>(us.count()),
+               static_cast<long long>(cpu.tv_sec) * 1000000 + cpu.tv_nsec / 1000, usage.ru_minflt,
+               static_cast<long long>(pictures.nanoseconds / 1000),
+               static_cast<long long>(pictures.cpuNanoseconds / 1000), static_cast<long long>(pictures.pageFaults));
   std::fflush(stderr);
 }
 

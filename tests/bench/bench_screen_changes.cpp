@@ -303,7 +303,7 @@ int main(int argc, char** argv) {
 
   sbs::Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintGoals(goals);
+  reporter.PrintGoals(goals, true);
   benchmark::Shutdown();
   return 0;
 }

@@ -36,7 +36,9 @@
 #include <map>
 #include <poll.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/wait.h>
+#include <ctime>
 #include <unistd.h>
 #include <vector>
 
@@ -102,33 +104,35 @@ int BareWindow(int argc, char** argv) {
 
 // ---- Child processes ----
 
+// What a child printed: its stamps and the pictures it loaded.
+struct Stamp {
+  long long wall = 0, cpu = 0, faults = 0;                     // µs since main, processor µs, page faults
+  long long pictureWall = 0, pictureCpu = 0, pictureFaults = 0;  // the same, in picture loads so far
+};
+
 struct Sample {
   bool ok = false;
   std::string error;
-  std::map<std::string, long long> us;         // mark -> µs since main
-  std::map<std::string, long long> pictureUs;  // mark -> µs in picture loads so far
+  std::map<std::string, Stamp> marks;
   std::vector<std::string> pictures;
-  // ms between two marks; pictures: only the picture loads in between.
-  double Ms(const char* from, const char* to) const { return (us.at(to) - us.at(from)) / 1000.0; }
-  double PictureMs(const char* from, const char* to) const {
-    return (pictureUs.at(to) - pictureUs.at(from)) / 1000.0;
-  }
-  bool Has(std::initializer_list<const char*> marks) const {
-    return std::all_of(marks.begin(), marks.end(), [this](const char* m) { return us.count(m) != 0; });
+  bool Has(const std::vector<const char*>& names) const {
+    return std::all_of(names.begin(), names.end(), [this](const char* m) { return marks.count(m) != 0; });
   }
 };
 
-std::vector<std::string> ChildEnvironment(const std::string& display, const std::string& configHome) {
+std::vector<std::string> ChildEnvironment(const std::string& display, const std::string& bus,
+                                          const std::string& configHome) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string v = *e;
     const std::string name = v.substr(0, v.find('='));
     if (name == "DISPLAY" || name == "XDG_CONFIG_HOME" || name == "QT_QPA_PLATFORM" ||
-        name == "BRIMVALE_STARTUP_TIMES" || name == "WAYLAND_DISPLAY")
+        name == "BRIMVALE_STARTUP_TIMES" || name == "WAYLAND_DISPLAY" || name == "DBUS_SESSION_BUS_ADDRESS")
       continue;
     env.push_back(v);
   }
   env.push_back("DISPLAY=" + display);
+  env.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
   env.push_back("XDG_CONFIG_HOME=" + configHome);
   env.push_back("QT_QPA_PLATFORM=xcb");
   env.push_back("BRIMVALE_STARTUP_TIMES=1");
@@ -189,9 +193,9 @@ bool ReadLine(int fd, std::string& buffer, std::string& line, int timeoutMs) {
   }
 }
 
-// Ends a child we started, politely first; reaps it.
-void Stop(pid_t pid, int fd) {
-  ::kill(pid, SIGTERM);
+// Ends a child we started with sig (then SIGKILL after 10 s); reaps it.
+void Stop(pid_t pid, int fd, int sig) {
+  ::kill(pid, sig);
   std::string buffer, line;
   for (int waited = 0; waited < 100; ++waited) {
     if (::waitpid(pid, nullptr, WNOHANG) == pid) {
@@ -220,10 +224,10 @@ Sample RunOnce(const std::vector<std::string>& argv, const std::vector<std::stri
   bool painted = false;
   while (ReadLine(fd, buffer, line, 30000)) {
     char name[128];
-    long long us = 0, pic = 0;
-    if (std::sscanf(line.c_str(), "brimvale-startup %127s %lld %lld", name, &us, &pic) == 3) {
-      s.us[name] = us;
-      s.pictureUs[name] = pic;
+    Stamp t;
+    if (std::sscanf(line.c_str(), "brimvale-startup %127s %lld %lld %lld %lld %lld %lld", name, &t.wall, &t.cpu,
+                    &t.faults, &t.pictureWall, &t.pictureCpu, &t.pictureFaults) == 7) {
+      s.marks[name] = t;
       if (std::strcmp(name, "first-paint") == 0) painted = true;
     } else if (line.rfind("brimvale-startup-picture ", 0) == 0) {
       s.pictures.push_back(line.substr(std::strlen("brimvale-startup-picture ")));
@@ -231,59 +235,150 @@ Sample RunOnce(const std::vector<std::string>& argv, const std::vector<std::stri
       break;
     }
   }
-  Stop(pid, fd);
+  // Killed outright: what the program does on its way out is not timed, and
+  // on a private X server it has nothing to give back.
+  Stop(pid, fd, SIGKILL);
   s.ok = painted;
   if (!painted) s.error = argv[0] + " did not paint within 30 s";
   return s;
 }
 
-// ---- The X server ----
+// ---- The X server and the session bus ----
 
-class XServer {
+// A helper program that prints one line (a display number, a bus address)
+// on a given descriptor once it is ready, and runs until it is stopped.
+class Service {
  public:
-  ~XServer() {
-    if (pid_ > 0) Stop(pid_, -1);
+  ~Service() {
+    if (pid_ > 0) Stop(pid_, -1, SIGTERM);
   }
-  bool Start(std::string& error) {
+  // argv's "{fd}" is replaced by the descriptor's number.
+  bool Start(std::vector<std::string> argv) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    for (std::string& a : argv)
+      if (const auto at = a.find("{fd}"); at != std::string::npos) a.replace(at, 4, std::to_string(fds[1]));
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-    pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                  std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24", "-nolisten", "tcp", "-noreset"},
-                 env, nullptr, fds[1]);
+    pid_ = Spawn(argv, env, nullptr, fds[1]);
     ::close(fds[1]);
-    std::string buffer, line;
-    const bool got = pid_ > 0 && ReadLine(fds[0], buffer, line, 20000) && !line.empty();
+    std::string buffer;
+    const bool got = pid_ > 0 && ReadLine(fds[0], buffer, line_, 20000) && !line_.empty();
     ::close(fds[0]);
-    if (!got) {
-      error = "Xvfb did not start (is it installed?)";
-      return false;
-    }
-    display_ = ":" + line;
-    return true;
+    return got;
   }
-  const std::string& Display() const { return display_; }
+  const std::string& Line() const { return line_; }
 
  private:
   pid_t pid_ = -1;
-  std::string display_;
+  std::string line_;
 };
 
 // ---- The benchmarks ----
 
 struct Setup {
   std::string display;
+  std::string bus;
   std::string program;
   std::string self;
   QTemporaryDir config;
-  std::vector<std::string> Env() const { return ChildEnvironment(display, config.path().toStdString()); }
+  std::vector<std::string> Env() const { return ChildEnvironment(display, bus, config.path().toStdString()); }
 };
 Setup* g_setup = nullptr;
 
-// Every sample's phases, for the medians after the table.
-std::map<std::string, std::vector<double>> g_programPhases, g_barePhases;
-std::vector<std::string> g_programOrder;  // phase names in the order they happen
+// ---- Phases ----
+
+enum class Pictures { Included, Without, Only };
+
+// A phase: the time between two stamps, with or without the picture loads
+// in between, and the name of the baseline's phase that does the same work.
+struct Phase {
+  const char* name;
+  const char* from;
+  const char* to;
+  Pictures pictures = Pictures::Included;
+  const char* counterpart = nullptr;
+  bool minusPause = false;  // the random pause lies in between
+};
+
+const Phase kPlainDecode{"plain decode of the layout pictures", "", ""};
+
+const std::vector<Phase> kProgramPhases = {
+    {"before Qt (locale, copy check, marker)", "main", "qt", Pictures::Included, "before Qt", true},
+    {"Qt start (QApplication)", "qt", "qt-end", Pictures::Included, "Qt start (QApplication)"},
+    {"platform services", "qt-end", "services-end"},
+    {"layout choice, creating the windows", "services-end", "windows-end", Pictures::Included,
+     "creating and showing the window"},
+    {"first show up to the layouts", "windows-end", "layouts"},
+    {"layout logo, without pictures", "layouts", "logo-layout-end", Pictures::Without},
+    {"layout menu, without pictures", "logo-layout-end", "menu-layout-end", Pictures::Without},
+    {"layout results, without pictures", "menu-layout-end", "finish-layout-end", Pictures::Without},
+    {"layout ticket, without pictures", "finish-layout-end", "ticket-layout-end", Pictures::Without},
+    {"picture loads of the layouts", "layouts", "ticket-layout-end", Pictures::Only, kPlainDecode.name},
+    {"first show after the layouts", "ticket-layout-end", "show-end"},
+    {"event loop up to the logo's paint", "show-end", "logo-paint", Pictures::Included, "event loop up to the paint"},
+    {"paint and hand-over", "logo-paint", "first-paint", Pictures::Included, "paint and hand-over"},
+};
+
+const std::vector<Phase> kBarePhases = {
+    {"before Qt", "main", "qt"},
+    {"Qt start (QApplication)", "qt", "qt-end"},
+    {"creating and showing the window", "qt-end", "show-end"},
+    {"event loop up to the paint", "show-end", "window-paint"},
+    {"paint and hand-over", "window-paint", "first-paint"},
+};
+
+std::vector<const char*> MarksOf(const std::vector<Phase>& phases) {
+  std::vector<const char*> marks{"main", "first-paint"};
+  for (const Phase& p : phases) {
+    marks.push_back(p.from);
+    marks.push_back(p.to);
+  }
+  return marks;
+}
+
+enum class Clock { Wall, Processor, PageFaults };
+
+long long Read(const Stamp& t, Clock c, bool pictures) {
+  switch (c) {
+    case Clock::Wall: return pictures ? t.pictureWall : t.wall;
+    case Clock::Processor: return pictures ? t.pictureCpu : t.cpu;
+    case Clock::PageFaults: return pictures ? t.pictureFaults : t.faults;
+  }
+  return 0;
+}
+
+// A phase in ms on the wall clock or in processor time, or its page faults.
+double PhaseValue(const Sample& s, const Phase& p, Clock c) {
+  auto between = [&](const char* from, const char* to, bool pictures) {
+    return static_cast<double>(Read(s.marks.at(to), c, pictures) - Read(s.marks.at(from), c, pictures));
+  };
+  const double all = between(p.from, p.to, false), pictures = between(p.from, p.to, true);
+  double v = p.pictures == Pictures::Only ? pictures : p.pictures == Pictures::Without ? all - pictures : all;
+  if (p.minusPause) v -= between("pause", "pause-end", false);
+  return c == Clock::PageFaults ? v : v / 1000;
+}
+
+double TotalMs(const Sample& s, Clock c) {
+  return PhaseValue(s, {"total", "main", "first-paint", Pictures::Included, nullptr, s.marks.count("pause") != 0}, c);
+}
+
+// Every start's phases (wall, processor), for the medians after the table.
+struct PhaseSamples {
+  std::map<std::string, std::vector<double>> wall, cpu, faults;
+  void Add(const Sample& s, const std::vector<Phase>& phases) {
+    for (const Phase& p : phases) {
+      wall[p.name].push_back(PhaseValue(s, p, Clock::Wall));
+      cpu[p.name].push_back(PhaseValue(s, p, Clock::Processor));
+      faults[p.name].push_back(PhaseValue(s, p, Clock::PageFaults));
+    }
+    wall["total"].push_back(TotalMs(s, Clock::Wall));
+    cpu["total"].push_back(TotalMs(s, Clock::Processor));
+    faults["total"].push_back(TotalMs(s, Clock::PageFaults));
+  }
+};
+PhaseSamples g_program, g_bare;
+std::vector<double> g_pauses;
 std::vector<std::string> g_pictures;
 
 // A second copy can start before the X server has taken the first one's
@@ -298,78 +393,48 @@ Sample StartProgram() {
   return s;
 }
 
-// The program's phases of one start, in the order they happen (ms).
-std::vector<std::pair<std::string, double>> ProgramPhases(const Sample& s) {
-  const double pause = s.Ms("pause", "pause-end");
-  return {
-      {"before Qt (locale, copy check, marker)", s.Ms("main", "qt") - pause},
-      {"Qt start (QApplication)", s.Ms("qt", "qt-end")},
-      {"platform services", s.Ms("qt-end", "services-end")},
-      {"layout choice, creating the windows", s.Ms("services-end", "windows-end")},
-      {"first show up to the layouts", s.Ms("windows-end", "layouts")},
-      {"layout logo, without pictures", s.Ms("layouts", "logo-layout-end") - s.PictureMs("layouts", "logo-layout-end")},
-      {"layout menu, without pictures",
-       s.Ms("logo-layout-end", "menu-layout-end") - s.PictureMs("logo-layout-end", "menu-layout-end")},
-      {"layout results, without pictures",
-       s.Ms("menu-layout-end", "finish-layout-end") - s.PictureMs("menu-layout-end", "finish-layout-end")},
-      {"layout ticket, without pictures",
-       s.Ms("finish-layout-end", "ticket-layout-end") - s.PictureMs("finish-layout-end", "ticket-layout-end")},
-      {"picture loads of the layouts", s.PictureMs("layouts", "ticket-layout-end")},
-      {"first show after the layouts", s.Ms("ticket-layout-end", "show-end")},
-      {"event loop up to the logo's paint", s.Ms("show-end", "logo-paint")},
-      {"paint and hand-over", s.Ms("logo-paint", "first-paint")},
-  };
-}
-
 void Program(benchmark::State& state) {
-  double qt = 0, layouts = 0, pictures = 0, rest = 0;
+  const Phase pictures = kProgramPhases[9];
+  const Phase qt = kProgramPhases[1];
+  const Phase layouts{"layouts", "layouts", "ticket-layout-end", Pictures::Without};
+  double qtMs = 0, layoutMs = 0, pictureMs = 0, restMs = 0;
+  std::vector<const char*> marks = MarksOf(kProgramPhases);
+  marks.push_back("pause");
+  marks.push_back("pause-end");
   for (auto _ : state) {
     const Sample s = StartProgram();
-    if (!s.ok || !s.Has({"main", "pause", "pause-end", "qt", "qt-end", "services-end", "windows-end", "layouts",
-                         "logo-layout-end", "menu-layout-end", "finish-layout-end", "ticket-layout-end", "show-end",
-                         "logo-paint", "first-paint"})) {
+    if (!s.ok || !s.Has(marks)) {
       state.SkipWithError(s.ok ? "a phase stamp is missing" : s.error.c_str());
       break;
     }
-    const double total = s.Ms("main", "first-paint") - s.Ms("pause", "pause-end");
+    const double total = TotalMs(s, Clock::Wall);
     state.SetIterationTime(total / 1000.0);
-    g_programOrder.clear();
-    for (const auto& [name, ms] : ProgramPhases(s)) {
-      g_programOrder.push_back(name);
-      g_programPhases[name].push_back(ms);
-    }
-    g_programPhases["total, pause excluded"].push_back(total);
-    g_programPhases["(the pause, excluded)"].push_back(s.Ms("pause", "pause-end"));
-    const double q = s.Ms("qt", "qt-end");
-    const double pic = s.PictureMs("layouts", "ticket-layout-end");
-    const double lay = s.Ms("layouts", "ticket-layout-end") - pic;
-    qt += q;
-    layouts += lay;
-    pictures += pic;
-    rest += total - q - lay - pic;
+    g_program.Add(s, kProgramPhases);
+    g_pauses.push_back(s.marks.at("pause-end").wall / 1000.0 - s.marks.at("pause").wall / 1000.0);
+    const double q = PhaseValue(s, qt, Clock::Wall), l = PhaseValue(s, layouts, Clock::Wall),
+                 p = PhaseValue(s, pictures, Clock::Wall);
+    qtMs += q;
+    layoutMs += l;
+    pictureMs += p;
+    restMs += total - q - l - p;
     g_pictures = s.pictures;
   }
   using C = benchmark::Counter;
-  state.counters["qt_ms"] = C(qt, C::kAvgIterations);
-  state.counters["layouts_ms"] = C(layouts, C::kAvgIterations);
-  state.counters["pictures_ms"] = C(pictures, C::kAvgIterations);
-  state.counters["rest_ms"] = C(rest, C::kAvgIterations);
+  state.counters["qt_ms"] = C(qtMs, C::kAvgIterations);
+  state.counters["layouts_ms"] = C(layoutMs, C::kAvgIterations);
+  state.counters["pictures_ms"] = C(pictureMs, C::kAvgIterations);
+  state.counters["rest_ms"] = C(restMs, C::kAvgIterations);
 }
 
 void Bare(benchmark::State& state) {
   for (auto _ : state) {
     const Sample s = RunOnce({g_setup->self, "--bare-window"}, g_setup->Env());
-    if (!s.ok || !s.Has({"main", "qt", "qt-end", "show-end", "window-paint", "first-paint"})) {
+    if (!s.ok || !s.Has(MarksOf(kBarePhases))) {
       state.SkipWithError(s.ok ? "a phase stamp is missing" : s.error.c_str());
       break;
     }
-    state.SetIterationTime(s.Ms("main", "first-paint") / 1000.0);
-    g_barePhases["before Qt"].push_back(s.Ms("main", "qt"));
-    g_barePhases["Qt start (QApplication)"].push_back(s.Ms("qt", "qt-end"));
-    g_barePhases["creating and showing the window"].push_back(s.Ms("qt-end", "show-end"));
-    g_barePhases["event loop up to the paint"].push_back(s.Ms("show-end", "window-paint"));
-    g_barePhases["paint and hand-over"].push_back(s.Ms("window-paint", "first-paint"));
-    g_barePhases["total"].push_back(s.Ms("main", "first-paint"));
+    state.SetIterationTime(TotalMs(s, Clock::Wall) / 1000.0);
+    g_bare.Add(s, kBarePhases);
   }
 }
 
@@ -401,50 +466,73 @@ double Median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Each phase's median beside its counterpart in the baseline; the largest
-// surplus is named.
+// What touching a page of fresh memory for the first time costs here, in
+// processor µs per 4 KiB (the median of a few 32 MiB mappings). Virtual
+// machines can make this far dearer than real hardware does.
+double FreshPageMicroseconds() {
+  constexpr size_t kBytes = 32u << 20, kPage = 4096;
+  std::vector<double> costs;
+  for (int i = 0; i < 5; ++i) {
+    void* p = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return -1;
+    timespec a{}, b{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &a);
+    for (size_t at = 0; at < kBytes; at += kPage) static_cast<volatile char*>(p)[at] = 1;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &b);
+    ::munmap(p, kBytes);
+    costs.push_back(((b.tv_sec - a.tv_sec) * 1e9 + (b.tv_nsec - a.tv_nsec)) / 1e3 / (kBytes / kPage));
+  }
+  return Median(costs);
+}
+
+// Each phase's median beside its counterpart in the baseline, on the wall
+// clock and in processor time (which a busy machine disturbs less), with
+// the pages it touched first; the largest surplus is named.
 void PrintPhases(const sbs::Reporter& reporter) {
-  if (g_programPhases.empty()) return;
+  if (g_program.wall.empty()) return;
   const sbs::Reporter::Figures* decode = reporter.Find("start-up/plain decode of the layout pictures");
-  auto bare = [](const char* name) {
-    auto it = g_barePhases.find(name);
-    return it == g_barePhases.end() ? -1.0 : Median(it->second);
+  auto base = [&](const char* name, bool cpu) {
+    if (name == nullptr) return -1.0;
+    if (std::strcmp(name, kPlainDecode.name) == 0) return decode ? (cpu ? decode->cpuMs : decode->ms) : -1.0;
+    const auto& m = cpu ? g_bare.cpu : g_bare.wall;
+    auto it = m.find(name);
+    return it == m.end() ? -1.0 : Median(it->second);
   };
-  // The program's phases against what the baseline spends on the same.
-  const std::map<std::string, double> counterpart = {
-      {"before Qt (locale, copy check, marker)", bare("before Qt")},
-      {"Qt start (QApplication)", bare("Qt start (QApplication)")},
-      {"layout choice, creating the windows", bare("creating and showing the window")},
-      {"picture loads of the layouts", decode ? decode->ms : -1.0},
-      {"event loop up to the logo's paint", bare("event loop up to the paint")},
-      {"paint and hand-over", bare("paint and hand-over")},
-  };
-  std::printf("\nStart-up phases (medians of %zu starts, ms):\n", g_programPhases.begin()->second.size());
-  std::printf("  %-42s %9s %11s %9s\n", "phase", "brimvale", "baseline", "beyond");
+  auto cell = [](double v) { return v >= 0 ? QString::number(v, 'f', 2).toStdString() : std::string("-"); };
+  std::printf("\nStart-up phases (medians of %zu starts; ms; the baseline's counterpart and what lies beyond it):\n",
+              g_program.wall["total"].size());
+  std::printf("  %-40s %9s %9s %9s | %9s %9s %9s | %7s\n", "phase", "wall", "baseline", "beyond", "processor",
+              "baseline", "beyond", "faults");
   std::string largest;
   double largestBeyond = -1e9;
-  for (const std::string& name : g_programOrder) {
-    const double ms = Median(g_programPhases[name]);
-    auto it = counterpart.find(name);
-    const double base = it == counterpart.end() ? -1.0 : it->second;
-    const double beyond = base >= 0 ? ms - base : ms;
-    if (base >= 0)
-      std::printf("  %-42s %9.2f %11.2f %9.2f\n", name.c_str(), ms, base, beyond);
-    else
-      std::printf("  %-42s %9.2f %11s %9.2f\n", name.c_str(), ms, "-", beyond);
+  for (const Phase& p : kProgramPhases) {
+    const double ms = Median(g_program.wall[p.name]), cpu = Median(g_program.cpu[p.name]);
+    const double b = base(p.counterpart, false), bc = base(p.counterpart, true);
+    const double beyond = b >= 0 ? ms - b : ms;
+    std::printf("  %-40s %9.2f %9s %9.2f | %9.2f %9s %9.2f | %7.0f\n", p.name, ms, cell(b).c_str(), beyond, cpu,
+                cell(bc).c_str(), bc >= 0 ? cpu - bc : cpu, Median(g_program.faults[p.name]));
     if (beyond > largestBeyond) {
       largestBeyond = beyond;
-      largest = name;
+      largest = p.name;
     }
   }
-  std::printf("  %-42s %9.2f\n", "total, pause excluded", Median(g_programPhases["total, pause excluded"]));
-  std::printf("  %-42s %9.2f\n", "(the random pause, excluded)", Median(g_programPhases["(the pause, excluded)"]));
-  if (!g_barePhases.empty()) {
-    std::printf("  bare window: before Qt %.2f, Qt start %.2f, window %.2f, to paint %.2f, paint %.2f, total %.2f\n",
-                bare("before Qt"), bare("Qt start (QApplication)"), bare("creating and showing the window"),
-                bare("event loop up to the paint"), bare("paint and hand-over"), bare("total"));
+  std::printf("  %-40s %9.2f %9s %9s | %9.2f %9s %9s | %7.0f\n", "total, pause excluded",
+              Median(g_program.wall["total"]), "", "", Median(g_program.cpu["total"]), "", "",
+              Median(g_program.faults["total"]));
+  std::printf("  %-40s %9.2f\n", "(the random pause, excluded)", Median(g_pauses));
+  if (!g_bare.wall.empty()) {
+    std::printf("  bare window, wall (processor) ms:");
+    for (const Phase& p : kBarePhases) std::printf(" %s %.2f (%.2f);", p.name, base(p.name, false), base(p.name, true));
+    std::printf(" total %.2f (%.2f), %.0f page faults\n", Median(g_bare.wall["total"]), Median(g_bare.cpu["total"]),
+                Median(g_bare.faults["total"]));
+    if (decode) {
+      const double program = Median(g_program.cpu["total"]), baseline = Median(g_bare.cpu["total"]) + decode->cpuMs;
+      std::printf("  in processor time: %.2f ms against 1.3 x %.2f = %.2f ms: %.2fx the baseline\n", program, baseline,
+                  1.3 * baseline, program / baseline);
+    }
   }
-  std::printf("  Largest phase beyond the baseline: %s (%.2f ms beyond)\n", largest.c_str(), largestBeyond);
+  std::printf("  a page of fresh memory touched first costs %.2f processor us here\n", FreshPageMicroseconds());
+  std::printf("  largest phase beyond the baseline (wall): %s, %.2f ms beyond\n", largest.c_str(), largestBeyond);
 }
 
 std::vector<char*> WithDefaults(int argc, char** argv) {
@@ -473,13 +561,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_startup: no program at %s\n", setup.program.c_str());
     return 1;
   }
-  XServer x;
-  std::string error;
-  if (!x.Start(error)) {
-    std::fprintf(stderr, "bench_startup: %s\n", error.c_str());
+  // A session as the kiosk has one: an X server without a window manager
+  // and a session bus (without one, every start would launch a bus of its
+  // own through the X server).
+  Service x, bus;
+  if (!x.Start({"Xvfb", "-displayfd", "{fd}", "-screen", "0",
+                std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24", "-nolisten", "tcp", "-noreset"})) {
+    std::fprintf(stderr, "bench_startup: Xvfb did not start (is it installed?)\n");
     return 1;
   }
-  setup.display = x.Display();
+  if (!bus.Start({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address={fd}"})) {
+    std::fprintf(stderr, "bench_startup: dbus-daemon did not start (is it installed?)\n");
+    return 1;
+  }
+  setup.display = ":" + x.Line();
+  setup.bus = bus.Line();
   g_setup = &setup;
 
   benchmark::RegisterBenchmark("start-up/brimvale", Program)
@@ -501,7 +597,8 @@ int main(int argc, char** argv) {
                         {"start-up/bare frameless window", "start-up/plain decode of the layout pictures"},
                         1.3,
                         0.0,
-                        "1.3 x (bare window + plain decode)"}});
+                        "1.3 x (bare window + plain decode)"}},
+                       false);
   PrintPhases(reporter);
   benchmark::Shutdown();
   return 0;

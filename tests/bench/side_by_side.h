@@ -38,7 +38,8 @@ inline double ToMs(double value, benchmark::TimeUnit unit) {
 class Reporter : public benchmark::ConsoleReporter {
  public:
   struct Figures {
-    double ms = 0;
+    double ms = 0;     // real time
+    double cpuMs = 0;  // processor time of the benchmark's own process
     std::map<std::string, double> counters;
     bool fromMedian = false;
   };
@@ -53,6 +54,7 @@ class Reporter : public benchmark::ConsoleReporter {
       Figures& f = figures_[r.run_name.function_name];
       if (f.fromMedian && !median) continue;
       f.ms = ToMs(r.GetAdjustedRealTime(), r.time_unit);
+      f.cpuMs = ToMs(r.GetAdjustedCPUTime(), r.time_unit);
       f.fromMedian = median;
       f.counters.clear();
       for (const auto& [name, c] : r.counters) f.counters[name] = c.value;
@@ -64,30 +66,44 @@ class Reporter : public benchmark::ConsoleReporter {
     return it == figures_.end() ? nullptr : &it->second;
   }
 
-  // Sum of the medians; false when one of them did not run.
-  bool Sum(const std::vector<std::string>& names, double& ms) const {
+  // Sum of the medians (real or processor time); false when one of them
+  // did not run.
+  bool Sum(const std::vector<std::string>& names, double& ms, bool cpu = false) const {
     ms = 0;
     for (const std::string& n : names) {
       const Figures* f = Find(n);
       if (!f) return false;
-      ms += f->ms;
+      ms += cpu ? f->cpuMs : f->ms;
     }
     return true;
   }
 
-  void PrintGoals(const std::vector<Goal>& goals) const {
-    std::printf("\nSide by side (medians of real time, same run):\n");
+  static std::string Fixed(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
+  }
+
+  // Also shows each goal on processor time when processorToo: on a busy
+  // machine that is the steadier figure, though the learner waits real time.
+  void PrintGoals(const std::vector<Goal>& goals, bool processorToo) const {
+    std::printf("\nSide by side (medians, same run):\n");
+    std::printf("  %-40s %-9s %9s %9s %7s %9s  %s\n", "goal", "time", "measured", "baseline", "ratio", "budget",
+                "verdict");
     for (const Goal& g : goals) {
-      double measured = 0, base = 0;
-      if (!Sum(g.measured, measured) || !Sum(g.baselines, base)) {
-        std::printf("  %-36s not run (filtered out or failed)\n", g.title.c_str());
-        continue;
+      for (int cpu = 0; cpu <= (processorToo ? 1 : 0); ++cpu) {
+        double measured = 0, base = 0;
+        if (!Sum(g.measured, measured, cpu) || !Sum(g.baselines, base, cpu)) {
+          std::printf("  %-40s not run (filtered out or failed)\n", g.title.c_str());
+          break;
+        }
+        const double budget = g.maxRatio * base + g.slackMs;
+        const std::string ratio = base > 0 ? Fixed(measured / base) + "x" : "-";
+        std::printf("  %-40s %-9s %9.2f %9s %7s %9.2f  %s (%.0f%% of %s)\n", cpu ? "" : g.title.c_str(),
+                    cpu ? "processor" : "real", measured, g.baselines.empty() ? "-" : Fixed(base).c_str(),
+                    ratio.c_str(), budget, measured <= budget ? "met" : "MISSED", budget > 0 ? 100 * measured / budget : 0,
+                    g.budgetText.c_str());
       }
-      const double budget = g.maxRatio * base + g.slackMs;
-      std::printf("  %-36s %8.2f ms", g.title.c_str(), measured);
-      if (!g.baselines.empty()) std::printf(" | baseline %8.2f ms | %5.2fx", base, base > 0 ? measured / base : 0.0);
-      std::printf(" | budget %8.2f ms = %s | %4.0f%% of budget | %s\n", budget, g.budgetText.c_str(),
-                  budget > 0 ? 100.0 * measured / budget : 0.0, measured <= budget ? "met" : "MISSED");
     }
   }
 
