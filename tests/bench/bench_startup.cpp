@@ -11,7 +11,11 @@
 //
 // Goal: the program's start at most 1.3x those two together. After Google
 // Benchmark's table come the goal and the median of every phase beside its
-// counterpart in the baseline.
+// counterpart in the baseline, in wall time, processor time and pages
+// touched for the first time. For comparison the same decode also runs once
+// in a fresh process that keeps every picture, as a start must: its pixels
+// then land in memory touched for the first time, which the repeated decode
+// never is, and which some machines (virtual ones above all) make dear.
 //
 //   build/release/bench/bench_startup
 //
@@ -21,9 +25,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QWidget>
 #include <benchmark/benchmark.h>
@@ -100,6 +106,30 @@ int BareWindow(int argc, char** argv) {
   w.show();
   startup_times::Mark("show-end");
   return QApplication::exec();
+}
+
+// ---- The same decode in a fresh process (this binary with --plain-decode) ----
+
+// Decodes the pictures listed in file, one path a line, once each and keeps
+// them, as a start-up must: the pixels land in memory the process touches
+// for the first time.
+int PlainDecodeOnce(const char* file) {
+  startup_times::Begin();
+  QFile list(QString::fromLocal8Bit(file));
+  if (!list.open(QIODevice::ReadOnly)) return 1;
+  std::vector<plain::Picture> pictures;
+  while (!list.atEnd()) {
+    const QString path = QString::fromLocal8Bit(list.readLine()).trimmed();
+    plain::Picture p;
+    if (!path.isEmpty() && plain::Read(path, p)) pictures.push_back(p);
+  }
+  plain::Kept kept;
+  startup_times::Mark("decode");
+  for (const plain::Picture& p : pictures)
+    if (!plain::Decode(p, &kept)) return 1;
+  startup_times::Mark("decoded");
+  startup_times::End();
+  return 0;
 }
 
 // ---- Child processes ----
@@ -221,25 +251,25 @@ Sample RunOnce(const std::vector<std::string>& argv, const std::vector<std::stri
     return s;
   }
   std::string buffer, line;
-  bool painted = false;
+  bool ended = false;
   while (ReadLine(fd, buffer, line, 30000)) {
     char name[128];
     Stamp t;
     if (std::sscanf(line.c_str(), "brimvale-startup %127s %lld %lld %lld %lld %lld %lld", name, &t.wall, &t.cpu,
                     &t.faults, &t.pictureWall, &t.pictureCpu, &t.pictureFaults) == 7) {
       s.marks[name] = t;
-      if (std::strcmp(name, "first-paint") == 0) painted = true;
     } else if (line.rfind("brimvale-startup-picture ", 0) == 0) {
       s.pictures.push_back(line.substr(std::strlen("brimvale-startup-picture ")));
     } else if (line == "brimvale-startup-end") {
+      ended = true;
       break;
     }
   }
   // Killed outright: what the program does on its way out is not timed, and
   // on a private X server it has nothing to give back.
   Stop(pid, fd, SIGKILL);
-  s.ok = painted;
-  if (!painted) s.error = argv[0] + " did not paint within 30 s";
+  s.ok = ended;
+  if (!ended) s.error = argv[0] + " did not finish its start within 30 s";
   return s;
 }
 
@@ -379,6 +409,7 @@ struct PhaseSamples {
 };
 PhaseSamples g_program, g_bare;
 std::vector<double> g_pauses;
+std::vector<double> g_freshDecodeCpu;  // processor ms of each decode in a fresh process
 std::vector<std::string> g_pictures;
 
 // A second copy can start before the X server has taken the first one's
@@ -459,6 +490,37 @@ void PlainDecode(benchmark::State& state) {
   state.counters["pictures"] = static_cast<double>(g_plain.size());
 }
 
+// The same decode once in a fresh process, every picture kept: what the
+// pictures cost where their pixels land in memory touched for the first
+// time, as in the program's start. For comparison beside the goal.
+void PlainDecodeFresh(benchmark::State& state) {
+  if (g_pictures.empty()) g_pictures = StartProgram().pictures;
+  QTemporaryFile list;
+  if (g_pictures.empty() || !list.open()) {
+    state.SkipWithError("no pictures: the program did not list what its layouts loaded");
+    return;
+  }
+  for (const std::string& path : g_pictures) list.write((path + "\n").c_str());
+  list.flush();
+  double faults = 0, cpu = 0;
+  for (auto _ : state) {
+    const Sample s = RunOnce({g_setup->self, "--plain-decode", list.fileName().toStdString()}, g_setup->Env());
+    if (!s.ok || !s.Has({"decode", "decoded"})) {
+      state.SkipWithError(s.ok ? "a stamp is missing" : s.error.c_str());
+      break;
+    }
+    const Stamp& a = s.marks.at("decode");
+    const Stamp& b = s.marks.at("decoded");
+    state.SetIterationTime((b.wall - a.wall) / 1e6);
+    g_freshDecodeCpu.push_back((b.cpu - a.cpu) / 1000.0);
+    faults += static_cast<double>(b.faults - a.faults);
+    cpu += (b.cpu - a.cpu) / 1000.0;
+  }
+  using C = benchmark::Counter;
+  state.counters["processor_ms"] = C(cpu, C::kAvgIterations);
+  state.counters["page_faults"] = C(faults, C::kAvgIterations);
+}
+
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -525,13 +587,22 @@ void PrintPhases(const sbs::Reporter& reporter) {
     for (const Phase& p : kBarePhases) std::printf(" %s %.2f (%.2f);", p.name, base(p.name, false), base(p.name, true));
     std::printf(" total %.2f (%.2f), %.0f page faults\n", Median(g_bare.wall["total"]), Median(g_bare.cpu["total"]),
                 Median(g_bare.faults["total"]));
-    if (decode) {
-      const double program = Median(g_program.cpu["total"]), baseline = Median(g_bare.cpu["total"]) + decode->cpuMs;
-      std::printf("  in processor time: %.2f ms against 1.3 x %.2f = %.2f ms: %.2fx the baseline\n", program, baseline,
-                  1.3 * baseline, program / baseline);
+    const double program = Median(g_program.cpu["total"]), bare = Median(g_bare.cpu["total"]);
+    if (decode)
+      std::printf("  in processor time: %.2f ms against 1.3 x (%.2f + %.2f) = %.2f ms: %.2fx the baseline\n", program,
+                  bare, decode->cpuMs, 1.3 * (bare + decode->cpuMs), program / (bare + decode->cpuMs));
+    if (!g_freshDecodeCpu.empty()) {
+      const double fresh = Median(g_freshDecodeCpu);
+      std::printf("  in processor time, against a fresh-process decode: 1.3 x (%.2f + %.2f) = %.2f ms: %.2fx\n", bare,
+                  fresh, 1.3 * (bare + fresh), program / (bare + fresh));
     }
   }
-  std::printf("  a page of fresh memory touched first costs %.2f processor us here\n", FreshPageMicroseconds());
+  const double page = FreshPageMicroseconds();
+  std::printf("  a page of fresh memory touched first costs %.2f processor us here: the program's %.0f first touches "
+              "come to about %.0f ms, the bare window's %.0f to %.0f ms\n",
+              page, Median(g_program.faults["total"]), page * Median(g_program.faults["total"]) / 1000,
+              g_bare.faults.empty() ? 0.0 : Median(g_bare.faults["total"]),
+              g_bare.faults.empty() ? 0.0 : page * Median(g_bare.faults["total"]) / 1000);
   std::printf("  largest phase beyond the baseline (wall): %s, %.2f ms beyond\n", largest.c_str(), largestBeyond);
 }
 
@@ -548,6 +619,7 @@ std::vector<char*> WithDefaults(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0) return BareWindow(argc, argv);
+  if (argc > 2 && std::strcmp(argv[1], "--plain-decode") == 0) return PlainDecodeOnce(argv[2]);
 
   std::vector<char*> args = WithDefaults(argc, argv);
   int n = static_cast<int>(args.size()) - 1;
@@ -589,6 +661,10 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("start-up/plain decode of the layout pictures", PlainDecode)
       ->UseRealTime()
       ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("start-up/plain decode in a fresh process, kept", PlainDecodeFresh)
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
 
   sbs::Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -597,8 +673,14 @@ int main(int argc, char** argv) {
                         {"start-up/bare frameless window", "start-up/plain decode of the layout pictures"},
                         1.3,
                         0.0,
-                        "1.3 x (bare window + plain decode)"}},
-                       false);
+                        "1.3 x (bare window + plain decode)"},
+                       {"(for comparison: fresh-process decode)",
+                        {"start-up/brimvale"},
+                        {"start-up/bare frameless window", "start-up/plain decode in a fresh process, kept"},
+                        1.3,
+                        0.0,
+                        "1.3 x (bare window + fresh-process decode)"}},
+                      false);
   PrintPhases(reporter);
   benchmark::Shutdown();
   return 0;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "assets/picturefile.h"
 
@@ -27,10 +28,20 @@ inline bool Read(const QString& path, Picture& out) {
   return ReadPictureFileBody(path, PictureKey, out.kind, out.body);
 }
 
-inline bool Decode(const Picture& p) {
+// Where decoded pixels go when they are to be kept, as a start-up must keep
+// every picture of its layouts.
+struct Kept {
+  std::vector<std::unique_ptr<uint8_t[]>> pixels;
+  std::vector<QImage> bitmaps;
+};
+
+// Decodes p; the pixels are dropped, or handed to keep.
+inline bool Decode(const Picture& p, Kept* keep = nullptr) {
   if (p.kind == PictureKind::Bitmap) {
     QImage img;
-    return img.loadFromData(p.body, "BMP");
+    const bool ok = img.loadFromData(p.body, "BMP");
+    if (keep) keep->bitmaps.push_back(img);
+    return ok;
   }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -39,6 +50,7 @@ inline bool Decode(const Picture& p) {
   std::unique_ptr<uint8_t[]> pixels(new uint8_t[PNG_IMAGE_SIZE(image)]);
   const bool ok = png_image_finish_read(&image, nullptr, pixels.get(), 0, nullptr) != 0;
   benchmark::DoNotOptimize(pixels.get());
+  if (keep) keep->pixels.push_back(std::move(pixels));
   return ok;
 }
 
