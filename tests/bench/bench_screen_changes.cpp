@@ -27,6 +27,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,8 @@ QString ProgramFolder() {
 }
 
 // ---- The screens ----
+
+void FillResult();
 
 struct Screens {
   fake::FakePlatform platform;
@@ -116,7 +120,53 @@ struct Screens {
     Paint();
     main.FPC()->ActivatePage(menu);
     Paint();
+    FirstVisits();
     return true;
+  }
+
+  // The first visit of the ticket and of the results in a program run
+  // costs more than the later ones (each page's pictures become pixmaps at
+  // its first paint); it happens once, so it is timed once, here.
+  struct Once {
+    double ms = 0, cpuMs = 0;
+    long pageFaults = 0;
+  };
+  Once firstTicket, firstResults;
+
+  static double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+  }
+  static long ThreadPageFaults() {
+    rusage r{};
+    getrusage(RUSAGE_THREAD, &r);
+    return r.ru_minflt;
+  }
+  template <class F>
+  static Once Time(F f) {
+    const auto wall = std::chrono::steady_clock::now();
+    const double cpu = ThreadCpuMs();
+    const long faults = ThreadPageFaults();
+    f();
+    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count(),
+            ThreadCpuMs() - cpu, ThreadPageFaults() - faults};
+  }
+  void FirstVisits() {
+    DataModule_DB().OpenQuestionBank();
+    ticket->PrepareTicket();
+    firstTicket = Time([this] {
+      main.FPC()->ActivatePage(ticket);
+      Paint();
+    });
+    FillResult();
+    firstResults = Time([this] {
+      App().ShowResults();
+      main.FPC()->ActivatePage(finish);
+      Paint();
+    });
+    main.FPC()->ActivatePage(menu);
+    Paint();
   }
 
   void Paint() { main.Window()->render(&frame); }
@@ -304,6 +354,11 @@ int main(int argc, char** argv) {
   sbs::Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintGoals(goals, true);
+  std::printf("\nFirst visits (once per program run, one sample each; the page's pictures become pixmaps):\n");
+  for (const auto& [name, once] : {std::pair{"menu to ticket", screens.firstTicket},
+                                   std::pair{"ticket to results", screens.firstResults}})
+    std::printf("  %-20s %8.2f ms, processor %8.2f ms, %ld pages touched first\n", name, once.ms, once.cpuMs,
+                once.pageFaults);
   benchmark::Shutdown();
   return 0;
 }
