@@ -11,8 +11,12 @@
 //                    Goal: one 60 Hz frame (16.7 ms).
 //
 // Real widgets on the offscreen platform; a paint is the whole window
-// rendered into one reused image, as the backing store would be. Run by
-// hand after a release build (the program folder must exist):
+// rendered into one reused image, as the backing store would be. Each goal
+// is judged on real time and, since a busy machine disturbs that most, on
+// processor time too. The first visit of the ticket and of the results in a
+// run, which turns their pictures into pixmaps, happens once and is timed
+// once, apart from the medians. Run by hand after a release build (the
+// program folder must exist):
 //
 //   build/release/bench/bench_screen_changes
 //
@@ -40,6 +44,7 @@
 #include "shell/fpagecontrol.h"
 #include "shell/layout.h"
 #include "plain_decode.h"
+#include "program_folder.h"
 #include "side_by_side.h"
 #include "support/fake_main_window.h"
 #include "support/fake_platform.h"
@@ -49,14 +54,6 @@
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 1024;
-
-QString ProgramFolder() {
-  const QByteArray env = qgetenv("BRIMVALE_PROGRAM_DIR");
-  const QString dir = env.isEmpty() ? QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() +
-                                          QStringLiteral("/../program")
-                                    : QString::fromLocal8Bit(env);
-  return QDir(dir).absolutePath() + QLatin1Char('/');
-}
 
 // ---- The screens ----
 
@@ -81,7 +78,7 @@ struct Screens {
       return false;
     }
     v.LayoutScale = v.LayoutWidth / 800.0;
-    v.ProgramFolder = ProgramFolder();
+    v.ProgramFolder = BenchProgramFolder();
 
     DataModule_DB().SetProgramFolder(v.ProgramFolder);
     DataModule_DB().OpenQuestionBank();

@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "plain_decode.h"
+#include "program_folder.h"
 #include "shell/startup_times.h"
 #include "side_by_side.h"
 
@@ -57,14 +58,6 @@ extern char** environ;
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 1024;
-
-QString ProgramFolder() {
-  const QByteArray env = qgetenv("BRIMVALE_PROGRAM_DIR");
-  const QString dir = env.isEmpty() ? QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() +
-                                          QStringLiteral("/../program")
-                                    : QString::fromLocal8Bit(env);
-  return QDir(dir).absolutePath() + QLatin1Char('/');
-}
 
 // ---- The bare window (this binary with --bare-window) ----
 
@@ -627,7 +620,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
 
   Setup setup;
-  setup.program = (ProgramFolder() + QStringLiteral("brimvale")).toStdString();
+  setup.program = (BenchProgramFolder() + QStringLiteral("brimvale")).toStdString();
   setup.self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().toStdString();
   if (!QFileInfo(QString::fromStdString(setup.program)).isExecutable()) {
     std::fprintf(stderr, "bench_startup: no program at %s\n", setup.program.c_str());
