@@ -218,12 +218,12 @@ std::vector<Mode> FindModes() {
 }
 
 // Beside the time: what of it went to loading the picture files and what
-// to the paint, per change.
+// to the paint, and the pages touched for the first time, per change.
 void QuestionChange(benchmark::State& state, const Mode& m) {
   Screens& s = *g_screens;
   s.StartTicket();
   PictureLoadLog& loads = PictureLoads();
-  double pictureNs = 0, paintNs = 0;
+  double pictureNs = 0, paintNs = 0, faults = 0;
   for (auto _ : state) {
     state.PauseTiming();
     s.ticket->ShowQuestion(m.from);
@@ -231,16 +231,19 @@ void QuestionChange(benchmark::State& state, const Mode& m) {
     loads.on = true;
     loads.paths.clear();
     const int64_t loadedBefore = loads.nanoseconds;
+    const long faultsBefore = Screens::ThreadPageFaults();
     state.ResumeTiming();
     s.ticket->ShowQuestion(m.question);
     const auto painting = std::chrono::steady_clock::now();
     s.Paint();
     paintNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - painting).count();
     pictureNs += static_cast<double>(loads.nanoseconds - loadedBefore);
+    faults += static_cast<double>(Screens::ThreadPageFaults() - faultsBefore);
   }
   loads.on = false;
   state.counters["picture_ms"] = benchmark::Counter(pictureNs / 1e6, benchmark::Counter::kAvgIterations);
   state.counters["paint_ms"] = benchmark::Counter(paintNs / 1e6, benchmark::Counter::kAvgIterations);
+  state.counters["page_faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
   s.Clean(state);
 }
 
