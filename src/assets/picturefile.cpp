@@ -5,11 +5,15 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
+#include <chrono>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <png.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 
 #include "assets/keystream.h"
 #include "assets/keystream_constants.h"
@@ -22,6 +26,69 @@ bool SizeAcceptable(long long w, long long h) {
   return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide && w * h <= kMaxPicturePixels;
 }
 
+// ---------------------------------------------------------------- pixels
+// A decoded picture's pixels. Large ones get a mapping of their own, aligned
+// so that the kernel may back whole 2 MiB stretches of it with huge pages:
+// touching such memory for the first time then costs one fault per 2 MiB
+// instead of one per 4 KiB, which is most of what loading the full-screen
+// pictures costs where faults are dear (virtual machines above all). A
+// mapping is rounded up to whole huge pages when that adds at most an
+// eighth to it (a 1920x1200 background: 8.8 MiB becomes 10 MiB); smaller
+// pictures come from the heap.
+class Pixels {
+ public:
+  static Pixels* Allocate(std::size_t size) {
+    auto* p = new (std::nothrow) Pixels;
+    if (p == nullptr) return nullptr;
+#ifdef MADV_HUGEPAGE
+    if (const std::size_t length = MappedLength(size); length != 0) {
+      // Room to align the start; what lies outside the mapping is given back.
+      const std::size_t span = length + kHuge;
+      void* m = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (m != MAP_FAILED) {
+        auto* base = static_cast<uint8_t*>(m);
+        auto* start = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(base) + kHuge - 1) & ~(kHuge - 1));
+        if (start > base) ::munmap(base, static_cast<std::size_t>(start - base));
+        if (base + span > start + length) ::munmap(start + length, static_cast<std::size_t>(base + span - start - length));
+        ::madvise(start, length, MADV_HUGEPAGE);  // a hint: without huge pages it is ordinary memory
+        p->data_ = start;
+        p->mapped_ = length;
+        return p;
+      }
+    }
+#endif
+    p->data_ = static_cast<uint8_t*>(std::malloc(size));
+    if (p->data_ == nullptr) {
+      delete p;
+      return nullptr;
+    }
+    return p;
+  }
+  static void Free(void* pixels) {
+    auto* p = static_cast<Pixels*>(pixels);
+    if (p == nullptr) return;
+    if (p->mapped_ != 0)
+      ::munmap(p->data_, p->mapped_);
+    else
+      std::free(p->data_);
+    delete p;
+  }
+  uint8_t* Data() const { return data_; }
+
+  // The length of the mapping for size bytes; 0: too small for a huge page.
+  static std::size_t MappedLength(std::size_t size) {
+    const std::size_t whole = (size + kHuge - 1) / kHuge * kHuge;
+    if (whole - size <= size / 8) return whole;
+    if (size < kHuge) return 0;
+    return (size + kPage - 1) / kPage * kPage;
+  }
+
+ private:
+  static constexpr std::size_t kHuge = 2u << 20, kPage = 4096;
+  uint8_t* data_ = nullptr;
+  std::size_t mapped_ = 0;
+};
+
 // ---------------------------------------------------------------- PNG
 // libpng reports errors by longjmp. Everything that must be released after
 // a jump lives in this plain struct, so no C++ destructor is skipped.
@@ -31,7 +98,7 @@ struct PngJob {
   std::size_t pos = 0;
   png_structp png = nullptr;
   png_infop info = nullptr;
-  uint8_t* pixels = nullptr;
+  Pixels* pixels = nullptr;
   png_bytep* rows = nullptr;
   uint32_t width = 0, height = 0;
   int colorType = -1;
@@ -88,10 +155,10 @@ bool RunPng(PngJob* job, bool strictCrc) {
     png_error(job->png, "unexpected row layout");
 
   const std::size_t stride = static_cast<std::size_t>(w) * 4;
-  job->pixels = static_cast<uint8_t*>(std::malloc(stride * h));
+  job->pixels = Pixels::Allocate(stride * h);
   job->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * h));
   if (!job->pixels || !job->rows) png_error(job->png, "out of memory");
-  for (png_uint_32 y = 0; y < h; ++y) job->rows[y] = job->pixels + stride * y;
+  for (png_uint_32 y = 0; y < h; ++y) job->rows[y] = job->pixels->Data() + stride * y;
   png_read_image(job->png, job->rows);
   png_read_end(job->png, nullptr);
   return true;
@@ -205,6 +272,49 @@ bool ReadWholeFile(const QString& path, QByteArray& block) {
   return true;
 }
 
+// Adds one load's wall time, processor time, page faults and path to the
+// log while it is switched on.
+class LoadTiming {
+ public:
+  explicit LoadTiming(const QString& path) : path_(path), on_(PictureLoads().on) {
+    if (!on_) return;
+    start_ = std::chrono::steady_clock::now();
+    cpuStart_ = ThreadCpuNanoseconds();
+    faultsStart_ = ThreadPageFaults();
+  }
+  ~LoadTiming() {
+    if (!on_) return;
+    PictureLoadLog& log = PictureLoads();
+    log.nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count();
+    log.cpuNanoseconds += ThreadCpuNanoseconds() - cpuStart_;
+    log.pageFaults += ThreadPageFaults() - faultsStart_;
+    try {
+      log.paths.push_back(path_);
+    } catch (...) {
+      // The log is a measurement aid; the load itself has succeeded or not.
+    }
+  }
+  LoadTiming(const LoadTiming&) = delete;
+  LoadTiming& operator=(const LoadTiming&) = delete;
+
+ private:
+  static int64_t ThreadCpuNanoseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+  }
+  static int64_t ThreadPageFaults() {
+    rusage r{};
+    getrusage(RUSAGE_THREAD, &r);
+    return r.ru_minflt;
+  }
+  const QString& path_;
+  bool on_;
+  std::chrono::steady_clock::time_point start_;
+  int64_t cpuStart_ = 0;
+  int64_t faultsStart_ = 0;
+};
+
 enum class Header { Unknown, Png, Bmp };
 
 Header ReadHeader(const QByteArray& block) {
@@ -231,16 +341,16 @@ bool DecodePng(const uint8_t* data, std::size_t size, bool strictCrc, TPicture& 
   bool ok = RunPng(&job, strictCrc);
   CleanUpPng(job);
   if (!ok) {
-    std::free(job.pixels);
+    Pixels::Free(job.pixels);
     out.Clear();
     return false;
   }
   // The image takes over the decoded pixels without another copy.
-  QImage img(job.pixels, static_cast<int>(job.width), static_cast<int>(job.height),
+  QImage img(job.pixels->Data(), static_cast<int>(job.width), static_cast<int>(job.height),
              static_cast<qsizetype>(job.width) * 4, job.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32,
-             [](void* p) { std::free(p); }, job.pixels);
+             [](void* p) { Pixels::Free(p); }, job.pixels);
   if (img.isNull()) {
-    std::free(job.pixels);
+    Pixels::Free(job.pixels);
     out.Clear();
     return false;
   }
@@ -282,7 +392,13 @@ bool DecodeBmp(const uint8_t* data, std::size_t size, TPicture& out) {
   return true;
 }
 
+PictureLoadLog& PictureLoads() {
+  static PictureLoadLog log;
+  return log;
+}
+
 bool LoadPictureFile(TPicture& picture, const QString& path, uint16_t key) {
+  const LoadTiming timing(path);
   try {
     QByteArray block;
     if (!ReadWholeFile(path, block)) return false;
@@ -300,6 +416,7 @@ bool LoadPictureFile(TPicture& picture, const QString& path, uint16_t key) {
 }
 
 bool LoadPngFile(TPicture& png, const QString& path, uint16_t key) {
+  const LoadTiming timing(path);
   try {
     QByteArray block;
     if (!ReadWholeFile(path, block)) return false;

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "assets/picture.h"
 
@@ -22,6 +23,19 @@ bool LoadPictureFile(TPicture& picture, const QString& path, uint16_t key);
 // BMP-kind file or an unknown signature leaves png untouched; after a
 // decoding failure png's content is undefined (in practice: cleared).
 bool LoadPngFile(TPicture& png, const QString& path, uint16_t key);
+
+// What loading picture files has cost, for the start-up timing and the
+// benchmarks. Nothing is kept unless switched on; then every
+// LoadPictureFile and LoadPngFile adds its wall time, its processor time,
+// the pages it touched for the first time (minor page faults) and its path.
+struct PictureLoadLog {
+  bool on = false;
+  int64_t nanoseconds = 0;
+  int64_t cpuNanoseconds = 0;
+  int64_t pageFaults = 0;
+  std::vector<QString> paths;
+};
+PictureLoadLog& PictureLoads();
 
 // Decoders of plain (descrambled) file bodies, exposed for the writer tool,
 // the fuzz target and the benchmark. false on any error; out is then

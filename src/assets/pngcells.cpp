@@ -35,9 +35,28 @@ void TPNGCells::MakeCells() {
   const QImage argb = src.format() == QImage::Format_ARGB32 || src.format() == QImage::Format_RGB32
                           ? src
                           : src.convertToFormat(QImage::Format_ARGB32);
+  // A cell that would be a plain copy of its part of the strip shares the
+  // strip's pixels instead: a strip's cells then cost no memory of their
+  // own, and cutting one costs no copying. The strip's pixels live as long
+  // as a cell needs them, whatever becomes of the strip image later.
+  const bool share = keepAlpha && argb.format() == QImage::Format_ARGB32;
   for (int c = 0; c < cols_; ++c) {
     for (int r = 0; r < rows_; ++r) {
       try {
+        if (share) {
+          auto* keep = new QImage(argb);
+          const uchar* at = keep->constScanLine(ch * r) + static_cast<qsizetype>(cw) * c * 4;
+          QImage cell(at, cw, ch, keep->bytesPerLine(), QImage::Format_ARGB32,
+                      [](void* k) { delete static_cast<QImage*>(k); }, keep);
+          if (cell.isNull()) {  // nothing took the strip over
+            delete keep;
+            continue;
+          }
+          auto pic = std::make_unique<TPicture>();
+          pic->SetPng(cell, 6);
+          cells_.push_back(std::move(pic));
+          continue;
+        }
         QImage cell(cw, ch, keepAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         if (cell.isNull()) continue;
         for (int i = 0; i < ch; ++i) {

@@ -11,8 +11,6 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {
   picture_.SetOnChange([this] { PictureChanged(); });
 }
 
-
-
 void TImage::SetStretch(bool v) {
   if (stretch_ == v) return;
   stretch_ = v;
@@ -27,46 +25,75 @@ void TImage::SetAutoSize(bool v) {
 void TImage::SetTransparent(bool v) {
   if (transparent_ == v) return;
   transparent_ = v;
-  cacheValid_ = false;
+  DropShown();
   update();
 }
 
 void TImage::PictureChanged() {
-  cacheValid_ = false;
+  DropShown();
   if (autoSize_ && !picture_.IsEmpty()) resize(picture_.Width(), picture_.Height());
   update();
 }
 
-const QPixmap& TImage::ShownPixmap() {
-  if (!cacheValid_) {
-    if (picture_.IsEmpty()) {
-      cache_ = QPixmap();
-    } else if (transparent_ && picture_.Kind() == PictureKind::Bitmap) {
-      QImage img = picture_.Image().convertToFormat(QImage::Format_ARGB32);
-      const QRgb key = picture_.TransparentColor().rgb() & 0x00FFFFFFu;
-      for (int y = 0; y < img.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-          if ((line[x] & 0x00FFFFFFu) == key) line[x] = 0;
-      }
-      cache_ = QPixmap::fromImage(img);
-    } else {
-      cache_ = picture_.ToPixmap();
-    }
-    cacheValid_ = true;
+void TImage::DropShown() {
+  shownImage_ = QImage();  // the view goes before the pixels it looks into
+  source_ = QImage();
+  cache_ = QPixmap();
+  cacheValid_ = false;
+}
+
+namespace {
+bool AllOpaque(const QImage& img) {
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    for (int x = 0; x < img.width(); ++x)
+      if (qAlpha(line[x]) != 255) return false;
   }
-  return cache_;
+  return true;
+}
+}  // namespace
+
+void TImage::PrepareShown() {
+  if (cacheValid_) return;
+  cacheValid_ = true;
+  if (picture_.IsEmpty()) return;
+  const QImage& img = picture_.Image();
+  if (transparent_ && picture_.Kind() == PictureKind::Bitmap) {
+    QImage keyed = img.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = picture_.TransparentColor().rgb() & 0x00FFFFFFu;
+    for (int y = 0; y < keyed.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
+      for (int x = 0; x < keyed.width(); ++x)
+        if ((line[x] & 0x00FFFFFFu) == key) line[x] = 0;
+    }
+    cache_ = QPixmap::fromImage(keyed);
+  } else if (img.format() == QImage::Format_RGB32) {
+    shownImage_ = img;
+  } else if (img.format() == QImage::Format_ARGB32 && AllOpaque(img)) {
+    // Drawn as the opaque pixels they are, without the copy a pixmap
+    // would make: the large pictures (backgrounds, questions) are opaque.
+    source_ = img;
+    shownImage_ = QImage(source_.constBits(), source_.width(), source_.height(), source_.bytesPerLine(),
+                         QImage::Format_RGB32);
+  } else {
+    cache_ = picture_.ToPixmap();
+  }
 }
 
 void TImage::paintEvent(QPaintEvent*) {
-  const QPixmap& pm = ShownPixmap();
-  if (pm.isNull()) return;
+  PrepareShown();
+  if (shownImage_.isNull() && cache_.isNull()) return;
   QPainter p(this);
-  if (stretch_) {
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawPixmap(rect(), pm);
+  if (stretch_) p.setRenderHint(QPainter::SmoothPixmapTransform);
+  if (!shownImage_.isNull()) {
+    if (stretch_)
+      p.drawImage(QRectF(rect()), shownImage_);
+    else
+      p.drawImage(0, 0, shownImage_);
+  } else if (stretch_) {
+    p.drawPixmap(rect(), cache_);
   } else {
-    p.drawPixmap(0, 0, pm);
+    p.drawPixmap(0, 0, cache_);
   }
 }
 

@@ -80,9 +80,15 @@ class TImage : public QWidget {
 
   int tag_ = 0;
   void PictureChanged();
-  const QPixmap& ShownPixmap();
+  // What paintEvent draws, made at the first paint after a change: the
+  // picture's own pixels where they can be drawn as they are (opaque ones,
+  // even when stored with an alpha channel), else a converted pixmap.
+  void PrepareShown();
+  void DropShown();
   TPicture picture_;
-  QPixmap cache_;
+  QImage source_;      // keeps the pixels shownImage_ looks into
+  QImage shownImage_;  // drawn as is; may look into source_'s pixels
+  QPixmap cache_;      // drawn when shownImage_ is null
   bool cacheValid_ = false;
   bool stretch_ = false;
   bool autoSize_ = false;

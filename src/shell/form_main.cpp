@@ -19,6 +19,7 @@
 #include "shell/keys.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"
+#include "shell/startup_times.h"
 #include "shell/termination.h"
 #include "sound/settings.h"
 #include "sound/signals.h"
@@ -120,10 +121,15 @@ void TFormMain::FormShow() {
     if (TerminationRequested() && !closed_) Terminate();
     return !closed_;
   };
+  startup_times::Mark("layouts");
   if (logo_ && goOn()) logo_->LayoutLogo();
+  startup_times::Mark("logo-layout-end");
   if (menu_ && goOn()) menu_->LayoutMenu();
+  startup_times::Mark("menu-layout-end");
   if (finish_ && goOn()) finish_->LayoutFinish();
+  startup_times::Mark("finish-layout-end");
   if (ticket_ && goOn()) ticket_->LayoutTicket();
+  startup_times::Mark("ticket-layout-end");
   if (!goOn()) return;
 
   FPC_->setProperty("DoubleBuffered", true);

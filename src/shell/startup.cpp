@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QTimer>
 #include <chrono>
 #include <clocale>
 #include <random>
@@ -22,6 +24,7 @@
 #include "shell/kiosk.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
+#include "shell/startup_times.h"
 #include "shell/termination.h"
 #include "platform/x11_monitor.h"
 #include "platform/audio.h"
@@ -98,9 +101,31 @@ bool KeepsPlatformChoice() {
   return asked.startsWith("offscreen") || asked.startsWith("minimal") || asked.startsWith("xcb");
 }
 
+// For the start-up timing: stamps the logo page's first paint, and once
+// control is back in the event loop (the painted window handed to the
+// window system) the end of the start-up.
+class FirstPaintStamp : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Paint) {
+      watched->removeEventFilter(this);
+      startup_times::Mark("logo-paint");
+      QTimer::singleShot(0, this, [] {
+        startup_times::Mark("first-paint");
+        startup_times::End();
+      });
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 int RunBrimvale(int argc, char** argv) {
+  startup_times::Begin();
   // A stop asked for by the system ends the program cleanly from the very
   // start, and no X error ends it at all.
   CatchTerminationSignals();
@@ -113,7 +138,9 @@ int RunBrimvale(int argc, char** argv) {
   // 2. A short random pause, so that two copies started together do not
   //    both miss each other's marks.
   std::mt19937 rng(static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
+  startup_times::Mark("pause");
   std::this_thread::sleep_for(std::chrono::milliseconds(50 + std::uniform_int_distribution<int>(0, 199)(rng)));
+  startup_times::Mark("pause-end");
   if (TerminationRequested()) return 0;
 
   // 3. Another copy running: end at once, silently. The search and the
@@ -145,9 +172,11 @@ int RunBrimvale(int argc, char** argv) {
   int qtArgc = static_cast<int>(args.size());
   args.push_back(nullptr);
   QPointer<TFormMain> mainWindow;
+  startup_times::Mark("qt");
   QApplication app(qtArgc, args.data());
   platform::InstallX11ErrorHandler();  // the xcb platform sets one of its own
   QApplication::setApplicationName(QStringLiteral("brimvale"));
+  startup_times::Mark("qt-end");
   pf.InstallQtServices();
   platform::UseDetectableAutoRepeat();  // a held Enter or Esc acts once
   // A termination signal ends whatever runs: the main window's close-down
@@ -160,6 +189,7 @@ int RunBrimvale(int argc, char** argv) {
     SetProgramEnding(true);
     EndModalLoops();
   });
+  startup_times::Mark("services-end");
 
   // 7. The layout, or the too-small branch.
   if (!ChooseLayout(pf.display->Monitors(), Layout())) {
@@ -187,9 +217,12 @@ int RunBrimvale(int argc, char** argv) {
   formMain->winId();
   if (QGuiApplication::platformName() == QLatin1String("xcb"))
     platform::SetX11WindowClass(formMain->winId(), "TFormMain");
+  if (startup_times::On()) formLogo->installEventFilter(new FirstPaintStamp(formLogo));
+  startup_times::Mark("windows-end");
 
   // 10. The message loop; it ends when the main window has closed.
   formMain->show();
+  startup_times::Mark("show-end");
   // The first show runs the layouts; an error reported there may already
   // have closed the main window, and a loop started now would never end.
   const int status = formMain->Closed() ? 0 : QApplication::exec();

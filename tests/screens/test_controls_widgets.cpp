@@ -108,6 +108,32 @@ TEST(Image, TransparentBitmapHidesItsKeyColourAndPngAlphaAlwaysCounts) {
   EXPECT_EQ(page.Shot().pixel(1, 1), qRgb(255, 0, 0));
 }
 
+TEST(Image, APictureWithAnAlphaChannelIsDrawnAsItsPixelsSay) {
+  Page page;
+  TImage img(&page.w);
+  img.SetAutoSize(true);
+  QImage opaque(3, 2, QImage::Format_ARGB32);
+  opaque.fill(qRgba(10, 200, 30, 255));
+  img.Picture().SetPng(opaque, 6);
+  EXPECT_EQ(page.Shot().pixel(2, 1), qRgb(10, 200, 30));
+  EXPECT_EQ(page.Shot().pixel(3, 1), qRgb(255, 0, 0));
+
+  // Changed after a paint: half transparent blue over the red page.
+  QImage half(3, 2, QImage::Format_ARGB32);
+  half.fill(qRgba(0, 0, 255, 128));
+  img.Picture().SetPng(half, 6);
+  const QRgb blended = page.Shot().pixel(2, 1);
+  EXPECT_NEAR(qRed(blended), 127, 2);
+  EXPECT_EQ(qGreen(blended), 0);
+  EXPECT_NEAR(qBlue(blended), 128, 2);
+
+  img.SetAutoSize(false);
+  img.resize(30, 20);
+  img.SetStretch(true);
+  img.Picture().SetPng(opaque, 6);
+  EXPECT_EQ(page.Shot().pixel(25, 15), qRgb(10, 200, 30));
+}
+
 // ---- Enter and leave while a button is held ----
 // The events are sent as Qt delivers them on X11: no enter or leave while a
 // button is held, then the withheld leave right after a release outside.

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "assets/keystream.h"
 #include "assets/picturefile.h"
 
@@ -92,6 +94,27 @@ TEST_F(Loaders, PngRoundTripKeepsPixelsAlphaAndColourType) {
     EXPECT_EQ(pic.PngColorType(), 6);
     EXPECT_TRUE(pic.HasAlpha());
     EXPECT_EQ(pic.Image().convertToFormat(QImage::Format_ARGB32), img);
+  }
+}
+
+TEST_F(Loaders, LargePicturesKeepEveryPixelAndOutliveTheirFirstHolder) {
+  // Around the sizes at which pixels get a mapping of their own: 1.9 MiB
+  // (rounded up to one huge page), 2.1 MiB (one huge page and a tail) and
+  // a 1920x1200 background.
+  for (QSize size : {QSize(1264, 384), QSize(848, 637), QSize(1920, 1200)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    const QImage img = TestImage(size.width(), size.height(), true);
+    const QString path = Path("BGRND.BPF");
+    ASSERT_TRUE(SaveImageAsPictureFile(img, path, PictureKind::Png));
+    QImage kept;
+    {
+      TPicture pic;
+      ASSERT_TRUE(LoadPictureFile(pic, path, PictureKey));
+      EXPECT_EQ(pic.Image(), img);
+      kept = pic.Image();
+    }
+    EXPECT_EQ(kept.pixel(size.width() - 1, size.height() - 1), img.pixel(size.width() - 1, size.height() - 1));
+    EXPECT_EQ(kept, img);
   }
 }
 

@@ -135,6 +135,30 @@ TEST(PngCells, OnlyAnAlphaChannelIsCarriedIntoCells) {
   }
 }
 
+TEST(PngCells, CellsOfAnAlphaStripTakeNoMemoryOfTheirOwnAndOutliveIt) {
+  QImage img(40, 80, QImage::Format_ARGB32);
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 40; ++x) img.setPixel(x, y, qRgba(x, y, 7, 40 + y));
+  TPNGCells s;
+  s.SetCols(2);
+  s.SetRows(4);
+  s.PNG() = PngOf(img, 6);
+  s.MakeCells();
+  ASSERT_EQ(s.CellCount(), 8);
+  const QImage& strip = s.PNG().Image();
+  const uchar* begin = strip.constBits();
+  const uchar* end = begin + strip.sizeInBytes();
+  const TPicture* last = s.Cell(4, 2);
+  EXPECT_GE(last->Image().constBits(), begin);
+  EXPECT_LT(last->Image().constBits(), end);
+
+  // The strip image goes (reloaded, cleared): the cells keep their pixels.
+  s.PNG() = PngOf(QImage(40, 80, QImage::Format_ARGB32), 6);
+  s.PNG().Clear();
+  EXPECT_EQ(last->Image().copy(), img.copy(20, 60, 20, 20));
+  EXPECT_EQ(s.Cell(1, 1)->Image().copy(), img.copy(0, 0, 20, 20));
+}
+
 TEST(PngCells, ACutReplacesTheEarlierCellsAndAnEmptyImageKeepsThem) {
   TPNGCells s;
   EXPECT_EQ(s.Cell(1, 1), nullptr);  // never cut

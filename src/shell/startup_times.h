@@ -1,0 +1,74 @@
+#pragma once
+// Time stamps of the start-up phases for the start-up benchmark. Only when
+// the environment holds BRIMVALE_STARTUP_TIMES=1 are they printed, one line
+// each on stderr:
+//
+//   brimvale-startup <phase> <wall µs since main> <processor µs> <page
+//                    faults> of the process, and the same three spent
+//                    loading pictures so far
+//   brimvale-startup-picture <path>          (each picture loaded, at the end)
+//   brimvale-startup-end
+//
+// Otherwise every call tests one flag and the program behaves the same.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <sys/resource.h>
+
+#include "assets/picturefile.h"
+
+namespace startup_times {
+
+struct Clock {
+  bool on = false;
+  std::chrono::steady_clock::time_point start;
+};
+
+inline Clock& TheClock() {
+  static Clock c;
+  return c;
+}
+
+inline bool On() { return TheClock().on; }
+
+inline void Mark(const char* phase) {
+  const Clock& c = TheClock();
+  if (!c.on) return;
+  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - c.start);
+  timespec cpu{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const PictureLoadLog& pictures = PictureLoads();
+  std::fprintf(stderr, "brimvale-startup %s %lld %lld %ld %lld %lld %lld\n", phase, static_cast<long long>(us.count()),
+               static_cast<long long>(cpu.tv_sec) * 1000000 + cpu.tv_nsec / 1000, usage.ru_minflt,
+               static_cast<long long>(pictures.nanoseconds / 1000),
+               static_cast<long long>(pictures.cpuNanoseconds / 1000), static_cast<long long>(pictures.pageFaults));
+  std::fflush(stderr);
+}
+
+// First thing in main: reads the switch and starts the clock.
+inline void Begin() {
+  Clock& c = TheClock();
+  c.start = std::chrono::steady_clock::now();
+  const char* v = std::getenv("BRIMVALE_STARTUP_TIMES");
+  c.on = v != nullptr && std::strcmp(v, "1") == 0;
+  PictureLoads().on = c.on;
+  Mark("main");
+}
+
+// After the last stamp: lists the pictures loaded so far and stops.
+inline void End() {
+  Clock& c = TheClock();
+  if (!c.on) return;
+  for (const QString& path : PictureLoads().paths)
+    std::fprintf(stderr, "brimvale-startup-picture %s\n", path.toLocal8Bit().constData());
+  std::fprintf(stderr, "brimvale-startup-end\n");
+  std::fflush(stderr);
+  PictureLoads() = PictureLoadLog{};
+  c.on = false;
+}
+
+}  // namespace startup_times
