@@ -39,6 +39,7 @@ void TPNGCells::MakeCells() {
   // strip's pixels instead: a strip's cells then cost no memory of their
   // own, and cutting one costs no copying. The strip's pixels live as long
   // as a cell needs them, whatever becomes of the strip image later.
+  // A strip drawn for a dense monitor gives cells drawn for it.
   const bool share = keepAlpha && argb.format() == QImage::Format_ARGB32;
   for (int c = 0; c < cols_; ++c) {
     for (int r = 0; r < rows_; ++r) {
@@ -52,6 +53,7 @@ void TPNGCells::MakeCells() {
             delete keep;
             continue;
           }
+          cell.setDevicePixelRatio(src.devicePixelRatio());
           auto pic = std::make_unique<TPicture>();
           pic->SetPng(cell, 6);
           cells_.push_back(std::move(pic));
@@ -64,7 +66,6 @@ void TPNGCells::MakeCells() {
           auto* out = reinterpret_cast<QRgb*>(cell.scanLine(i));
           for (int j = 0; j < cw; ++j) out[j] = keepAlpha ? in[j] : (in[j] | 0xFF000000u);
         }
-        // A strip drawn for a dense monitor gives cells drawn for it.
         cell.setDevicePixelRatio(src.devicePixelRatio());
         auto pic = std::make_unique<TPicture>();
         pic->SetPng(cell, keepAlpha ? 6 : 2);
