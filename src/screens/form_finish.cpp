@@ -3,9 +3,9 @@
 #include <QHideEvent>
 #include <QShowEvent>
 
-#include "assets/imagemouse.h"
+#include "controls/imagemouse.h"
 #include "assets/pngcells.h"
-#include "assets/stripcell.h"
+#include "controls/stripcell.h"
 #include "controls/image.h"
 #include "controls/label.h"
 #include "screens/screen_util.h"

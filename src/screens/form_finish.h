@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "screens/screen_hooks.h"
-#include "shell/app.h"
+#include "screens/screen_host.h"
 
 class TImage;
 class TLabel;

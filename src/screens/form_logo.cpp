@@ -7,7 +7,7 @@
 #include "controls/label.h"
 #include "controls/shape.h"
 #include "screens/screen_util.h"
-#include "shell/app.h"
+#include "screens/screen_host.h"
 #include "shell/fpagecontrol.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"

@@ -2,9 +2,9 @@
 
 #include "assets/picturefile.h"
 #include "assets/pngcells.h"
-#include "assets/stripcell.h"
+#include "controls/stripcell.h"
 #include "controls/image.h"
-#include "shell/app.h"
+#include "screens/screen_host.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
 #include "ticket/ticket_state.h"

@@ -48,7 +48,7 @@
 #include "side_by_side.h"
 #include "support/fake_main_window.h"
 #include "support/fake_platform.h"
-#include "ticket/form_ticket.h"
+#include "screens/form_ticket.h"
 #include "ticket/ticket_state.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/imagemouse.h"
+#include "controls/imagemouse.h"
 #include "controls/image.h"
 #include "controls/label.h"
 #include "controls/shape.h"

@@ -16,7 +16,7 @@
 
 #include <stdexcept>
 
-#include "assets/imagemouse.h"
+#include "controls/imagemouse.h"
 #include "assets/picturefile.h"
 #include "controls/image.h"
 #include "controls/label.h"

@@ -16,19 +16,19 @@
 #include <memory>
 #include <string>
 
-#include "assets/imagemouse.h"
+#include "controls/imagemouse.h"
 #include "controls/image.h"
 #include "controls/label.h"
 #include "questionbank/tickets_db.h"
 #include "screens/form_finish.h"
 #include "screens/form_menu.h"
-#include "shell/app.h"
+#include "screens/screen_host.h"
 #include "shell/fpagecontrol.h"
 #include "shell/layout.h"
 #include "sound/signals.h"
 #include "support/fake_main_window.h"
 #include "support/fake_platform.h"
-#include "ticket/form_ticket.h"
+#include "screens/form_ticket.h"
 #include "ticket/ticket_state.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "shell/app.h"
+#include "screens/screen_host.h"
 #include "shell/fpagecontrol.h"
 
 namespace fake {

@@ -1,13 +1,13 @@
-#include "ticket/form_ticket.h"
+#include "screens/form_ticket.h"
 
 #include <QHideEvent>
 #include <QPainter>
 
-#include "assets/imagemouse.h"
+#include "controls/imagemouse.h"
 #include "assets/picclip.h"
 #include "assets/picturefile.h"
 #include "assets/pngcells.h"
-#include "assets/stripcell.h"
+#include "controls/stripcell.h"
 #include "controls/image.h"
 #include "controls/label.h"
 #include "controls/shape.h"

@@ -1,4 +1,4 @@
-#include "shell/form_main.h"
+#include "app/form_main.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,11 +19,11 @@
 #include "shell/keys.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"
-#include "shell/startup_times.h"
+#include "app/startup_times.h"
 #include "shell/termination.h"
 #include "sound/settings.h"
 #include "sound/signals.h"
-#include "ticket/form_ticket.h"
+#include "screens/form_ticket.h"
 
 TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FormMain"));

@@ -1,4 +1,4 @@
-#include "shell/app.h"
+#include "screens/screen_host.h"
 
 AppWiring& App() {
   static AppWiring wiring;

@@ -3,7 +3,7 @@
 // hosting the four screens as pages and handing them the keyboard.
 #include <QWidget>
 
-#include "shell/app.h"
+#include "screens/screen_host.h"
 
 class QMenu;
 class TFPageControl;
