@@ -165,26 +165,12 @@ void TFormMain::FormActivate() {
   activateWindow();
 }
 
-QWidget* TFormMain::ActiveScreenForm() const {
-  QWidget* page = FPC_->currentWidget();
-  // The logo takes no keys; neither does an empty page control.
-  if (page == nullptr || page == App().TabSheet_Logo) return nullptr;
-  return page;
-}
-
 void TFormMain::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers shift) {
-  if (SignalPlaying) {
-    key = 0;  // lost, not queued
-    return;
-  }
-  if (auto* form = qobject_cast<TScreenForm*>(ActiveScreenForm())) {
-    form->FormKeyDown(this, key, shift);
-    key = 0;
-  }
+  ForwardKeyDown(FPC_, this, key, shift);
 }
 
 void TFormMain::FormKeyUp(QObject*, uint16_t& key, Qt::KeyboardModifiers shift) {
-  if (auto* form = qobject_cast<TScreenForm*>(ActiveScreenForm())) form->FormKeyUp(this, key, shift);
+  ForwardKeyUp(FPC_, this, key, shift);
 }
 
 void TFormMain::keyPressEvent(QKeyEvent* e) {

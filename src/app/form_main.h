@@ -50,7 +50,6 @@ class TFormMain : public QWidget, public MainWindowApi {
   void FormShow();
   void FormActivate();
   void FormClose();
-  QWidget* ActiveScreenForm() const;
 
   TFPageControl* FPC_ = nullptr;
   TFormLogo* logo_ = nullptr;

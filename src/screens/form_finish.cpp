@@ -286,9 +286,7 @@ void TFormFinish::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers) {
     } else if (Img_MenuRetry_Yes->Tag() == 1) {
       Hooks.PlayOpen();
       pressChoice(Img_MenuRetry_Yes, PNGCells_MenuRetry_Yes);
-      if (MainWindowApi* main = App().FormMain) {
-        if (TFPageControl* fpc = main->FPC()) fpc->ActivatePage(App().TabSheet_Menu);
-      }
+      ShowPage(Page::Menu);
     } else {
       pressChoice(Img_MenuRetry_No, PNGCells_MenuRetry_No);
       setPanel(false);

@@ -82,9 +82,7 @@ void TFormLogo::TimerLogoTimer() {
   }
   Hooks.Wait(2000);
 
-  if (MainWindowApi* main = App().FormMain) {
-    if (TFPageControl* fpc = main->FPC()) fpc->ActivatePage(App().TabSheet_Menu);
-  }
+  ShowPage(Page::Menu);
   CentreCursor();
   SetCursorShown(true);
 }

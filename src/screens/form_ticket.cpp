@@ -205,7 +205,7 @@ TFormTicket::~TFormTicket() = default;
 // ---- Helpers ----
 
 void TFormTicket::ReportError(const QString& message, bool closeAfter) {
-  if (MainWindowApi* main = App().FormMain) main->ReportError(message, closeAfter);
+  ::ReportError(message, closeAfter);
 }
 
 bool TFormTicket::LoadOrReport(TImage* image, const QString& name, bool closeAfter) {
@@ -870,10 +870,7 @@ void TFormTicket::FinishTicket() {
   t.Running = false;
   ImageMouse_SkipCont->setEnabled(false);
   if (Hooks.PlayWin) Hooks.PlayWin();
-  if (App().ShowResults) App().ShowResults();
-  if (MainWindowApi* main = App().FormMain) {
-    if (TFPageControl* fpc = main->FPC()) fpc->ActivatePage(App().TabSheet_Finish);
-  }
+  ShowPage(Page::Finish);
 }
 
 void TFormTicket::ImageMouse_ApplyMouseEnter(QObject*) {
@@ -993,8 +990,8 @@ void TFormTicket::HandleKeyDown(uint16_t key) {
         AnimateSkipContRelease();
         if (!t.Running) return;
         FinishTicket();
-      } else if (MainWindowApi* main = App().FormMain) {
-        if (TFPageControl* fpc = main->FPC()) fpc->ActivatePage(App().TabSheet_Menu);
+      } else {
+        ShowPage(Page::Menu);
       }
       return;
     case vk::Up:
@@ -1079,10 +1076,7 @@ void TFormTicket::Timer_Control_Time_LimitTimer() {
   DrawClock(FormatMinSec(0));
   Timer_Control_Time_Limit->stop();
   if (Hooks.PlayLose) Hooks.PlayLose();
-  if (App().ShowResults) App().ShowResults();
-  if (MainWindowApi* main = App().FormMain) {
-    if (TFPageControl* fpc = main->FPC()) fpc->ActivatePage(App().TabSheet_Finish);
-  }
+  ShowPage(Page::Finish);
 }
 
 // ---- Leaving the screen ----

@@ -25,13 +25,16 @@ class TScreenForm : public QWidget {
   virtual void FormKeyUp(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) = 0;
 };
 
+// The window that hosts the screens: the main window, or a test's stand-in.
 class MainWindowApi {
  public:
   virtual ~MainWindowApi() = default;
   virtual void ReportError(const QString& message, bool closeAfter) = 0;
   // The screens hand synthetic keys here (a click becomes Enter or Escape).
+  // Both forward through ForwardKeyDown/ForwardKeyUp below.
   virtual void FormKeyDown(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) = 0;
   virtual void FormKeyUp(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) = 0;
+  // The page control that holds the screens; ShowPage changes its page.
   virtual TFPageControl* FPC() = 0;
   // The quit path: closes the main window, which ends the program.
   virtual void CloseMain() = 0;
@@ -51,3 +54,20 @@ struct AppWiring {
 };
 
 AppWiring& App();
+
+// What the screens ask of their host. Each does nothing while no host is
+// installed (a screen tested on its own).
+enum class Page { Logo, Menu, Ticket, Finish };
+// The one way to change pages. The ticket page starts a new ticket before
+// it shows, and the results page fills itself from the finished ticket.
+void ShowPage(Page page);
+// Through the host's error dialog; closeAfter ends the program after it.
+void ReportError(const QString& message, bool closeAfter = false);
+// The quit path: the host closes, which ends the program.
+void CloseHost();
+
+// The host's key handling, shared by the main window and its stand-in in
+// tests: while a signal plays a key is lost, not queued; otherwise the
+// active screen gets it (the logo takes none) and it goes no further.
+void ForwardKeyDown(TFPageControl* pages, QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift);
+void ForwardKeyUp(TFPageControl* pages, QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift);

@@ -12,8 +12,7 @@
 namespace screens {
 
 void ReportReadError(const QString& fileName) {
-  if (MainWindowApi* main = App().FormMain)
-    main->ReportError(QStringLiteral("Ошибка чтения файла: ") + fileName, false);
+  ReportError(QStringLiteral("Ошибка чтения файла: ") + fileName);
 }
 
 bool LoadImage(TImage* image, const QString& fileName, bool report) {

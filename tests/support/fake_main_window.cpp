@@ -1,7 +1,5 @@
 #include "support/fake_main_window.h"
 
-#include "sound/signals.h"
-
 namespace fake {
 
 MainWindow::MainWindow() : fpc_(new TFPageControl(&window_)), previous_(App()) {
@@ -29,25 +27,12 @@ void MainWindow::ReportError(const QString& message, bool closeAfter) {
   if (closeAfter) ++closes;
 }
 
-TScreenForm* MainWindow::ActiveForm() const {
-  QWidget* page = fpc_->currentWidget();
-  if (page == nullptr || page == App().TabSheet_Logo) return nullptr;
-  return qobject_cast<TScreenForm*>(page);
-}
-
 void MainWindow::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers shift) {
-  if (SignalPlaying) {
-    key = 0;
-    return;
-  }
-  if (TScreenForm* form = ActiveForm()) {
-    form->FormKeyDown(&window_, key, shift);
-    key = 0;
-  }
+  ForwardKeyDown(fpc_, &window_, key, shift);
 }
 
 void MainWindow::FormKeyUp(QObject*, uint16_t& key, Qt::KeyboardModifiers shift) {
-  if (TScreenForm* form = ActiveForm()) form->FormKeyUp(&window_, key, shift);
+  ForwardKeyUp(fpc_, &window_, key, shift);
 }
 
 }  // namespace fake

@@ -37,7 +37,6 @@ class MainWindow : public MainWindowApi {
   int closes = 0;
 
  private:
-  TScreenForm* ActiveForm() const;
   QWidget window_;
   TFPageControl* fpc_;
   AppWiring previous_;
