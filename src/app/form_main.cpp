@@ -73,13 +73,21 @@ void TFormMain::SetForms(TFormLogo* logo, TFormMenu* menu, TFormTicket* ticket, 
   finish_ = finish;
   error_ = error;
   AppWiring& app = App();
-  app.FormMain = this;
   app.TabSheet_Logo = logo;
   app.TabSheet_Menu = menu;
   app.TabSheet_Ticket = ticket;
   app.TabSheet_Finish = finish;
-  app.ShowResults = [finish] { finish->ShowResults(); };
-  app.PrepareTicket = [ticket] { ticket->PrepareTicket(); };
+  app.FillResults = [finish] { finish->ShowResults(); };
+  app.BeginTicket = [ticket] { ticket->PrepareTicket(); };
+
+  ScreenRequests& requests = Requests();
+  requests.DropHost();
+  connect(&requests, &ScreenRequests::PageRequested, this, [this](Page page) { TurnToPage(FPC_, page); });
+  connect(&requests, &ScreenRequests::ErrorReported, this, &TFormMain::ReportError);
+  connect(&requests, &ScreenRequests::CloseRequested, this, &TFormMain::CloseMain);
+  connect(&requests, &ScreenRequests::KeyHanded, this, [this](QObject* sender, uint16_t key) {
+    FormKeyDown(sender, key, Qt::NoModifier);
+  });
 }
 
 void TFormMain::showEvent(QShowEvent* e) {

@@ -28,21 +28,24 @@ TScreenForm* ActiveScreen(const TFPageControl* pages) {
 
 }  // namespace
 
-void ShowPage(Page page) {
+ScreenRequests& Requests() {
+  static ScreenRequests requests;
+  return requests;
+}
+
+void ScreenRequests::DropHost() { disconnect(); }
+
+void ShowPage(Page page) { emit Requests().PageRequested(page); }
+
+void ReportError(const QString& message, bool closeAfter) { emit Requests().ErrorReported(message, closeAfter); }
+
+void CloseHost() { emit Requests().CloseRequested(); }
+
+void TurnToPage(TFPageControl* pages, Page page) {
   const AppWiring& app = App();
-  if (page == Page::Ticket && app.PrepareTicket) app.PrepareTicket();
-  if (page == Page::Finish && app.ShowResults) app.ShowResults();
-  if (app.FormMain) {
-    if (TFPageControl* pages = app.FormMain->FPC()) pages->ActivatePage(PageWidget(app, page));
-  }
-}
-
-void ReportError(const QString& message, bool closeAfter) {
-  if (MainWindowApi* main = App().FormMain) main->ReportError(message, closeAfter);
-}
-
-void CloseHost() {
-  if (MainWindowApi* main = App().FormMain) main->CloseMain();
+  if (page == Page::Ticket && app.BeginTicket) app.BeginTicket();
+  if (page == Page::Finish && app.FillResults) app.FillResults();
+  if (pages) pages->ActivatePage(PageWidget(app, page));
 }
 
 void ForwardKeyDown(TFPageControl* pages, QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) {

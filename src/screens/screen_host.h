@@ -1,7 +1,7 @@
 #pragma once
-// What the screens need of the main window and of each other. The main
-// window fills App() when it creates the screens; tests fill it with their
-// own forms and fakes.
+// What the screens need of the window that hosts them, and what that
+// window needs of the screens. The screens know no host: they ask through
+// the signals below, which the main window connects when it takes them.
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -25,49 +25,54 @@ class TScreenForm : public QWidget {
   virtual void FormKeyUp(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) = 0;
 };
 
-// The window that hosts the screens: the main window, or a test's stand-in.
-class MainWindowApi {
- public:
-  virtual ~MainWindowApi() = default;
-  virtual void ReportError(const QString& message, bool closeAfter) = 0;
-  // The screens hand synthetic keys here (a click becomes Enter or Escape).
-  // Both forward through ForwardKeyDown/ForwardKeyUp below.
-  virtual void FormKeyDown(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) = 0;
-  virtual void FormKeyUp(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) = 0;
-  // The page control that holds the screens; ShowPage changes its page.
-  virtual TFPageControl* FPC() = 0;
-  // The quit path: closes the main window, which ends the program.
-  virtual void CloseMain() = 0;
-  virtual QWidget* Window() = 0;
-};
-
-struct AppWiring {
-  MainWindowApi* FormMain = nullptr;
-  QWidget* TabSheet_Logo = nullptr;
-  QWidget* TabSheet_Menu = nullptr;
-  QWidget* TabSheet_Ticket = nullptr;
-  QWidget* TabSheet_Finish = nullptr;
-  // The results screen fills itself from the finished ticket.
-  std::function<void()> ShowResults;
-  // The ticket screen starts a new ticket (state reset, question 1, clock).
-  std::function<void()> PrepareTicket;
-};
-
-AppWiring& App();
-
-// What the screens ask of their host. Each does nothing while no host is
-// installed (a screen tested on its own).
 enum class Page { Logo, Menu, Ticket, Finish };
-// The one way to change pages. The ticket page starts a new ticket before
-// it shows, and the results page fills itself from the finished ticket.
+
+// What the screens ask of the window that hosts them, as signals: the host
+// (the main window, or a test's stand-in) connects to them when it takes
+// the pages. Only the newest host is connected; with none, a request does
+// nothing (a screen tested on its own).
+class ScreenRequests : public QObject {
+  Q_OBJECT
+ public:
+  // Drops the previous host's connections, for a new host to connect.
+  void DropHost();
+
+ signals:
+  void PageRequested(Page page);
+  void ErrorReported(const QString& message, bool closeAfter);
+  void CloseRequested();
+  // A synthetic key (a click stands for Enter or Escape) for the host's
+  // key-down handler.
+  void KeyHanded(QObject* sender, uint16_t key);
+};
+ScreenRequests& Requests();
+
+// The screens' side. ShowPage is the one way to change pages.
 void ShowPage(Page page);
 // Through the host's error dialog; closeAfter ends the program after it.
 void ReportError(const QString& message, bool closeAfter = false);
 // The quit path: the host closes, which ends the program.
 void CloseHost();
 
-// The host's key handling, shared by the main window and its stand-in in
-// tests: while a signal plays a key is lost, not queued; otherwise the
+// The pages and what a page change does besides showing the page. The
+// host fills it when it takes the pages; tests fill it with their own.
+struct AppWiring {
+  QWidget* TabSheet_Logo = nullptr;
+  QWidget* TabSheet_Menu = nullptr;
+  QWidget* TabSheet_Ticket = nullptr;
+  QWidget* TabSheet_Finish = nullptr;
+  // Before the ticket page shows: a new ticket (state reset, question 1,
+  // clock).
+  std::function<void()> BeginTicket;
+  // Before the results page shows: the results of the finished ticket.
+  std::function<void()> FillResults;
+};
+AppWiring& App();
+
+// The host's side, shared by the main window and its stand-in in tests.
+// A page request: what the page needs first, then the page.
+void TurnToPage(TFPageControl* pages, Page page);
+// Keys: while a signal plays a key is lost, not queued; otherwise the
 // active screen gets it (the logo takes none) and it goes no further.
 void ForwardKeyDown(TFPageControl* pages, QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift);
 void ForwardKeyUp(TFPageControl* pages, QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift);

@@ -41,10 +41,7 @@ bool Shown(const QWidget* w) { return w != nullptr && !w->isHidden(); }
 
 void HandKeyToMain(QObject* sender, uint16_t key) {
   EnterEscReleased = true;
-  if (MainWindowApi* main = App().FormMain) {
-    uint16_t k = key;
-    main->FormKeyDown(sender, k, Qt::NoModifier);
-  }
+  emit Requests().KeyHanded(sender, key);
   EnterEscReleased = true;
 }
 

@@ -224,7 +224,7 @@ class TicketScreen : public ::testing::Test {
     main.AddPage(ticket);
     main.AddPage(finish);
     main.Install();
-    App().ShowResults = [this] {
+    App().FillResults = [this] {
       ++results;
       resultAtShow = TheTicketResult();
     };

@@ -57,11 +57,11 @@ struct Screens {
     main.AddPage(ticket);
     main.AddPage(finish);
     main.Install();
-    App().PrepareTicket = [this] {
+    App().BeginTicket = [this] {
       ++prepared;
       ticket->PrepareTicket();
     };
-    App().ShowResults = [this] { finish->ShowResults(); };
+    App().FillResults = [this] { finish->ShowResults(); };
     for (ScreenHooks* h : {&menu->Hooks, &finish->Hooks}) *h = {[](int) {}, [] {}, [] {}, [] {}};
     ticket->Hooks = {[](int) {}, [] {}, [] {}};
     main.Window()->show();
