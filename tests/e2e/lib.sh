@@ -199,14 +199,12 @@ e2e_descendants() {
   done
 }
 
-# Shorter names the screen checks of several tests use.
-layout_for() { e2e_layout_for "$@"; }
-patch_matches() { e2e_patch_matches "$@"; }
+# R N: a design unit in pixels of the current layout (scale $S).
 R() { python3 -c "print(round($1 * $S))"; }
 
-# unpack_pictures NAME...: unpacks the named pictures of the current
+# e2e_unpack_pictures NAME...: unpacks the named pictures of the current
 # layout's folder into $PICS.
-unpack_pictures() {
+e2e_unpack_pictures() {
   local n
   PICS="$E2E_TMP/pics-$FOLDER"
   mkdir -p "$PICS"
@@ -214,18 +212,18 @@ unpack_pictures() {
     cp "$(e2e_picture "$FOLDER" "$n.BPF")" "$PICS/$n.png" || { e2e_log "cannot unpack $FOLDER/$n.BPF"; exit 1; }
   done
 }
-pic_size() { identify -format '%w %h\n' "$1"; }
+e2e_pic_size() { identify -format '%w %h\n' "$1"; }
 
 # Centred full pictures: (W/2 - pw/2, H/2 - ph/2).
-centred_origin() {
+e2e_centred_origin() {
   local pw ph
-  read -r pw ph < <(pic_size "$1")
+  read -r pw ph < <(e2e_pic_size "$1")
   echo "$((W / 2 - pw / 2)) $((H / 2 - ph / 2))"
 }
 
-# wait_for SECONDS CHECK: polls a screen check (each takes a screenshot,
+# e2e_wait_for SECONDS CHECK: polls a screen check (each takes a screenshot,
 # so less often than e2e_wait_until).
-wait_for() {
+e2e_wait_for() {
   local limit=$1; shift
   local end=$((SECONDS + limit))
   until "$@"; do
