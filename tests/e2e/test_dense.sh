@@ -85,14 +85,8 @@ results_patch_matches() {
   [ "$(differing "$f" "$PICS/FINISH.png" $((0 - x)) $(($(D $((LH / 2 - 600))) - y)) 0 0 "$(D "$(R 200)")" "$(D "$(R 40)")")" -le 20 ]
 }
 
-e2e_wait_for() {
-  local limit=$1; shift
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    [ $SECONDS -ge $end ] && return 1
-    sleep 0.5
-  done
-}
+# Screenshots of these screens are big: poll them less often.
+E2E_SHOT_POLL=0.5
 
 # changed_centre BEFORE AFTER: "x y", the middle of the box around the
 # pixels that changed between two shots of the same region.

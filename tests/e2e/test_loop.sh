@@ -149,14 +149,7 @@ loop_at() {
     e2e_key Return
   fi
   e2e_check "Yes on the quit panel ends the program with status 0" ended_with_zero "$pid"
-  stop_x
-}
-
-stop_x() {
-  local p
-  for p in "${E2E_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  E2E_PIDS=()
-  sleep 0.3
+  e2e_stop_x
 }
 
 # A program folder without Tickets.dbs: starting a ticket reports the bank
@@ -192,7 +185,7 @@ missing_bank_at() {
   sleep 0.4
   e2e_key Return
   e2e_check "and quits through its confirmation with status 0" ended_with_zero "$pid"
-  stop_x
+  e2e_stop_x
 }
 
 loop_at 800 600
