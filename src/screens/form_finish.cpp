@@ -14,20 +14,13 @@
 #include "shell/layout.h"
 #include "ticket/ticket_state.h"
 
+using screens::NewImage;
+using screens::NewStrip;
 using screens::Shown;
 
 namespace {
 
 const QString kDash = QStringLiteral("–");  // an en dash: nothing to show
-
-TImage* NewImage(QWidget* parent, const QString& name, bool clickable) {
-  TImage* img = clickable ? new TImageMouse(parent) : new TImage(parent);
-  img->setObjectName(name);
-  img->SetAutoSize(true);
-  img->resize(0, 0);  // until a picture arrives the control covers nothing
-  if (clickable) img->setCursor(Qt::PointingHandCursor);
-  return img;
-}
 
 TLabel* NewLabel(QWidget* parent, const QString& name) {
   auto* label = new TLabel(parent);
@@ -35,14 +28,6 @@ TLabel* NewLabel(QWidget* parent, const QString& name) {
   label->SetAutoSize(true);
   label->SetTransparent(true);
   return label;
-}
-
-TPNGCells* NewStrip(QObject* parent, const char* name, int rows) {
-  auto* cells = new TPNGCells(parent);
-  cells->setObjectName(QLatin1String(name));
-  cells->SetCols(1);
-  cells->SetRows(rows);
-  return cells;
 }
 
 void ResultsFont(TLabel* label, const QColor& colour) {
@@ -93,14 +78,9 @@ TFormFinish::TFormFinish(QWidget* parent) : TScreenForm(parent) {
   Timer_Show_BtnRetry->setInterval(1000);
   connect(Timer_Show_BtnRetry, &QTimer::timeout, this, &TFormFinish::Timer_Show_BtnRetryTimer);
 
-  TImage* restart = ImageMouse_ButtonRestart;
-  connect(restart, &TImage::MouseEnter, this, [this](TImage* s) { ImageMouse_ButtonRestartMouseEnter(s); });
-  connect(restart, &TImage::MouseLeave, this, [this](TImage* s) { ImageMouse_ButtonRestartMouseLeave(s); });
-  connect(restart, &TImage::MouseDown, this, [this](TImage* s, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
-    ImageMouse_ButtonRestartMouseDown(s, b);
-  });
-  connect(restart, &TImage::MouseUp, this, [this](TImage* s, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
-    ImageMouse_ButtonRestartMouseUp(s, b);
+  WireStripButton(this, ImageMouse_ButtonRestart, [this] { return PNGCells_BtnRestart; }, {}, [this] {
+    RestartByMouse = true;
+    screens::HandKeyToMain(this, vk::Escape);
   });
   connect(Img_MenuRetry_Yes, &TImage::Click, this, [this](TImage* s) { Img_MenuRetry_YesClick(s); });
   connect(Img_MenuRetry_No, &TImage::Click, this, [this](TImage* s) { Img_MenuRetry_NoClick(s); });
@@ -331,29 +311,6 @@ void TFormFinish::Timer_Show_BtnRetryTimer() {
   SetCursorShown(false);
   ImageMouse_ButtonRestart->show();
   SetCursorShown(true);
-}
-
-void TFormFinish::ImageMouse_ButtonRestartMouseEnter(QObject*) {
-  ShowStripCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 2);
-  ImageMouse_ButtonRestart->SetTag(1);
-}
-
-void TFormFinish::ImageMouse_ButtonRestartMouseLeave(QObject*) {
-  ShowStripCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 1);
-  ImageMouse_ButtonRestart->SetTag(0);
-}
-
-void TFormFinish::ImageMouse_ButtonRestartMouseDown(QObject*, Qt::MouseButton button) {
-  if (button != Qt::LeftButton) return;
-  ShowStripCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 3);
-  ImageMouse_ButtonRestart->SetTag(1);
-}
-
-void TFormFinish::ImageMouse_ButtonRestartMouseUp(QObject*, Qt::MouseButton button) {
-  if (button != Qt::LeftButton || ImageMouse_ButtonRestart->Tag() != 1) return;
-  ShowStripCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 2);
-  RestartByMouse = true;
-  screens::HandKeyToMain(this, vk::Escape);
 }
 
 void TFormFinish::Img_MenuRetry_YesClick(QObject*) { screens::HandKeyToMain(this, vk::Enter); }

@@ -30,10 +30,6 @@ class TFormFinish : public TScreenForm {
   void TabSheet_FinishShow();
   void TabSheet_FinishHide();
   void Timer_Show_BtnRetryTimer();
-  void ImageMouse_ButtonRestartMouseEnter(QObject* sender);
-  void ImageMouse_ButtonRestartMouseLeave(QObject* sender);
-  void ImageMouse_ButtonRestartMouseDown(QObject* sender, Qt::MouseButton button);
-  void ImageMouse_ButtonRestartMouseUp(QObject* sender, Qt::MouseButton button);
   void Img_MenuRetry_YesClick(QObject* sender);
   void Img_MenuRetry_NoClick(QObject* sender);
 

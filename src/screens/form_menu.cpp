@@ -15,29 +15,9 @@
 #include "sound/signals.h"
 #include "ticket/ticket_state.h"
 
+using screens::NewImage;
+using screens::NewStrip;
 using screens::Shown;
-
-namespace {
-
-TImage* NewImage(QWidget* parent, const char* name, bool clickable) {
-  TImage* img = clickable ? new TImageMouse(parent) : new TImage(parent);
-  img->setObjectName(QLatin1String(name));
-  img->SetAutoSize(true);
-  // Until a picture arrives the control covers nothing.
-  img->resize(0, 0);
-  if (clickable) img->setCursor(Qt::PointingHandCursor);
-  return img;
-}
-
-TPNGCells* NewStrip(QObject* parent, const char* name, int rows) {
-  auto* cells = new TPNGCells(parent);
-  cells->setObjectName(QLatin1String(name));
-  cells->SetCols(1);
-  cells->SetRows(rows);
-  return cells;
-}
-
-}  // namespace
 
 TFormMenu::TFormMenu(QWidget* parent) : TScreenForm(parent) {
   setObjectName(QStringLiteral("TabSheet_Menu"));
@@ -67,18 +47,15 @@ TFormMenu::TFormMenu(QWidget* parent) : TScreenForm(parent) {
   PNGCells_MenuClose_Yes = NewStrip(this, "PNGCells_MenuClose_Yes", 3);
   PNGCells_MenuClose_No = NewStrip(this, "PNGCells_MenuClose_No", 3);
 
-  connect(ImgMenu_Start, &TImage::MouseEnter, this, [this](TImage* s) { ImgMenu_StartMouseEnter(s); });
-  connect(ImgMenu_Start, &TImage::MouseLeave, this, [this](TImage* s) { ImgMenu_StartMouseLeave(s); });
-  connect(ImgMenu_Start, &TImage::MouseDown, this,
-          [this](TImage* s, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) { ImgMenu_StartMouseDown(s, b); });
-  connect(ImgMenu_Start, &TImage::MouseUp, this,
-          [this](TImage* s, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) { ImgMenu_StartMouseUp(s, b); });
-  connect(Img_CloseButton, &TImage::MouseEnter, this, [this](TImage* s) { Img_CloseButtonMouseEnter(s); });
-  connect(Img_CloseButton, &TImage::MouseLeave, this, [this](TImage* s) { Img_CloseButtonMouseLeave(s); });
-  connect(Img_CloseButton, &TImage::MouseDown, this,
-          [this](TImage* s, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) { Img_CloseButtonMouseDown(s, b); });
-  connect(Img_CloseButton, &TImage::MouseUp, this,
-          [this](TImage* s, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) { Img_CloseButtonMouseUp(s, b); });
+  // The start button rests on cell 2 and lights cell 4 under the pointer;
+  // a release opens no cell of its own, the start shows its press.
+  WireStripButton(this, ImgMenu_Start, [this] { return PNGCells_StartMenu; },
+                  {.RestCell = 2, .HoverCell = 4, .ReleasedCell = 0, .EnterArms = false},
+                  [this] { screens::HandKeyToMain(this, vk::Enter); });
+  // The close button sleeps while the quit panel is up.
+  WireStripButton(this, Img_CloseButton, [this] { return PNGCells_CloseButton; },
+                  {.Ready = [this] { return !Shown(Img_MenuClose); }},
+                  [this] { screens::HandKeyToMain(this, vk::Escape); });
   connect(Img_MenuClose_Yes, &TImage::Click, this, [this](TImage* s) { Img_MenuClose_YesClick(s); });
   connect(Img_MenuClose_No, &TImage::Click, this, [this](TImage* s) { Img_MenuClose_NoClick(s); });
 }
@@ -241,7 +218,7 @@ void TFormMenu::StartTicket() {
     // A ticket needs ten readable questions: without them the learner is
     // told so and stays on the menu, rather than meeting an empty ticket.
     if (!bank.IsUsable()) {
-      QString message = QStringLiteral("Ошибка чтения файла: %1").arg(QLatin1String(questionbank::kBankFileName));
+      QString message = screens::ReadErrorText(QLatin1String(questionbank::kBankFileName));
       const QString reason = bank.StatusText();
       if (!reason.isEmpty() && reason != message) message += QLatin1Char('\n') + reason;
       ReportError(message);
@@ -253,49 +230,6 @@ void TFormMenu::StartTicket() {
     // Nothing of a failed start is left half-done on the menu; the
     // button is enabled again below.
   }
-}
-
-void TFormMenu::ImgMenu_StartMouseEnter(QObject*) {
-  if (ImgMenu_Start->Tag() == 0) ShowStripCell(ImgMenu_Start, PNGCells_StartMenu, 4);
-}
-
-void TFormMenu::ImgMenu_StartMouseLeave(QObject*) {
-  ShowStripCell(ImgMenu_Start, PNGCells_StartMenu, 2);
-  ImgMenu_Start->SetTag(0);
-}
-
-void TFormMenu::ImgMenu_StartMouseDown(QObject*, Qt::MouseButton button) {
-  if (button != Qt::LeftButton) return;
-  ShowStripCell(ImgMenu_Start, PNGCells_StartMenu, 3);
-  ImgMenu_Start->SetTag(1);
-}
-
-void TFormMenu::ImgMenu_StartMouseUp(QObject*, Qt::MouseButton button) {
-  if (button != Qt::LeftButton || ImgMenu_Start->Tag() != 1) return;
-  screens::HandKeyToMain(this, vk::Enter);
-}
-
-void TFormMenu::Img_CloseButtonMouseEnter(QObject*) {
-  if (Shown(Img_MenuClose)) return;
-  ShowStripCell(Img_CloseButton, PNGCells_CloseButton, 2);
-  Img_CloseButton->SetTag(1);
-}
-
-void TFormMenu::Img_CloseButtonMouseLeave(QObject*) {
-  ShowStripCell(Img_CloseButton, PNGCells_CloseButton, 1);
-  Img_CloseButton->SetTag(0);
-}
-
-void TFormMenu::Img_CloseButtonMouseDown(QObject*, Qt::MouseButton button) {
-  if (button != Qt::LeftButton || Shown(Img_MenuClose)) return;
-  ShowStripCell(Img_CloseButton, PNGCells_CloseButton, 3);
-  Img_CloseButton->SetTag(1);
-}
-
-void TFormMenu::Img_CloseButtonMouseUp(QObject*, Qt::MouseButton button) {
-  if (button != Qt::LeftButton || Shown(Img_MenuClose) || Img_CloseButton->Tag() != 1) return;
-  ShowStripCell(Img_CloseButton, PNGCells_CloseButton, 2);
-  screens::HandKeyToMain(this, vk::Escape);
 }
 
 void TFormMenu::Img_MenuClose_YesClick(QObject*) {

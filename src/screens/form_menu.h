@@ -26,14 +26,6 @@ class TFormMenu : public TScreenForm {
   void FormKeyDown(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) override;
   void FormKeyUp(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) override;
 
-  void ImgMenu_StartMouseEnter(QObject* sender);
-  void ImgMenu_StartMouseLeave(QObject* sender);
-  void ImgMenu_StartMouseDown(QObject* sender, Qt::MouseButton button);
-  void ImgMenu_StartMouseUp(QObject* sender, Qt::MouseButton button);
-  void Img_CloseButtonMouseEnter(QObject* sender);
-  void Img_CloseButtonMouseLeave(QObject* sender);
-  void Img_CloseButtonMouseDown(QObject* sender, Qt::MouseButton button);
-  void Img_CloseButtonMouseUp(QObject* sender, Qt::MouseButton button);
   void Img_MenuClose_YesClick(QObject* sender);
   void Img_MenuClose_NoClick(QObject* sender);
 

@@ -12,6 +12,7 @@
 #include "controls/label.h"
 #include "controls/shape.h"
 #include "questionbank/tickets_db.h"
+#include "screens/screen_util.h"
 #include "shell/fpagecontrol.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-const QString kReadError = QStringLiteral("Ошибка чтения файла: ");
 constexpr int kArrowFrames = 14;
 constexpr int kBlinkStrongMs = 1000;
 constexpr int kBlinkPaleMs = 200;
@@ -177,27 +177,12 @@ TFormTicket::TFormTicket(QWidget* parent) : TScreenForm(parent) {
   Timer_Control_Time_Limit->setInterval(1000);
   connect(Timer_Control_Time_Limit, &QTimer::timeout, this, &TFormTicket::Timer_Control_Time_LimitTimer);
 
-  // The two bottom buttons.
-  struct Wiring {
-    TImageMouse* button;
-    void (TFormTicket::*enter)(QObject*);
-    void (TFormTicket::*leave)(QObject*);
-    void (TFormTicket::*down)(QObject*, Qt::MouseButton);
-    void (TFormTicket::*up)(QObject*, Qt::MouseButton);
-  };
-  for (const Wiring& w :
-       {Wiring{ImageMouse_Apply, &TFormTicket::ImageMouse_ApplyMouseEnter, &TFormTicket::ImageMouse_ApplyMouseLeave,
-               &TFormTicket::ImageMouse_ApplyMouseDown, &TFormTicket::ImageMouse_ApplyMouseUp},
-        Wiring{ImageMouse_SkipCont, &TFormTicket::ImageMouse_SkipContMouseEnter,
-               &TFormTicket::ImageMouse_SkipContMouseLeave, &TFormTicket::ImageMouse_SkipContMouseDown,
-               &TFormTicket::ImageMouse_SkipContMouseUp}}) {
-    connect(w.button, &TImage::MouseEnter, this, [this, w](TImage* s) { (this->*w.enter)(s); });
-    connect(w.button, &TImage::MouseLeave, this, [this, w](TImage* s) { (this->*w.leave)(s); });
-    connect(w.button, &TImage::MouseDown, this,
-            [this, w](TImage* s, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) { (this->*w.down)(s, b); });
-    connect(w.button, &TImage::MouseUp, this,
-            [this, w](TImage* s, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) { (this->*w.up)(s, b); });
-  }
+  // The two bottom buttons. A press dragged off Apply still applies: the
+  // learner meant it.
+  WireStripButton(this, ImageMouse_Apply, [this] { return PNGCells_BtnApply; }, {.ActsAfterDragOff = true}, [this] {
+    if (MouseMayAct()) ApplyAnswer();
+  });
+  WireStripButton(this, ImageMouse_SkipCont, [this] { return SkipContStrip(); }, {}, [this] { SkipContClicked(); });
 }
 
 TFormTicket::~TFormTicket() = default;
@@ -210,7 +195,7 @@ void TFormTicket::ReportError(const QString& message, bool closeAfter) {
 
 bool TFormTicket::LoadOrReport(TImage* image, const QString& name, bool closeAfter) {
   if (LoadLayoutPicture(image->Picture(), name)) return true;
-  ReportError(kReadError + name, closeAfter);
+  ReportError(screens::ReadErrorText(name), closeAfter);
   return false;
 }
 
@@ -219,7 +204,7 @@ bool TFormTicket::LoadQuestionPicture(TImage* image, const QString& name) {
   if (IsPlainFileName(name) && LoadLayoutPicture(image->Picture(), file)) return true;
   // Another question's picture must not stand in for the missing one.
   image->Picture().Clear();
-  ReportError(kReadError + file, false);
+  ReportError(screens::ReadErrorText(file), false);
   return false;
 }
 
@@ -255,6 +240,8 @@ bool TFormTicket::WaitStillRunning(int ms) {
 
 // ---- Layout ----
 
+// The numbers below count the layout's steps, one part of the screen each;
+// later steps read the positions that earlier ones set.
 void TFormTicket::LayoutTicket() {
   const LayoutValues& L = Layout();
   const int OX = L.LayoutOriginX, OY = L.LayoutOriginY;
@@ -311,7 +298,7 @@ void TFormTicket::LayoutTicket() {
   PicClipTimer->SetCols(13);
   PicClipTimer->SetRows(1);
   if (!LoadLayoutPicture(PicClipTimer->Picture(), QStringLiteral("DIGTM.BPF")))
-    ReportError(kReadError + QStringLiteral("DIGTM.BPF"), true);
+    ReportError(screens::ReadErrorText(QStringLiteral("DIGTM.BPF")), true);
   {
     const int w = 5 * PicClipTimer->CellWidth() + 8;
     const int h = PicClipTimer->CellHeight();
@@ -360,7 +347,7 @@ void TFormTicket::LayoutTicket() {
   PicClip_AniCursor->SetRows(1);
   PicClip_AniCursor->SetMasked(false);
   if (!LoadLayoutPicture(PicClip_AniCursor->Picture(), QStringLiteral("ANICUR.BPF")))
-    ReportError(kReadError + QStringLiteral("ANICUR.BPF"), true);
+    ReportError(screens::ReadErrorText(QStringLiteral("ANICUR.BPF")), true);
   ImageMouse_VarCurs->SetAutoSize(true);
   {
     TPicture cell;
@@ -412,7 +399,7 @@ void TFormTicket::LayoutTicket() {
   PNGCells_BtnApply->SetRows(4);
   PNGCells_BtnApply->SetCols(1);
   if (!LoadStrip(PNGCells_BtnApply, QStringLiteral("BTNAPPLY.BPF")))
-    ReportError(kReadError + QStringLiteral("BTNAPPLY.BPF"), true);
+    ReportError(screens::ReadErrorText(QStringLiteral("BTNAPPLY.BPF")), true);
   ImageMouse_Apply->SetAutoSize(true);
   ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, 1);
   ImageMouse_Apply->SetTag(0);
@@ -421,7 +408,7 @@ void TFormTicket::LayoutTicket() {
   PNGCells_BtnSkip->SetRows(4);
   PNGCells_BtnSkip->SetCols(1);
   if (!LoadStrip(PNGCells_BtnSkip, QStringLiteral("BTNSKIP.BPF")))
-    ReportError(kReadError + QStringLiteral("BTNSKIP.BPF"), true);
+    ReportError(screens::ReadErrorText(QStringLiteral("BTNSKIP.BPF")), true);
   ImageMouse_SkipCont->SetAutoSize(true);
   ShowStripCell(ImageMouse_SkipCont, PNGCells_BtnSkip, 1);
   ImageMouse_SkipCont->move(ImageMouse_Apply->x() + ImageMouse_Apply->width() + R(30),
@@ -430,7 +417,7 @@ void TFormTicket::LayoutTicket() {
   PNGCells_BtnContinue->SetRows(4);
   PNGCells_BtnContinue->SetCols(1);
   if (!LoadStrip(PNGCells_BtnContinue, QStringLiteral("BTNCONT.BPF")))
-    ReportError(kReadError + QStringLiteral("BTNCONT.BPF"), true);
+    ReportError(screens::ReadErrorText(QStringLiteral("BTNCONT.BPF")), true);
   // 26
   Img_Tip->SetAutoSize(true);
   LoadOrReport(Img_Tip, QStringLiteral("HELP.BPF"), true);
@@ -446,7 +433,7 @@ bool TFormTicket::LoadQuestionButtons() {
     PNGCells_QButton->MakeCells();
     return true;
   }
-  ReportError(kReadError + QStringLiteral("QBD.BPF"), true);
+  ReportError(screens::ReadErrorText(QStringLiteral("QBD.BPF")), true);
   return false;
 }
 
@@ -873,48 +860,7 @@ void TFormTicket::FinishTicket() {
   ShowPage(Page::Finish);
 }
 
-void TFormTicket::ImageMouse_ApplyMouseEnter(QObject*) {
-  ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, 2);
-  ImageMouse_Apply->SetTag(1);
-}
-
-void TFormTicket::ImageMouse_ApplyMouseLeave(QObject*) {
-  ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, 1);
-  ImageMouse_Apply->SetTag(0);
-}
-
-void TFormTicket::ImageMouse_ApplyMouseDown(QObject*, Qt::MouseButton button) {
-  if (button != Qt::LeftButton) return;
-  ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, 3);
-  ImageMouse_Apply->SetTag(1);
-}
-
-void TFormTicket::ImageMouse_ApplyMouseUp(QObject*, Qt::MouseButton button) {
-  if (button != Qt::LeftButton) return;
-  if (ImageMouse_Apply->Tag() == 1) ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, 2);
-  // A press dragged off Apply still applies: the learner meant it.
-  if (MouseMayAct()) ApplyAnswer();
-}
-
-void TFormTicket::ImageMouse_SkipContMouseEnter(QObject*) {
-  ShowStripCell(ImageMouse_SkipCont, SkipContStrip(), 2);
-  ImageMouse_SkipCont->SetTag(1);
-}
-
-void TFormTicket::ImageMouse_SkipContMouseLeave(QObject*) {
-  ShowStripCell(ImageMouse_SkipCont, SkipContStrip(), 1);
-  ImageMouse_SkipCont->SetTag(0);
-}
-
-void TFormTicket::ImageMouse_SkipContMouseDown(QObject*, Qt::MouseButton button) {
-  if (button != Qt::LeftButton) return;
-  ShowStripCell(ImageMouse_SkipCont, SkipContStrip(), 3);
-  ImageMouse_SkipCont->SetTag(1);
-}
-
-void TFormTicket::ImageMouse_SkipContMouseUp(QObject*, Qt::MouseButton button) {
-  if (button != Qt::LeftButton || ImageMouse_SkipCont->Tag() != 1) return;
-  ShowStripCell(ImageMouse_SkipCont, SkipContStrip(), 2);
+void TFormTicket::SkipContClicked() {
   const TicketState& t = Ticket();
   if (!MouseMayAct() || !t.Running) return;
   if (t.AnswerShown) {
@@ -943,6 +889,8 @@ void TFormTicket::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers) {
 
 void TFormTicket::FormKeyUp(QObject*, uint16_t&, Qt::KeyboardModifiers) { EnterEscReleased = true; }
 
+// The numbers below count the steps of a key press, from 2: step 1, the
+// KeyReady guard, is FormKeyDown's; step 5 is the case of the key itself.
 void TFormTicket::HandleKeyDown(uint16_t key) {
   TicketState& t = Ticket();
   // 2

@@ -93,14 +93,9 @@ class TFormTicket : public TScreenForm {
   void L_Var_1Click(QObject* sender);
   void Img_SensVar_1Click(QObject* sender);
   void Img_QButton_1Click(QObject* sender);
-  void ImageMouse_ApplyMouseEnter(QObject* sender);
-  void ImageMouse_ApplyMouseLeave(QObject* sender);
-  void ImageMouse_ApplyMouseDown(QObject* sender, Qt::MouseButton button);
-  void ImageMouse_ApplyMouseUp(QObject* sender, Qt::MouseButton button);
-  void ImageMouse_SkipContMouseEnter(QObject* sender);
-  void ImageMouse_SkipContMouseLeave(QObject* sender);
-  void ImageMouse_SkipContMouseDown(QObject* sender, Qt::MouseButton button);
-  void ImageMouse_SkipContMouseUp(QObject* sender, Qt::MouseButton button);
+  // Skip or Continue released by the mouse: the next question, or the
+  // results after the tenth answer.
+  void SkipContClicked();
   void Timer_Control_Time_LimitTimer();
   void Timer_AniCursorTimer();
   void Timer_Blink_ShVarCursorTimer();

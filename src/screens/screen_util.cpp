@@ -4,6 +4,7 @@
 #include "assets/pngcells.h"
 #include "controls/stripcell.h"
 #include "controls/image.h"
+#include "controls/imagemouse.h"
 #include "screens/screen_host.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
@@ -11,9 +12,9 @@
 
 namespace screens {
 
-void ReportReadError(const QString& fileName) {
-  ReportError(QStringLiteral("Ошибка чтения файла: ") + fileName);
-}
+QString ReadErrorText(const QString& fileName) { return QStringLiteral("Ошибка чтения файла: ") + fileName; }
+
+void ReportReadError(const QString& fileName) { ReportError(ReadErrorText(fileName)); }
 
 bool LoadImage(TImage* image, const QString& fileName, bool report) {
   const bool ok = LoadLayoutPicture(image->Picture(), fileName);
@@ -35,6 +36,23 @@ void SelectYesNo(TImage* yes, const TPNGCells* yesCells, TImage* no, const TPNGC
   yes->SetTag(yesChosen ? 1 : 0);
   ShowStripCell(no, noCells, yesChosen ? 1 : 2);
   no->SetTag(yesChosen ? 0 : 1);
+}
+
+TImage* NewImage(QWidget* parent, const QString& name, bool clickable) {
+  TImage* img = clickable ? new TImageMouse(parent) : new TImage(parent);
+  img->setObjectName(name);
+  img->SetAutoSize(true);
+  img->resize(0, 0);
+  if (clickable) img->setCursor(Qt::PointingHandCursor);
+  return img;
+}
+
+TPNGCells* NewStrip(QObject* parent, const QString& name, int rows) {
+  auto* cells = new TPNGCells(parent);
+  cells->setObjectName(name);
+  cells->SetCols(1);
+  cells->SetRows(rows);
+  return cells;
 }
 
 bool Shown(const QWidget* w) { return w != nullptr && !w->isHidden(); }

@@ -1,8 +1,9 @@
 #pragma once
-// Small helpers the three screens share: loading their pictures from the
-// layout folder with the report every screen gives, and the Yes/No rows of
-// their confirmation panels. Cells of strips are shown with ShowStripCell
-// (assets/stripcell.h), as on the ticket screen.
+// Small helpers the screens share: creating their images and strips,
+// loading their pictures from the layout folder with the report every screen
+// gives, and the Yes/No rows of their confirmation panels. Cells of strips
+// are shown with ShowStripCell (controls/stripcell.h), and strip buttons are
+// wired with WireStripButton (controls/imagemouse.h).
 #include <QString>
 #include <cstdint>
 
@@ -13,8 +14,12 @@ class QObject;
 
 namespace screens {
 
-// "Ошибка чтения файла: " + fileName, through the main window's error
-// dialog, without closing the program.
+// The report of a file that could not be read: "Ошибка чтения файла: "
+// followed by fileName.
+QString ReadErrorText(const QString& fileName);
+
+// ReadErrorText(fileName), through the main window's error dialog, without
+// closing the program.
 void ReportReadError(const QString& fileName);
 
 // Loads LayoutFile(fileName) into the image's picture; reports a failure.
@@ -27,6 +32,14 @@ bool LoadStrip(TPNGCells* cells, const QString& fileName);
 // A confirmation panel's Yes and No rows: the chosen one shows its
 // highlighted cell (2) and tag 1, the other its plain cell (1) and tag 0.
 void SelectYesNo(TImage* yes, const TPNGCells* yesCells, TImage* no, const TPNGCells* noCells, bool yesChosen);
+
+// An image control named name, sized to its picture and covering nothing
+// until a picture arrives; clickable makes it an image button (TImageMouse)
+// with the pointing-hand pointer.
+TImage* NewImage(QWidget* parent, const QString& name, bool clickable);
+
+// A strip of one column and rows cells, named name.
+TPNGCells* NewStrip(QObject* parent, const QString& name, int rows);
 
 // A control's own visibility flag, whatever its page's visibility.
 bool Shown(const QWidget* w);

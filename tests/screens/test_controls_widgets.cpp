@@ -1,6 +1,6 @@
 // The plain controls: image sizing, stretching and transparency; the
-// pointer's crossings during a held press; label fonts and auto size; the
-// frame shape's outline.
+// pointer's crossings during a held press; the strip button's cells and
+// action; label fonts and auto size; the frame shape's outline.
 #include <QEnterEvent>
 #include <QFontInfo>
 #include <QMouseEvent>
@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "assets/pngcells.h"
 #include "controls/imagemouse.h"
 #include "controls/image.h"
 #include "controls/label.h"
 #include "controls/shape.h"
+#include "controls/stripcell.h"
 #include "shell/fpagecontrol.h"
 
 namespace {
@@ -278,6 +280,85 @@ TEST(Image, ADisabledImageButtonReportsNoCrossingAndResumesInStep) {
   img.setEnabled(true);
   QtEnter(&img);
   EXPECT_EQ(heard.log, (std::vector<std::string>{"enter", "down", "enter"}));
+}
+
+// ---- The strip button's cells and action ----
+
+enum class Gesture { Enter, Press, Out, In, Release, Leave, RightClick, Block };
+
+struct StripButtonCase {
+  const char* name;
+  const StripButtonRules* rules;
+  std::vector<std::pair<Gesture, int>> steps;  // each with the cell shown after it
+  int acts;
+};
+
+TEST(StripButton, TheRulesDecideTheCellsAndWhetherTheReleaseActs) {
+  using G = Gesture;
+  const StripButtonRules plain, actsAfterDragOff{.ActsAfterDragOff = true},
+      start{.RestCell = 2, .HoverCell = 4, .ReleasedCell = 0, .EnterArms = false};
+  const std::vector<StripButtonCase> cases = {
+      {"click", &plain, {{G::Enter, 2}, {G::Press, 3}, {G::Release, 2}}, 1},
+      {"dragged off", &plain, {{G::Enter, 2}, {G::Press, 3}, {G::Out, 1}, {G::Release, 1}}, 0},
+      {"dragged off, acting all the same",
+       &actsAfterDragOff,
+       {{G::Enter, 2}, {G::Press, 3}, {G::Out, 1}, {G::Release, 1}},
+       1},
+      {"off and back: coming over it arms it", &plain, {{G::Press, 3}, {G::Out, 1}, {G::In, 2}, {G::Release, 2}}, 1},
+      {"start button: click", &start, {{G::Enter, 4}, {G::Press, 3}, {G::Release, 3}}, 1},
+      {"start button: off and back does not arm it",
+       &start,
+       {{G::Enter, 4}, {G::Press, 3}, {G::Out, 2}, {G::In, 4}, {G::Release, 4}},
+       0},
+      {"right button", &plain, {{G::Enter, 2}, {G::RightClick, 2}}, 0},
+      {"not ready: only leaving resets it",
+       &plain,
+       {{G::Enter, 2}, {G::Block, 2}, {G::Press, 2}, {G::Release, 2}, {G::Leave, 1}, {G::Enter, 1}},
+       0},
+  };
+  for (const StripButtonCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page page;
+    TImageMouse button(&page.w);
+    button.setGeometry(50, 50, 40, 30);
+    // Four cells whose red channel tells their number.
+    TPNGCells strip;
+    QImage cells(40, 120, QImage::Format_RGB32);
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 40; ++x) cells.setPixel(x, y, qRgb(10 * (y / 30 + 1), 50, 100));
+    strip.PNG().SetPng(cells, 2);
+    strip.SetRows(4);
+    strip.MakeCells();
+    ShowStripCell(&button, &strip, c.rules->RestCell);
+
+    bool ready = true;
+    StripButtonRules rules = *c.rules;
+    rules.Ready = [&ready] { return ready; };
+    int acts = 0;
+    QObject context;
+    WireStripButton(&context, &button, [&strip] { return &strip; }, rules, [&acts] { ++acts; });
+
+    const QPoint in(10, 10), out(-20, 50);
+    QPoint at = in;
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      const auto [gesture, cell] = c.steps[i];
+      switch (gesture) {
+        case G::Enter: QtEnter(&button); break;
+        case G::Leave: QtLeave(&button); break;
+        case G::Press: Send(&button, QEvent::MouseButtonPress, at = in, Qt::LeftButton, Qt::LeftButton); break;
+        case G::Out: Send(&button, QEvent::MouseMove, at = out, Qt::NoButton, Qt::LeftButton); break;
+        case G::In: Send(&button, QEvent::MouseMove, at = in, Qt::NoButton, Qt::LeftButton); break;
+        case G::Release: Send(&button, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton); break;
+        case G::RightClick:
+          Send(&button, QEvent::MouseButtonPress, in, Qt::RightButton, Qt::RightButton);
+          Send(&button, QEvent::MouseButtonRelease, in, Qt::RightButton, Qt::NoButton);
+          break;
+        case G::Block: ready = false; break;
+      }
+      EXPECT_EQ(button.Picture().Image().pixelColor(0, 0).red() / 10, cell) << "after step " << i + 1;
+    }
+    EXPECT_EQ(acts, c.acts);
+  }
 }
 
 TEST(Label, NegativeHeightIsThePixelSizeAndArialIsItsMetricTwin) {
