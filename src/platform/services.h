@@ -116,4 +116,8 @@ struct Services {
 Services& services();
 void setServices(const Services& s);
 
+// The system belongs to the Windows 9x family: never here. The rules that
+// ask (the key lock, the way tones are given) keep their place all the same.
+constexpr bool IsWin9x() { return false; }
+
 }  // namespace platform

@@ -22,8 +22,6 @@ bool g_screenSaverHeld = false;
 bool g_programEnding = false;
 }  // namespace
 
-bool IsWin9x() { return false; }
-
 void SetSystemKeysLocked(QWidget* window, bool on) {
   platform::KeyLock* lock = platform::services().keyLock;
   g_lockWindow = window;
@@ -43,7 +41,7 @@ void RelockSystemKeys(QWidget* window) {
   platform::KeyLock* lock = platform::services().keyLock;
   // A lock being taken back follows the window too: left on the old one,
   // its retries would take the keyboard from the new one.
-  if (IsWin9x() || !g_lockWanted || lock == nullptr) return;
+  if (platform::IsWin9x() || !g_lockWanted || lock == nullptr) return;
   lock->Lock(window);  // the result is not looked at: the lock stays wanted
   g_lockWindow = window;
 }

@@ -4,8 +4,6 @@
 
 class QWidget;
 
-bool IsWin9x();  // always false here: no such platform
-
 // Lock (on) or release (off) the system key combinations for window.
 void SetSystemKeysLocked(QWidget* window, bool on);
 // Point a lock that is in force at another window.

@@ -14,9 +14,9 @@ namespace {
 // What brimvale writes back: the three values of the way, never "Beep_On".
 std::array<soundstore::BoolSetting, 3> Written(SoundSettings& s) {
   return {{
-      {"Beep_From_SysSpeaker", &s.Beep_From_SysSpeaker},
-      {"Beep_From_Auduo", &s.Beep_From_Auduo},
-      {"Sound_From_WinAPI", &s.Sound_From_WinAPI},
+      {soundstore::kBeepFromSysSpeaker, &s.Beep_From_SysSpeaker},
+      {soundstore::kBeepFromAuduo, &s.Beep_From_Auduo},
+      {soundstore::kSoundFromWinAPI, &s.Sound_From_WinAPI},
   }};
 }
 
@@ -28,10 +28,10 @@ void LoadSoundSettings() {
   // "Beep_On" is read last so that the three values of the way are read
   // exactly as they always were; it only ever silences.
   const soundstore::BoolSetting read[] = {
-      {"Beep_From_SysSpeaker", &s.Beep_From_SysSpeaker},
-      {"Beep_From_Auduo", &s.Beep_From_Auduo},
-      {"Sound_From_WinAPI", &s.Sound_From_WinAPI},
-      {"Beep_On", &s.Beep_On},
+      {soundstore::kBeepFromSysSpeaker, &s.Beep_From_SysSpeaker},
+      {soundstore::kBeepFromAuduo, &s.Beep_From_Auduo},
+      {soundstore::kSoundFromWinAPI, &s.Sound_From_WinAPI},
+      {soundstore::kBeepOn, &s.Beep_On},
   };
   // Read and written back from one reading of the file.
   soundstore::LoadAndSaveBoolSettings(soundstore::SettingsFilePath(), read, Written(s));

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <chrono>
+#include <span>
 
 #include "platform/audio.h"
 #include "platform/services.h"
@@ -12,9 +13,6 @@
 
 namespace {
 
-// This build runs on no Windows 9x system; the rule keeps its place in
-// ChooseSoundWay all the same.
-constexpr bool kIsWin9x = false;
 constexpr uint32_t kTimerClock = 1193181;
 
 std::function<void(int)>& SleepHook() {
@@ -48,7 +46,7 @@ void Beep(uint32_t frequency, uint32_t ms) {
   }
 }
 
-SoundWay CurrentWay() { return ChooseSoundWay(CurrentSoundSettings(), kIsWin9x, PortLibraryLoaded); }
+SoundWay CurrentWay() { return ChooseSoundWay(CurrentSoundSettings(), platform::IsWin9x(), PortLibraryLoaded); }
 
 // The horn, win and lose signals: SignalPlaying stays set from before the
 // first message processing until after the last, whatever happens between.
@@ -125,101 +123,81 @@ void PlayWavResource(const QString& name, bool wait) {
   if (platform::AudioOutput* audio = platform::services().audio) audio->PlayWav(wav, wait);
 }
 
-void PlayOpenSignal() {
-  const SoundWay way = CurrentWay();
-  if (way == SoundWay::None) return;
-  ProcessMessages();
+namespace {
+
+// One tone of a signal: its pitch, how long it sounds, and the silence
+// after it (0: the next tone follows at once).
+struct Note {
+  uint16_t frequency;
+  int ms;
+  int gapMs;
+};
+
+// A signal: its recording (":/sounds/<name>"), whether it is waited for,
+// whether it is a long signal (SignalPlaying), and its tones.
+struct SignalRow {
+  const char* recording;
+  bool waitForRecording;
+  bool isLong;
+  std::span<const Note> notes;
+};
+
+constexpr Note kOpenNotes[] = {{1200, 100, 0}, {1000, 100, 0}};
+constexpr Note kCloseNotes[] = {{1000, 100, 0}, {1200, 100, 0}};
+constexpr Note kHornNotes[] = {{800, 500, 500}, {800, 500, 500}, {1200, 800, 0}};
+constexpr Note kWinNotes[] = {{800, 100, 0}, {900, 100, 0}, {1000, 100, 0}, {1100, 100, 0}, {1200, 100, 500}};
+constexpr Note kLoseNotes[] = {{1000, 200, 400}, {1000, 200, 400}, {1000, 200, 400}, {1000, 200, 400},
+                               {1000, 200, 400}};
+
+constexpr SignalRow kOpen{"BEEP_OPEN_WAV", false, false, kOpenNotes};
+constexpr SignalRow kClose{"BEEP_CLOSE_WAV", true, false, kCloseNotes};
+constexpr SignalRow kHorn{"HORN_WAV", true, true, kHornNotes};
+constexpr SignalRow kWin{"WIN_WAV", true, true, kWinNotes};
+constexpr SignalRow kLose{"LOSE_WAV", true, true, kLoseNotes};
+
+void Sound(SoundWay way, const SignalRow& row) {
   switch (way) {
     case SoundWay::SpeakerPorts:
-      SpeakerTone(1200), Wait(100), SpeakerTone(1000), Wait(100), SpeakerOff();
+      // Tones without a gap run into each other; the speaker goes off
+      // before each gap and at the end.
+      for (const Note& n : row.notes) {
+        SpeakerTone(n.frequency), Wait(n.ms);
+        if (n.gapMs > 0) SpeakerOff(), Wait(n.gapMs);
+      }
+      if (!row.notes.empty() && row.notes.back().gapMs == 0) SpeakerOff();
       break;
     case SoundWay::BeepCall:
-      Beep(1200, 100), Beep(1000, 100);
+      for (const Note& n : row.notes) {
+        Beep(n.frequency, static_cast<uint32_t>(n.ms));
+        if (n.gapMs > 0) Wait(n.gapMs);
+      }
       break;
     case SoundWay::Recorded:
-      PlayWavResource(QStringLiteral("BEEP_OPEN_WAV"), false);
+      PlayWavResource(QLatin1String(row.recording), row.waitForRecording);
       break;
     case SoundWay::None:
       break;
   }
 }
 
-void PlayCloseSignal() {
+void PlaySignal(const SignalRow& row) {
+  if (row.isLong) {
+    PlayLongSignal([&row](SoundWay way) { Sound(way, row); });
+    return;
+  }
   const SoundWay way = CurrentWay();
   if (way == SoundWay::None) return;
   ProcessMessages();
-  switch (way) {
-    case SoundWay::SpeakerPorts:
-      SpeakerTone(1000), Wait(100), SpeakerTone(1200), Wait(100), SpeakerOff();
-      break;
-    case SoundWay::BeepCall:
-      Beep(1000, 100), Beep(1200, 100);
-      break;
-    case SoundWay::Recorded:
-      PlayWavResource(QStringLiteral("BEEP_CLOSE_WAV"), true);
-      break;
-    case SoundWay::None:
-      break;
-  }
+  Sound(way, row);
 }
 
-void PlayHornSignal() {
-  PlayLongSignal([](SoundWay way) {
-    switch (way) {
-      case SoundWay::SpeakerPorts:
-        for (int i = 0; i < 2; ++i) SpeakerTone(800), Wait(500), SpeakerOff(), Wait(500);
-        SpeakerTone(1200), Wait(800), SpeakerOff();
-        break;
-      case SoundWay::BeepCall:
-        for (int i = 0; i < 2; ++i) Beep(800, 500), Wait(500);
-        Beep(1200, 800);
-        break;
-      case SoundWay::Recorded:
-        PlayWavResource(QStringLiteral("HORN_WAV"), true);
-        break;
-      case SoundWay::None:
-        break;
-    }
-  });
-}
+}  // namespace
 
-void PlayWinSignal() {
-  PlayLongSignal([](SoundWay way) {
-    switch (way) {
-      case SoundWay::SpeakerPorts:
-        for (int k = 1; k <= 5; ++k) SpeakerTone(static_cast<uint16_t>(700 + 100 * k)), Wait(100);
-        SpeakerOff(), Wait(500);
-        break;
-      case SoundWay::BeepCall:
-        for (int k = 1; k <= 5; ++k) Beep(static_cast<uint32_t>(700 + 100 * k), 100);
-        Wait(500);
-        break;
-      case SoundWay::Recorded:
-        PlayWavResource(QStringLiteral("WIN_WAV"), true);
-        break;
-      case SoundWay::None:
-        break;
-    }
-  });
-}
-
-void PlayLoseSignal() {
-  PlayLongSignal([](SoundWay way) {
-    switch (way) {
-      case SoundWay::SpeakerPorts:
-        for (int i = 0; i < 5; ++i) SpeakerTone(1000), Wait(200), SpeakerOff(), Wait(400);
-        break;
-      case SoundWay::BeepCall:
-        for (int i = 0; i < 5; ++i) Beep(1000, 200), Wait(400);
-        break;
-      case SoundWay::Recorded:
-        PlayWavResource(QStringLiteral("LOSE_WAV"), true);
-        break;
-      case SoundWay::None:
-        break;
-    }
-  });
-}
+void PlayOpenSignal() { PlaySignal(kOpen); }
+void PlayCloseSignal() { PlaySignal(kClose); }
+void PlayHornSignal() { PlaySignal(kHorn); }
+void PlayWinSignal() { PlaySignal(kWin); }
+void PlayLoseSignal() { PlaySignal(kLose); }
 
 void SetSignalSleep(std::function<void(int ms)> sleep) { SleepHook() = std::move(sleep); }
 

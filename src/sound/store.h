@@ -24,6 +24,13 @@ namespace soundstore {
 // HKEY_CURRENT_USER.
 inline constexpr char kKeyPath[] = "\\Software\\Tarvonel\\Brimvale\\";
 
+// The four values under the key, as both programs name them (the stored
+// spelling "Auduo" is kept: files in use have it).
+inline constexpr char kBeepOn[] = "Beep_On";
+inline constexpr char kBeepFromSysSpeaker[] = "Beep_From_SysSpeaker";
+inline constexpr char kBeepFromAuduo[] = "Beep_From_Auduo";
+inline constexpr char kSoundFromWinAPI[] = "Sound_From_WinAPI";
+
 // $XDG_CONFIG_HOME/Tarvonel/Brimvale.reg, with ~/.config when the variable
 // is unset, empty or not an absolute path.
 QString SettingsFilePath();

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <array>
 
 #include "platform/window_frame.h"
 #include "sound/store.h"
@@ -29,14 +30,23 @@ const QColor kHotLight(0, 102, 204);
 
 }  // namespace
 
+namespace {
+
+// The four values, in the order soundsetup reads and writes them.
+std::array<soundstore::BoolSetting, 4> Values(SetupSettings& s) {
+  return {{
+      {soundstore::kBeepOn, &s.Beep_On},
+      {soundstore::kBeepFromSysSpeaker, &s.Beep_From_SysSpeaker},
+      {soundstore::kBeepFromAuduo, &s.Beep_From_Auduo},
+      {soundstore::kSoundFromWinAPI, &s.Sound_From_WinAPI},
+  }};
+}
+
+}  // namespace
+
 SetupSettings LoadSetupSettings() {
   SetupSettings s;
-  const soundstore::BoolSetting values[] = {
-      {"Beep_On", &s.Beep_On},
-      {"Beep_From_SysSpeaker", &s.Beep_From_SysSpeaker},
-      {"Beep_From_Auduo", &s.Beep_From_Auduo},
-      {"Sound_From_WinAPI", &s.Sound_From_WinAPI},
-  };
+  const auto values = Values(s);
   // Read and written back from one reading of the file.
   soundstore::LoadAndSaveBoolSettings(soundstore::SettingsFilePath(), values, values);
   return s;
@@ -44,13 +54,7 @@ SetupSettings LoadSetupSettings() {
 
 void SaveSetupSettings(const SetupSettings& settings) {
   SetupSettings s = settings;
-  const soundstore::BoolSetting values[] = {
-      {"Beep_On", &s.Beep_On},
-      {"Beep_From_SysSpeaker", &s.Beep_From_SysSpeaker},
-      {"Beep_From_Auduo", &s.Beep_From_Auduo},
-      {"Sound_From_WinAPI", &s.Sound_From_WinAPI},
-  };
-  soundstore::SaveBoolSettings(soundstore::SettingsFilePath(), values);
+  soundstore::SaveBoolSettings(soundstore::SettingsFilePath(), Values(s));
 }
 
 TFrmSetupBeep::TFrmSetupBeep(QWidget* parent) : QWidget(parent, Qt::Dialog) {
