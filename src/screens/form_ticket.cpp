@@ -627,29 +627,20 @@ void TFormTicket::ShowArrowCursor(bool show) {
   }
 }
 
-void TFormTicket::MarkRightVariant(int i) {
-  if (i < 1 || i > kMaxVariants) return;
-  Timer_Blink_ShVarCursor->stop();
-  Sh_Cursor43->SetPenColor(RightColor());
-  Sh_VarRect->SetPenColor(RightColor());
-  if (!ImgGraphVar->isHidden()) {
-    LoadOrReport(Img_SensVar[i - 1], QStringLiteral("VarRight.BPF"), true);
-  } else {
-    L_Var[i - 1]->SetFontColor(RightColor());
-    L_Var43[i - 1]->SetFontColor(RightColor());
-  }
-}
+void TFormTicket::MarkRightVariant(int i) { MarkVariant(i, RightColor(), QStringLiteral("VarRight.BPF")); }
 
-void TFormTicket::MarkWrongVariant(int i) {
+void TFormTicket::MarkWrongVariant(int i) { MarkVariant(i, WrongColor(), QStringLiteral("VarNoRight.BPF")); }
+
+void TFormTicket::MarkVariant(int i, const QColor& colour, const QString& graphicMark) {
   if (i < 1 || i > kMaxVariants) return;
   Timer_Blink_ShVarCursor->stop();
-  Sh_Cursor43->SetPenColor(WrongColor());
-  Sh_VarRect->SetPenColor(WrongColor());
+  Sh_Cursor43->SetPenColor(colour);
+  Sh_VarRect->SetPenColor(colour);
   if (!ImgGraphVar->isHidden()) {
-    LoadOrReport(Img_SensVar[i - 1], QStringLiteral("VarNoRight.BPF"), true);
+    LoadOrReport(Img_SensVar[i - 1], graphicMark, true);
   } else {
-    L_Var[i - 1]->SetFontColor(WrongColor());
-    L_Var43[i - 1]->SetFontColor(WrongColor());
+    L_Var[i - 1]->SetFontColor(colour);
+    L_Var43[i - 1]->SetFontColor(colour);
   }
 }
 

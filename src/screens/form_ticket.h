@@ -161,6 +161,9 @@ class TFormTicket : public TScreenForm {
   // failure the image is cleared and the failure reported, without closing.
   bool LoadQuestionPicture(TImage* image, const QString& name);
   void ReportError(const QString& message, bool closeAfter);
+  // Both frames and variant i in colour; in graphic mode the variant's
+  // mark picture instead of its text colour.
+  void MarkVariant(int i, const QColor& colour, const QString& graphicMark);
   void ReadRow(int n);
   TPNGCells* SkipContStrip() const;
   // Steps of the graphic selection shared by the mouse and the keys.
