@@ -272,11 +272,13 @@ bool ReadWholeFile(const QString& path, QByteArray& block) {
   return true;
 }
 
+thread_local bool t_unlogged = false;
+
 // Adds one load's wall time, processor time, page faults and path to the
 // log while it is switched on.
 class LoadTiming {
  public:
-  explicit LoadTiming(const QString& path) : path_(path), on_(PictureLoads().on) {
+  explicit LoadTiming(const QString& path) : path_(path), on_(!t_unlogged && PictureLoads().on) {
     if (!on_) return;
     start_ = std::chrono::steady_clock::now();
     cpuStart_ = ThreadCpuNanoseconds();
@@ -395,6 +397,12 @@ bool DecodeBmp(const uint8_t* data, std::size_t size, TPicture& out) {
 PictureLoadLog& PictureLoads() {
   static PictureLoadLog log;
   return log;
+}
+
+bool LogPictureLoadsOfThisThread(bool on) {
+  const bool was = !t_unlogged;
+  t_unlogged = !on;
+  return was;
 }
 
 bool LoadPictureFile(TPicture& picture, const QString& path, uint16_t key) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "screens/screen_hooks.h"
+#include "shell/picture_prefetch.h"
 #include "shell/app.h"
 
 class TImage;
@@ -20,6 +21,8 @@ class TFormMenu : public TScreenForm {
 
   // One-time layout, run by the main window at its first show.
   void LayoutMenu();
+  // The pictures the layout loads, for decoding them ahead at start-up.
+  static std::vector<LayoutPictureName> StartupPictures();
   // Starts a new exam ticket; the start button is enabled again on every path.
   void StartTicket();
 
