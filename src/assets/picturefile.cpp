@@ -51,12 +51,23 @@ class Pixels {
         if (start > base) ::munmap(base, static_cast<std::size_t>(start - base));
         if (base + span > start + length) ::munmap(start + length, static_cast<std::size_t>(base + span - start - length));
         ::madvise(start, length, MADV_HUGEPAGE);  // a hint: without huge pages it is ordinary memory
+        Populate(start, length);
         p->data_ = start;
         p->mapped_ = length;
         return p;
       }
     }
 #endif
+    if (size >= kPopulatedFrom) {
+      const std::size_t length = (size + kPage - 1) / kPage * kPage;
+      void* m = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (m != MAP_FAILED) {
+        Populate(m, length);
+        p->data_ = static_cast<uint8_t*>(m);
+        p->mapped_ = length;
+        return p;
+      }
+    }
     p->data_ = static_cast<uint8_t*>(std::malloc(size));
     if (p->data_ == nullptr) {
       delete p;
@@ -75,6 +86,17 @@ class Pixels {
   }
   uint8_t* Data() const { return data_; }
 
+  // The decode writes every byte: the pages are made present in one call
+  // rather than one fault at a time. A hint: an older kernel faults them in.
+  static void Populate(void* start, std::size_t length) {
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(start, length, MADV_POPULATE_WRITE);
+#else
+    (void)start;
+    (void)length;
+#endif
+  }
+
   // The length of the mapping for size bytes; 0: too small for a huge page.
   static std::size_t MappedLength(std::size_t size) {
     const std::size_t whole = (size + kHuge - 1) / kHuge * kHuge;
@@ -85,6 +107,7 @@ class Pixels {
 
  private:
   static constexpr std::size_t kHuge = 2u << 20, kPage = 4096;
+  static constexpr std::size_t kPopulatedFrom = 64u << 10;
   uint8_t* data_ = nullptr;
   std::size_t mapped_ = 0;
 };
