@@ -1,9 +1,10 @@
 #pragma once
 // The start-up's pictures decoded ahead. As soon as the layout is chosen,
-// worker threads read and decode the pictures the four layouts will load,
-// while the GUI thread creates the windows; each layout load then takes its
-// decoded picture (waiting for it if need be) instead of reading and
-// decoding one file after another on one core.
+// worker threads (one fewer than the machine's cores) read and decode the
+// pictures the four layouts will load, while the GUI thread creates the
+// windows; each layout load then takes its decoded picture instead of
+// reading and decoding one file after another on one core. Rather than
+// wait, the GUI thread decodes what nobody has started yet.
 //
 // Nothing changes but the time: a picture is decoded by the same load from
 // the same places (dense copy first), and one whose decode failed, or that
