@@ -75,6 +75,8 @@ void TImage::PrepareShown() {
     source_ = img;
     shownImage_ = QImage(source_.constBits(), source_.width(), source_.height(), source_.bytesPerLine(),
                          QImage::Format_RGB32);
+    // A picture drawn for a dense monitor keeps its logical size.
+    shownImage_.setDevicePixelRatio(source_.devicePixelRatio());
   } else {
     cache_ = picture_.ToPixmap();
   }

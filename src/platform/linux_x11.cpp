@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "platform/linux_services.h"
+#include "platform/x11_props.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -79,18 +80,8 @@ std::vector<Window> TopLevelWindows(::Display* dpy) {
     result.assign(children, children + n);
     XFree(children);
   }
-  Atom clientList = XInternAtom(dpy, "_NET_CLIENT_LIST", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(dpy, root, clientList, 0, 65536, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
-          Success &&
-      data != nullptr && format == 32) {
-    const auto* ws = reinterpret_cast<const unsigned long*>(data);
-    for (unsigned long i = 0; i < count; ++i) result.push_back(static_cast<Window>(ws[i]));
-  }
-  if (data) XFree(data);
+  for (unsigned long w : ReadLongList(dpy, root, XInternAtom(dpy, "_NET_CLIENT_LIST", False), XA_WINDOW, 65536))
+    result.push_back(static_cast<Window>(w));
   return result;
 }
 
@@ -233,22 +224,6 @@ class X11ScreenSaver : public ScreenSaver {
   return x11 != nullptr ? x11->display() : nullptr;
 }
 
-bool WindowManagerSupports(::Display* dpy, Atom wanted) {
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool found = false;
-  if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_SUPPORTED", False), 0, 4096, False,
-                         XA_ATOM, &type, &format, &count, &after, &data) == Success &&
-      data != nullptr && format == 32) {
-    const auto* atoms = reinterpret_cast<const unsigned long*>(data);
-    for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == wanted;
-  }
-  if (data) XFree(data);
-  return found;
-}
-
 // Xlib requests on Qt's connection, with X errors recorded away from
 // Xlib's default handler, which would end the program.
 class QuietRequests {
@@ -285,18 +260,7 @@ void PinX11Window(unsigned long window) {
   // Qt merges its own states (above) into what it finds here at the map.
   const Atom netState = XInternAtom(dpy, "_NET_WM_STATE", False);
   const Atom sticky = XInternAtom(dpy, "_NET_WM_STATE_STICKY", False);
-  std::vector<unsigned long> states;
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(dpy, w, netState, 0, 1024, False, XA_ATOM, &type, &format, &count, &after, &data) ==
-          Success &&
-      data != nullptr && format == 32) {
-    const auto* atoms = reinterpret_cast<const unsigned long*>(data);
-    states.assign(atoms, atoms + count);
-  }
-  if (data) XFree(data);
+  std::vector<unsigned long> states = ReadLongList(dpy, w, netState, XA_ATOM, 1024);
   if (std::find(states.begin(), states.end(), sticky) == states.end()) states.push_back(sticky);
   XChangeProperty(dpy, w, netState, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(states.data()),
                   static_cast<int>(states.size()));

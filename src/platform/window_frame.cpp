@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "platform/window_frame.h"
+#include "platform/x11_props.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -52,40 +53,12 @@ class XSession {
   int (*old_)(::Display*, XErrorEvent*) = nullptr;
 };
 
-// Whether the running window manager lists feature in _NET_SUPPORTED.
-bool WmSupports(const XSession& x, const char* feature) {
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool found = false;
-  if (XGetWindowProperty(x.dpy(), DefaultRootWindow(x.dpy()), x.atom("_NET_SUPPORTED"), 0, 4096, False, XA_ATOM,
-                         &type, &format, &count, &after, &data) == Success &&
-      data != nullptr && format == 32) {
-    const Atom wanted = x.atom(feature);
-    const auto* atoms = reinterpret_cast<const unsigned long*>(data);
-    for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == wanted;
-  }
-  if (data) XFree(data);
-  return found;
-}
-
 // _NET_FRAME_EXTENTS as it stands: left, right, top, bottom.
 bool ReadFrameExtents(const XSession& x, Window w, QMargins* out) {
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool ok = false;
-  if (XGetWindowProperty(x.dpy(), w, x.atom("_NET_FRAME_EXTENTS"), 0, 4, False, XA_CARDINAL, &type, &format, &count,
-                         &after, &data) == Success &&
-      data != nullptr && format == 32 && count == 4) {
-    const auto* v = reinterpret_cast<const unsigned long*>(data);
-    *out = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
-    ok = true;
-  }
-  if (data) XFree(data);
-  return ok;
+  const std::vector<unsigned long> v = ReadLongList(x.dpy(), w, x.atom("_NET_FRAME_EXTENTS"), XA_CARDINAL, 4);
+  if (v.size() != 4) return false;
+  *out = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+  return true;
 }
 
 // Brings its window back whenever it becomes minimised. The restore waits
@@ -141,7 +114,7 @@ void MarkAsBareDialog(QWidget* window) {
 
 QMargins ExpectedFrameMargins(QWidget* window, int timeoutMs) {
   XSession x;
-  if (!x.dpy() || !WmSupports(x, "_NET_REQUEST_FRAME_EXTENTS")) return {};
+  if (!x.dpy() || !WindowManagerSupports(x.dpy(), x.atom("_NET_REQUEST_FRAME_EXTENTS"))) return {};
   const Window w = static_cast<Window>(window->winId());
   const Atom extents = x.atom("_NET_FRAME_EXTENTS");
   // The window manager answers by setting the property on the window.

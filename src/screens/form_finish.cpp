@@ -3,9 +3,9 @@
 #include <QHideEvent>
 #include <QShowEvent>
 
-#include "assets/imagemouse.h"
+#include "controls/imagemouse.h"
 #include "assets/pngcells.h"
-#include "assets/stripcell.h"
+#include "controls/stripcell.h"
 #include "controls/image.h"
 #include "controls/label.h"
 #include "screens/screen_util.h"
@@ -293,9 +293,7 @@ void TFormFinish::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers) {
     } else if (Img_MenuRetry_Yes->Tag() == 1) {
       Hooks.PlayOpen();
       pressChoice(Img_MenuRetry_Yes, PNGCells_MenuRetry_Yes);
-      if (MainWindowApi* main = App().FormMain) {
-        if (TFPageControl* fpc = main->FPC()) fpc->ActivatePage(App().TabSheet_Menu);
-      }
+      ShowPage(Page::Menu);
     } else {
       pressChoice(Img_MenuRetry_No, PNGCells_MenuRetry_No);
       setPanel(false);

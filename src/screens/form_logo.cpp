@@ -7,7 +7,7 @@
 #include "controls/label.h"
 #include "controls/shape.h"
 #include "screens/screen_util.h"
-#include "shell/app.h"
+#include "screens/screen_host.h"
 #include "shell/fpagecontrol.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"
@@ -86,9 +86,7 @@ void TFormLogo::TimerLogoTimer() {
   }
   Hooks.Wait(2000);
 
-  if (MainWindowApi* main = App().FormMain) {
-    if (TFPageControl* fpc = main->FPC()) fpc->ActivatePage(App().TabSheet_Menu);
-  }
+  ShowPage(Page::Menu);
   CentreCursor();
   SetCursorShown(true);
 }

@@ -3,9 +3,9 @@
 #include <QDateTime>
 #include <cstdlib>
 
-#include "assets/imagemouse.h"
+#include "controls/imagemouse.h"
 #include "assets/pngcells.h"
-#include "assets/stripcell.h"
+#include "controls/stripcell.h"
 #include "controls/image.h"
 #include "controls/label.h"
 #include "questionbank/tickets_db.h"
@@ -177,7 +177,7 @@ void TFormMenu::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers) {
       Hooks.Wait(70);
       ShowStripCell(Img_MenuClose_Yes, PNGCells_MenuClose_Yes, 2);
       Hooks.PlayClose();
-      if (MainWindowApi* main = App().FormMain) main->CloseMain();
+      CloseHost();
       return;
     }
     if (panelShown) {
@@ -250,14 +250,11 @@ void TFormMenu::StartTicket() {
       QString message = QStringLiteral("Ошибка чтения файла: %1").arg(QLatin1String(questionbank::kBankFileName));
       const QString reason = bank.StatusText();
       if (!reason.isEmpty() && reason != message) message += QLatin1Char('\n') + reason;
-      if (MainWindowApi* main = App().FormMain) main->ReportError(message, false);
+      ReportError(message);
       return;
     }
 
-    if (App().PrepareTicket) App().PrepareTicket();
-    if (MainWindowApi* main = App().FormMain) {
-      if (TFPageControl* fpc = main->FPC()) fpc->ActivatePage(App().TabSheet_Ticket);
-    }
+    ShowPage(Page::Ticket);
   } catch (...) {
     // Nothing of a failed start is left half-done on the menu; the
     // button is enabled again below.

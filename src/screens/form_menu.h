@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "screens/screen_hooks.h"
+#include "screens/screen_host.h"
 #include "shell/picture_prefetch.h"
-#include "shell/app.h"
 
 class TImage;
 class TLabel;

@@ -2,9 +2,9 @@
 
 #include "assets/picturefile.h"
 #include "assets/pngcells.h"
-#include "assets/stripcell.h"
+#include "controls/stripcell.h"
 #include "controls/image.h"
-#include "shell/app.h"
+#include "screens/screen_host.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
 #include "ticket/ticket_state.h"
@@ -12,8 +12,7 @@
 namespace screens {
 
 void ReportReadError(const QString& fileName) {
-  if (MainWindowApi* main = App().FormMain)
-    main->ReportError(QStringLiteral("Ошибка чтения файла: ") + fileName, false);
+  ReportError(QStringLiteral("Ошибка чтения файла: ") + fileName);
 }
 
 bool LoadImage(TImage* image, const QString& fileName, bool report) {
@@ -42,10 +41,7 @@ bool Shown(const QWidget* w) { return w != nullptr && !w->isHidden(); }
 
 void HandKeyToMain(QObject* sender, uint16_t key) {
   EnterEscReleased = true;
-  if (MainWindowApi* main = App().FormMain) {
-    uint16_t k = key;
-    main->FormKeyDown(sender, k, Qt::NoModifier);
-  }
+  emit Requests().KeyHanded(sender, key);
   EnterEscReleased = true;
 }
 

@@ -48,7 +48,7 @@
 #include "side_by_side.h"
 #include "support/fake_main_window.h"
 #include "support/fake_platform.h"
-#include "ticket/form_ticket.h"
+#include "screens/form_ticket.h"
 #include "ticket/ticket_state.h"
 
 namespace {
@@ -99,8 +99,8 @@ struct Screens {
                           static_cast<QWidget*>(finish)})
       main.AddPage(page);
     main.Install();
-    App().ShowResults = [this] { finish->ShowResults(); };
-    App().PrepareTicket = [this] { ticket->PrepareTicket(); };
+    App().FillResults = [this] { finish->ShowResults(); };
+    App().BeginTicket = [this] { ticket->PrepareTicket(); };
     main.Window()->setGeometry(0, 0, kWidth, kHeight);
     main.FPC()->setGeometry(0, 0, kWidth, kHeight);
     main.Window()->show();
@@ -158,7 +158,7 @@ struct Screens {
     });
     FillResult();
     firstResults = Time([this] {
-      App().ShowResults();
+      App().FillResults();
       main.FPC()->ActivatePage(finish);
       Paint();
     });
@@ -294,7 +294,7 @@ void TicketToResults(benchmark::State& state) {
     s.Paint();
     FillResult();
     state.ResumeTiming();
-    App().ShowResults();
+    App().FillResults();
     s.main.FPC()->ActivatePage(s.finish);
     s.Paint();
   }

@@ -50,7 +50,7 @@
 
 #include "plain_decode.h"
 #include "program_folder.h"
-#include "shell/startup_times.h"
+#include "app/startup_times.h"
 #include "side_by_side.h"
 
 extern char** environ;

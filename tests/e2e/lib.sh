@@ -35,15 +35,19 @@ e2e_finish() {
   [ "$E2E_FAILS" -eq 0 ]
 }
 
-# e2e_wait_until SECONDS command...: polls every 0.1 s.
-e2e_wait_until() {
-  local limit=$1; shift
+# e2e_poll INTERVAL SECONDS command...: runs command every INTERVAL
+# seconds until it succeeds; false once SECONDS have passed.
+e2e_poll() {
+  local interval=$1 limit=$2; shift 2
   local end=$((SECONDS + limit))
   until "$@"; do
     [ $SECONDS -ge $end ] && return 1
-    sleep 0.1
+    sleep "$interval"
   done
 }
+
+# e2e_wait_until SECONDS command...: polls every 0.1 s.
+e2e_wait_until() { e2e_poll 0.1 "$@"; }
 
 # e2e_start_x WIDTH HEIGHT [nowm]: a fresh X server with a window manager
 # (none with nowm, as in a bare kiosk session), and a fresh settings folder
@@ -199,14 +203,12 @@ e2e_descendants() {
   done
 }
 
-# Shorter names the screen checks of several tests use.
-layout_for() { e2e_layout_for "$@"; }
-patch_matches() { e2e_patch_matches "$@"; }
+# R N: a design unit in pixels of the current layout (scale $S).
 R() { python3 -c "print(round($1 * $S))"; }
 
-# unpack_pictures NAME...: unpacks the named pictures of the current
+# e2e_unpack_pictures NAME...: unpacks the named pictures of the current
 # layout's folder into $PICS.
-unpack_pictures() {
+e2e_unpack_pictures() {
   local n
   PICS="$E2E_TMP/pics-$FOLDER"
   mkdir -p "$PICS"
@@ -214,22 +216,24 @@ unpack_pictures() {
     cp "$(e2e_picture "$FOLDER" "$n.BPF")" "$PICS/$n.png" || { e2e_log "cannot unpack $FOLDER/$n.BPF"; exit 1; }
   done
 }
-pic_size() { identify -format '%w %h\n' "$1"; }
+e2e_pic_size() { identify -format '%w %h\n' "$1"; }
 
 # Centred full pictures: (W/2 - pw/2, H/2 - ph/2).
-centred_origin() {
+e2e_centred_origin() {
   local pw ph
-  read -r pw ph < <(pic_size "$1")
+  read -r pw ph < <(e2e_pic_size "$1")
   echo "$((W / 2 - pw / 2)) $((H / 2 - ph / 2))"
 }
 
-# wait_for SECONDS CHECK: polls a screen check (each takes a screenshot,
-# so less often than e2e_wait_until).
-wait_for() {
-  local limit=$1; shift
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    [ $SECONDS -ge $end ] && return 1
-    sleep 0.3
-  done
+# e2e_wait_for SECONDS CHECK: polls a screen check (each takes a screenshot,
+# so less often than e2e_wait_until; E2E_SHOT_POLL seconds apart).
+e2e_wait_for() { e2e_poll "${E2E_SHOT_POLL:-0.3}" "$@"; }
+
+# e2e_stop_x: ends this test's X server, window manager and programs, for
+# the next size or case to start afresh.
+e2e_stop_x() {
+  local p
+  for p in "${E2E_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  E2E_PIDS=()
+  sleep 0.3
 }

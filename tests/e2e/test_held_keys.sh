@@ -18,12 +18,12 @@ for n in StartPic PanelQuit TASK PANELRETRY FINISH; do
   "$BPFPACK" unpack "$E2E_PROGRAM_DIR/FORM.D/$n.BPF" "$PICS/$n.png" >/dev/null ||
     { e2e_log "cannot unpack FORM.D/$n.BPF"; exit 1; }
 done
-pic_size() { identify -format '%w %h\n' "$1"; }
+e2e_pic_size() { identify -format '%w %h\n' "$1"; }
 
-# patch_matches SHOT PICTURE PX PY SX SY W H: the screenshot's W x H patch at
+# e2e_patch_matches SHOT PICTURE PX PY SX SY W H: the screenshot's W x H patch at
 # (SX, SY) shows the picture placed at (PX, PY); at most 5 % of the pixels
 # may differ by more than a small fuzz.
-patch_matches() {
+e2e_patch_matches() {
   local shot=$1 pic=$2 px=$3 py=$4 sx=$5 sy=$6 w=$7 h=$8
   local a="$E2E_TMP/patch-a.png" b="$E2E_TMP/patch-b.png" ae
   convert "$shot" -crop "${w}x${h}+${sx}+${sy}" +repage "$a"
@@ -33,7 +33,7 @@ patch_matches() {
 }
 centred() {
   local pw ph
-  read -r pw ph < <(pic_size "$1")
+  read -r pw ph < <(e2e_pic_size "$1")
   echo "$((W / 2 - pw / 2)) $((H / 2 - ph / 2))"
 }
 
@@ -42,16 +42,16 @@ shoot() { SHOT=$(e2e_shot "$1"); }
 menu_shown() {
   local px py
   read -r px py < <(centred "$PICS/StartPic.png")
-  patch_matches "$SHOT" "$PICS/StartPic.png" "$px" "$py" 20 60 $((W / 5)) $((H / 6))
+  e2e_patch_matches "$SHOT" "$PICS/StartPic.png" "$px" "$py" 20 60 $((W / 5)) $((H / 6))
 }
 # The quit panel (cell 1 of a two-cell strip) over the start button's place.
 quit_panel_shown() {
   local pw ph x=795 y=617
-  read -r pw ph < <(pic_size "$PICS/PanelQuit.png")
-  patch_matches "$SHOT" "$PICS/PanelQuit.png" $x $y $((x + pw / 8)) $((y + ph / 24)) $((pw * 3 / 4)) $((ph / 8))
+  read -r pw ph < <(e2e_pic_size "$PICS/PanelQuit.png")
+  e2e_patch_matches "$SHOT" "$PICS/PanelQuit.png" $x $y $((x + pw / 8)) $((y + ph / 24)) $((pw * 3 / 4)) $((ph / 8))
 }
 # The ticket's banner at the layout's top-left.
-ticket_shown() { patch_matches "$SHOT" "$PICS/TASK.png" 0 0 2 2 112 58; }
+ticket_shown() { e2e_patch_matches "$SHOT" "$PICS/TASK.png" 0 0 2 2 112 58; }
 # The answer's feedback on question 1: the right variant in the mark colour.
 feedback_shown() {
   local n
@@ -61,13 +61,13 @@ feedback_shown() {
 results_shown() {
   local px py
   read -r px py < <(centred "$PICS/FINISH.png")
-  patch_matches "$SHOT" "$PICS/FINISH.png" "$px" "$py" 64 16 320 64
+  e2e_patch_matches "$SHOT" "$PICS/FINISH.png" "$px" "$py" 64 16 320 64
 }
 # The retry panel's top, above its Yes and No choices.
 retry_panel_shown() {
   local pw x=781 y=699
-  read -r pw _ < <(pic_size "$PICS/PANELRETRY.png")
-  patch_matches "$SHOT" "$PICS/PANELRETRY.png" $x $y $((x + pw / 8)) $((y + 8)) $((pw * 3 / 4)) 80
+  read -r pw _ < <(e2e_pic_size "$PICS/PANELRETRY.png")
+  e2e_patch_matches "$SHOT" "$PICS/PANELRETRY.png" $x $y $((x + pw / 8)) $((y + 8)) $((pw * 3 / 4)) 80
 }
 
 on_menu_with_quit_panel() { menu_shown && quit_panel_shown; }

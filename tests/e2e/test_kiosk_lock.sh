@@ -81,7 +81,7 @@ escape_table() {
     fi
   done
   e2e_shot escape-table-end >/dev/null
-  stop_x
+  e2e_stop_x
 }
 
 # The error dialog (here: a program folder without its question bank, and
@@ -117,7 +117,7 @@ dialog_menu() {
   e2e_check "the dialog closes" e2e_wait_until 5 e2e_no_window "$ERROR_TITLE"
   sleep 0.5
   e2e_check "after the dialog: keyboard grabbed ($(probe grab))" e2e_wait_until 3 grabbed
-  stop_x
+  e2e_stop_x
 }
 
 # A bare X session: nothing activates the window, yet the keyboard is locked
@@ -130,14 +130,7 @@ no_window_manager() {
   e2e_shot no-window-manager >/dev/null
   e2e_check "no window manager: keyboard grabbed on the logo ($(probe grab))" grabbed
   e2e_check "no window manager: pointer hidden on the logo ($(probe cursor))" pointer_hidden
-  stop_x
-}
-
-stop_x() {
-  local p
-  for p in "${E2E_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  E2E_PIDS=()
-  sleep 0.3
+  e2e_stop_x
 }
 
 escape_table

@@ -33,22 +33,22 @@ shoot() { SHOT=$(e2e_shot "$1"); }
 logo_shown() {
   shoot "logo-${W}x${H}"
   local px py pw ph
-  read -r px py < <(centred_origin "$PICS/LOGO.png")
-  read -r pw ph < <(pic_size "$PICS/LOGO.png")
+  read -r px py < <(e2e_centred_origin "$PICS/LOGO.png")
+  read -r pw ph < <(e2e_pic_size "$PICS/LOGO.png")
   [ "$(e2e_pixel "$SHOT" 5 5)" = "255,255,255" ] &&
     e2e_patch_matches "$SHOT" "$PICS/LOGO.png" "$px" "$py" $((px + pw / 4)) $((py + ph / 8)) $((pw / 2)) $((ph / 3)) white
 }
 menu_shown() {
   shoot "${1:-menu}-${W}x${H}"
   local px py
-  read -r px py < <(centred_origin "$PICS/StartPic.png")
+  read -r px py < <(e2e_centred_origin "$PICS/StartPic.png")
   e2e_patch_matches "$SHOT" "$PICS/StartPic.png" "$px" "$py" 20 60 $((W / 5)) $((H / 6))
 }
 START_X=0 START_Y=0
 quit_panel_shown() {
   shoot "quit-panel-${W}x${H}"
   local pw ph
-  read -r pw ph < <(pic_size "$PICS/PanelQuit.png")
+  read -r pw ph < <(e2e_pic_size "$PICS/PanelQuit.png")
   ph=$((ph / 2)) # strip of two cells: the panel is cell 1
   local x=$((START_X - $(R 36))) y=$((START_Y - $(R 48)))
   e2e_patch_matches "$SHOT" "$PICS/PanelQuit.png" $x $y $((x + pw / 8)) $((y + ph / 12)) $((pw * 3 / 4)) $((ph / 4))
@@ -60,14 +60,14 @@ ticket_shown() {
 results_shown() {
   shoot "results-${W}x${H}"
   local px py
-  read -r px py < <(centred_origin "$PICS/FINISH.png")
+  read -r px py < <(e2e_centred_origin "$PICS/FINISH.png")
   e2e_patch_matches "$SHOT" "$PICS/FINISH.png" "$px" "$py" $((OX + $(R 40))) $((OY + $(R 10))) "$(R 200)" "$(R 40)"
 }
 # The restart button, cell 1 of its strip, at its place after the first second.
 restart_shown() {
   shoot "results-restart-${W}x${H}"
   local cw ch
-  read -r cw ch < <(pic_size "$PICS/BtnRetry.png")
+  read -r cw ch < <(e2e_pic_size "$PICS/BtnRetry.png")
   ch=$((ch / 4))
   local x=$((OX + $(R 470))) y=$((OY + LH / 2 + $(R 191)))
   e2e_patch_matches "$SHOT" "$PICS/BtnRetry.png" $x $y $((x + cw / 4)) $((y + ch / 4)) $((cw / 2)) $((ch / 2))
@@ -89,8 +89,8 @@ answer_ticket() {
 
 loop_at() {
   local mouse=${3:-}
-  layout_for "$1" "$2"
-  unpack_pictures LOGO StartPic PanelQuit TASK FINISH BtnRetry
+  e2e_layout_for "$1" "$2"
+  e2e_unpack_pictures LOGO StartPic PanelQuit TASK FINISH BtnRetry
   START_X=$((OX + $(R 533)))
   START_Y=$((OY + LH / 2 + $(R 114)))
   e2e_start_x "$W" "$H"
@@ -101,7 +101,7 @@ loop_at() {
   shown_at=$(date +%s%N)
   sleep 1
   e2e_check "logo: white page, logo centred" logo_shown
-  e2e_check "menu follows the logo" wait_for 8 menu_shown
+  e2e_check "menu follows the logo" e2e_wait_for 8 menu_shown
   local logo_ms=$((($(date +%s%N) - shown_at) / 1000000))
   e2e_log "menu seen ${logo_ms} ms after the window"
   e2e_check "the logo stays about three seconds" [ "$logo_ms" -ge 2800 ]
@@ -113,16 +113,16 @@ loop_at() {
   sleep 0.6
 
   e2e_key Return
-  e2e_check "Enter starts a ticket" wait_for 10 ticket_shown
+  e2e_check "Enter starts a ticket" e2e_wait_for 10 ticket_shown
   answer_ticket
   # The win signal plays before the results show; on a busy machine that
   # takes several seconds.
-  e2e_check "ten answers show the results" wait_for 20 results_shown
-  e2e_check "the restart button comes after a second" wait_for 4 restart_shown
+  e2e_check "ten answers show the results" e2e_wait_for 20 results_shown
+  e2e_check "the restart button comes after a second" e2e_wait_for 4 restart_shown
   e2e_key Return
   sleep 1
   e2e_key Return
-  e2e_check "Yes on the retry panel returns to the menu" wait_for 10 menu_shown menu-again
+  e2e_check "Yes on the retry panel returns to the menu" e2e_wait_for 10 menu_shown menu-again
 
   if [ "$mouse" = mouse ]; then
     # Pressed on the start button, dragged off, released: nothing starts.
@@ -131,39 +131,32 @@ loop_at() {
     sleep 4.5
     e2e_check "a press dragged off the start button starts nothing" menu_shown menu-after-drag
     e2e_click $((START_X + $(R 60))) $((START_Y + $(R 20)))
-    e2e_check "a click on the start button starts a second ticket" wait_for 10 ticket_shown ticket-again
+    e2e_check "a click on the start button starts a second ticket" e2e_wait_for 10 ticket_shown ticket-again
     e2e_key Escape
-    e2e_check "Esc leaves the ticket for the menu" wait_for 5 menu_shown menu-after-ticket
+    e2e_check "Esc leaves the ticket for the menu" e2e_wait_for 5 menu_shown menu-after-ticket
     e2e_click $((W - 10)) 10
     sleep 0.5
     e2e_check "the close button opens the quit panel" quit_panel_shown
     e2e_click $((START_X - $(R 36) + $(R 60))) $((START_Y - $(R 48) + $(R 66) + $(R 10)))
   else
     e2e_key Return
-    e2e_check "Enter starts a second ticket" wait_for 10 ticket_shown ticket-again
+    e2e_check "Enter starts a second ticket" e2e_wait_for 10 ticket_shown ticket-again
     e2e_key Escape
-    e2e_check "Esc leaves the ticket for the menu" wait_for 5 menu_shown menu-after-ticket
+    e2e_check "Esc leaves the ticket for the menu" e2e_wait_for 5 menu_shown menu-after-ticket
     e2e_key Escape
     sleep 0.4
     e2e_check "Esc opens the quit panel" quit_panel_shown
     e2e_key Return
   fi
   e2e_check "Yes on the quit panel ends the program with status 0" ended_with_zero "$pid"
-  stop_x
-}
-
-stop_x() {
-  local p
-  for p in "${E2E_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  E2E_PIDS=()
-  sleep 0.3
+  e2e_stop_x
 }
 
 # A program folder without Tickets.dbs: starting a ticket reports the bank
 # in the error dialog, and the menu stays.
 missing_bank_at() {
-  layout_for "$1" "$2"
-  unpack_pictures LOGO StartPic PanelQuit TASK FINISH BtnRetry
+  e2e_layout_for "$1" "$2"
+  e2e_unpack_pictures LOGO StartPic PanelQuit TASK FINISH BtnRetry
   local copy="$E2E_TMP/nobank"
   rm -rf "$copy"
   mkdir -p "$copy"
@@ -173,7 +166,7 @@ missing_bank_at() {
   local pid=$!
   E2E_PIDS+=($pid)
   e2e_check "main window without a bank" e2e_wait_window Brimvale 20
-  e2e_check "menu follows the logo" wait_for 8 menu_shown menu-nobank
+  e2e_check "menu follows the logo" e2e_wait_for 8 menu_shown menu-nobank
   e2e_key Return
   e2e_check "the error dialog appears" e2e_wait_window "$ERROR_TITLE" 10
   sleep 0.5
@@ -192,7 +185,7 @@ missing_bank_at() {
   sleep 0.4
   e2e_key Return
   e2e_check "and quits through its confirmation with status 0" ended_with_zero "$pid"
-  stop_x
+  e2e_stop_x
 }
 
 loop_at 800 600

@@ -11,8 +11,8 @@ command -v flock >/dev/null || { e2e_log "flock missing (util-linux)"; exit 1; }
 
 ERROR_TITLE="ОШИБКА ПРИ ВЫПОЛНЕНИИ ПРОГРАММЫ"
 
-layout_for 1024 768
-unpack_pictures StartPic PanelQuit TASK
+e2e_layout_for 1024 768
+e2e_unpack_pictures StartPic PanelQuit TASK
 START_X=$((OX + $(R 533)))
 START_Y=$((OY + LH / 2 + $(R 114)))
 
@@ -36,19 +36,19 @@ page_is_white() { shoot "$1" && [ "$(e2e_pixel "$SHOT" 5 5)" = "255,255,255" ]; 
 menu_shown() {
   shoot "$1"
   local px py
-  read -r px py < <(centred_origin "$PICS/StartPic.png")
-  patch_matches "$SHOT" "$PICS/StartPic.png" "$px" "$py" 20 60 $((W / 5)) $((H / 6))
+  read -r px py < <(e2e_centred_origin "$PICS/StartPic.png")
+  e2e_patch_matches "$SHOT" "$PICS/StartPic.png" "$px" "$py" 20 60 $((W / 5)) $((H / 6))
 }
 quit_panel_shown() {
   shoot "$1"
   local pw ph x=$((START_X - $(R 36))) y=$((START_Y - $(R 48)))
-  read -r pw ph < <(pic_size "$PICS/PanelQuit.png")
+  read -r pw ph < <(e2e_pic_size "$PICS/PanelQuit.png")
   ph=$((ph / 2)) # a strip of two cells: the panel is cell 1
-  patch_matches "$SHOT" "$PICS/PanelQuit.png" $x $y $((x + pw / 8)) $((y + ph / 12)) $((pw * 3 / 4)) $((ph / 4))
+  e2e_patch_matches "$SHOT" "$PICS/PanelQuit.png" $x $y $((x + pw / 8)) $((y + ph / 12)) $((pw * 3 / 4)) $((ph / 4))
 }
 ticket_shown() {
   shoot "$1"
-  patch_matches "$SHOT" "$PICS/TASK.png" "$OX" "$OY" $((OX + 2)) $((OY + 2)) "$(R 70)" "$(R 36)"
+  e2e_patch_matches "$SHOT" "$PICS/TASK.png" "$OX" "$OY" $((OX + 2)) $((OY + 2)) "$(R 70)" "$(R 36)"
 }
 dialog_shown() { e2e_has_window "$ERROR_TITLE"; }
 # The report's text as the dialog's C key copies it.
@@ -131,8 +131,8 @@ for row in "${PICTURE_ROWS[@]}"; do
   run "$COPY/brimvale"
   e2e_check "$file $damage: the dialog names it" report_names "$file"
   e2e_check "$file $damage: Enter closes each report" close_reports
-  e2e_check "$file $damage: the white logo page follows" wait_for 3 page_is_white "$name-logo"
-  e2e_check "$file $damage: then the menu, its background at its place" wait_for 8 menu_shown "$name-menu"
+  e2e_check "$file $damage: the white logo page follows" e2e_wait_for 3 page_is_white "$name-logo"
+  e2e_check "$file $damage: then the menu, its background at its place" e2e_wait_for 8 menu_shown "$name-menu"
   e2e_key Escape
   sleep 0.5
   # Without the panel's own picture only its keys show that it opened.
@@ -153,12 +153,12 @@ restore_copy() {
   cp "$E2E_PROGRAM_DIR/Tickets.dbs" "$COPY/"
 }
 in_logo_fade() { run "$COPY/brimvale" && e2e_wait_window Brimvale 20 && sleep 1; }
-on_menu() { run "$COPY/brimvale" && wait_for 12 menu_shown term-menu; }
+on_menu() { run "$COPY/brimvale" && e2e_wait_for 12 menu_shown term-menu; }
 # Enter on the menu starts a ticket with a three-second signal that holds
 # the program (in silence too, where there is no sound device).
 in_start_signal() { on_menu && e2e_key Return && sleep 0.3; }
 in_button_animation() {
-  on_menu && e2e_key Return && wait_for 10 ticket_shown term-ticket || return 1
+  on_menu && e2e_key Return && e2e_wait_for 10 ticket_shown term-ticket || return 1
   e2e_key 1
   sleep 0.3
   xdotool key Return

@@ -28,14 +28,7 @@ kiosk_at() {
   kill -TERM "$first"
   e2e_wait_exit "$first" 10
   e2e_check "SIGTERM ends it with status 0" e2e_status_is 0
-  e2e_cleanup_x
-}
-
-e2e_cleanup_x() {
-  local p
-  for p in "${E2E_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  E2E_PIDS=()
-  sleep 0.3
+  e2e_stop_x
 }
 
 too_small_at() {
@@ -53,7 +46,7 @@ too_small_at() {
   e2e_key Return
   e2e_wait_exit "$first" 10
   e2e_check "OK ends the program with status 0" e2e_status_is 0
-  e2e_cleanup_x
+  e2e_stop_x
 }
 
 kiosk_at 1280 1024

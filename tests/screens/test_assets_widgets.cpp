@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "assets/imagemouse.h"
+#include "controls/imagemouse.h"
 #include "assets/picclip.h"
 #include "assets/picturefile.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/imagemouse.h"
+#include "controls/imagemouse.h"
 #include "controls/image.h"
 #include "controls/label.h"
 #include "controls/shape.h"
@@ -132,6 +132,40 @@ TEST(Image, APictureWithAnAlphaChannelIsDrawnAsItsPixelsSay) {
   img.SetStretch(true);
   img.Picture().SetPng(opaque, 6);
   EXPECT_EQ(page.Shot().pixel(25, 15), qRgb(10, 200, 30));
+}
+
+// A picture drawn for a dense monitor (twice the pixels) takes its logical
+// size, whichever way it is drawn: opaque (its own pixels), with alpha (a
+// pixmap) or keyed (a bitmap).
+TEST(Image, ADensePictureIsDrawnAtItsLogicalSize) {
+  struct Case {
+    const char* name;
+    QImage::Format format;
+    bool transparentBitmap;
+  };
+  for (const Case& c : {Case{"opaque", QImage::Format_ARGB32, false}, Case{"plain", QImage::Format_RGB32, false},
+                        Case{"keyed bitmap", QImage::Format_RGB32, true}}) {
+    Page page;
+    TImage img(&page.w);
+    img.SetAutoSize(true);
+    img.SetTransparent(c.transparentBitmap);
+    // 4x2 logical pixels: the left half green, the right half blue.
+    QImage dense(8, 4, c.format);
+    dense.fill(qRgb(0, 0, 255));
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) dense.setPixel(x, y, qRgb(10, 200, 30));
+    dense.setPixel(0, 3, qRgb(255, 255, 255));  // a bitmap's key colour
+    if (c.transparentBitmap)
+      img.Picture().SetBitmap(dense);
+    else
+      img.Picture().SetPng(dense, c.format == QImage::Format_ARGB32 ? 6 : 2);
+    img.Picture().SetRatio(2.0);
+    EXPECT_EQ(img.size(), QSize(4, 2)) << c.name;
+    const QImage shot = page.Shot();
+    EXPECT_EQ(shot.pixel(1, 1), qRgb(10, 200, 30)) << c.name;
+    EXPECT_EQ(shot.pixel(3, 1), qRgb(0, 0, 255)) << c.name << ": drawn at its pixel size";
+    EXPECT_EQ(shot.pixel(5, 1), qRgb(255, 0, 0)) << c.name << ": drawn beyond its logical size";
+  }
 }
 
 // ---- Enter and leave while a button is held ----

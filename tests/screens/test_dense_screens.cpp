@@ -21,7 +21,7 @@
 #include "shell/layout_pictures.h"
 #include "support/fake_main_window.h"
 #include "support/fake_platform.h"
-#include "ticket/form_ticket.h"
+#include "screens/form_ticket.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "support/mouse.h"
 
-#include "assets/imagemouse.h"
+#include "controls/imagemouse.h"
 #include "assets/picturefile.h"
 #include "controls/image.h"
 #include "controls/label.h"

@@ -11,7 +11,7 @@
 #include "controls/label.h"
 #include "controls/shape.h"
 #include "screens/form_logo.h"
-#include "shell/app.h"
+#include "screens/screen_host.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"
 #include "support/fake_main_window.h"

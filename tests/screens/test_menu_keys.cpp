@@ -16,7 +16,7 @@
 
 #include <stdexcept>
 
-#include "assets/imagemouse.h"
+#include "controls/imagemouse.h"
 #include "assets/picturefile.h"
 #include "controls/image.h"
 #include "controls/label.h"
@@ -108,7 +108,7 @@ class MenuTest : public ::testing::Test {
     main.AddPage(menu);
     main.AddPage(ticket);
     main.Install();
-    App().PrepareTicket = [this] { ++prepared; };
+    App().BeginTicket = [this] { ++prepared; };
     menu->Hooks.Wait = [this](int ms) { waits.push_back(ms); };
     menu->Hooks.PlayClose = [this] {
       signals_.push_back("close");
@@ -122,7 +122,7 @@ class MenuTest : public ::testing::Test {
   }
   void TearDown() override {
     DataModule_DB().Close();
-    App().PrepareTicket = nullptr;
+    App().BeginTicket = nullptr;
   }
 
   // A key as the main window hands it: down, then up.
@@ -436,7 +436,7 @@ TEST_F(MenuTest, UnusableBankIsReportedAndTheMenuStays) {
 }
 
 TEST_F(MenuTest, AFailingStartStillEnablesTheStartButtonAndKeys) {
-  App().PrepareTicket = [] { throw std::runtime_error("no ticket"); };
+  App().BeginTicket = [] { throw std::runtime_error("no ticket"); };
   Press(vk::Enter);
   EXPECT_TRUE(menu->ImgMenu_Start->isEnabled());
   EXPECT_EQ(Active(), menu);

@@ -26,7 +26,7 @@
 #include "shell/picture_prefetch.h"
 #include "support/fake_main_window.h"
 #include "support/fake_platform.h"
-#include "ticket/form_ticket.h"
+#include "screens/form_ticket.h"
 
 namespace {
 

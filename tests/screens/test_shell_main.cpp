@@ -16,7 +16,7 @@
 #include <optional>
 
 #include "shell/errors.h"
-#include "shell/form_main.h"
+#include "app/form_main.h"
 #include "shell/fpagecontrol.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"

@@ -8,7 +8,7 @@
 
 #include "screens/form_logo.h"
 #include "shell/errors.h"
-#include "shell/form_main.h"
+#include "app/form_main.h"
 #include "shell/fpagecontrol.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"

@@ -16,7 +16,7 @@
 #include <functional>
 #include <vector>
 
-#include "assets/imagemouse.h"
+#include "controls/imagemouse.h"
 #include "assets/picclip.h"
 #include "assets/picturefile.h"
 #include "assets/pngcells.h"
@@ -32,7 +32,7 @@
 #include "sound/signals.h"
 #include "support/fake_main_window.h"
 #include "support/fake_platform.h"
-#include "ticket/form_ticket.h"
+#include "screens/form_ticket.h"
 #include "ticket/ticket_state.h"
 
 namespace {
@@ -224,7 +224,7 @@ class TicketScreen : public ::testing::Test {
     main.AddPage(ticket);
     main.AddPage(finish);
     main.Install();
-    App().ShowResults = [this] {
+    App().FillResults = [this] {
       ++results;
       resultAtShow = TheTicketResult();
     };

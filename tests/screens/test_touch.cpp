@@ -16,19 +16,19 @@
 #include <memory>
 #include <string>
 
-#include "assets/imagemouse.h"
+#include "controls/imagemouse.h"
 #include "controls/image.h"
 #include "controls/label.h"
 #include "questionbank/tickets_db.h"
 #include "screens/form_finish.h"
 #include "screens/form_menu.h"
-#include "shell/app.h"
+#include "screens/screen_host.h"
 #include "shell/fpagecontrol.h"
 #include "shell/layout.h"
 #include "sound/signals.h"
 #include "support/fake_main_window.h"
 #include "support/fake_platform.h"
-#include "ticket/form_ticket.h"
+#include "screens/form_ticket.h"
 #include "ticket/ticket_state.h"
 
 namespace {
@@ -57,11 +57,11 @@ struct Screens {
     main.AddPage(ticket);
     main.AddPage(finish);
     main.Install();
-    App().PrepareTicket = [this] {
+    App().BeginTicket = [this] {
       ++prepared;
       ticket->PrepareTicket();
     };
-    App().ShowResults = [this] { finish->ShowResults(); };
+    App().FillResults = [this] { finish->ShowResults(); };
     for (ScreenHooks* h : {&menu->Hooks, &finish->Hooks}) *h = {[](int) {}, [] {}, [] {}, [] {}};
     ticket->Hooks = {[](int) {}, [] {}, [] {}};
     main.Window()->show();

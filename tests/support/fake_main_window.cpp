@@ -1,7 +1,5 @@
 #include "support/fake_main_window.h"
 
-#include "sound/signals.h"
-
 namespace fake {
 
 MainWindow::MainWindow() : fpc_(new TFPageControl(&window_)), previous_(App()) {
@@ -10,7 +8,10 @@ MainWindow::MainWindow() : fpc_(new TFPageControl(&window_)), previous_(App()) {
   fpc_->resize(1024, 768);
 }
 
-MainWindow::~MainWindow() { App() = previous_; }
+MainWindow::~MainWindow() {
+  Requests().DropHost();
+  App() = previous_;
+}
 
 void MainWindow::AddPage(QWidget* page) {
   fpc_->addWidget(page);
@@ -22,32 +23,29 @@ void MainWindow::AddPage(QWidget* page) {
   if (name == QLatin1String("TabSheet_Finish")) app.TabSheet_Finish = page;
 }
 
-void MainWindow::Install() { App().FormMain = this; }
+void MainWindow::Install() {
+  ScreenRequests& requests = Requests();
+  requests.DropHost();
+  QObject::connect(&requests, &ScreenRequests::PageRequested, &window_, [this](Page page) { TurnToPage(fpc_, page); });
+  QObject::connect(&requests, &ScreenRequests::ErrorReported, &window_,
+                   [this](const QString& message, bool closeAfter) { ReportError(message, closeAfter); });
+  QObject::connect(&requests, &ScreenRequests::CloseRequested, &window_, [this] { CloseMain(); });
+  QObject::connect(&requests, &ScreenRequests::KeyHanded, &window_, [this](QObject* sender, uint16_t key) {
+    FormKeyDown(sender, key, Qt::NoModifier);
+  });
+}
 
 void MainWindow::ReportError(const QString& message, bool closeAfter) {
   reports.push_back({message, closeAfter});
   if (closeAfter) ++closes;
 }
 
-TScreenForm* MainWindow::ActiveForm() const {
-  QWidget* page = fpc_->currentWidget();
-  if (page == nullptr || page == App().TabSheet_Logo) return nullptr;
-  return qobject_cast<TScreenForm*>(page);
-}
-
 void MainWindow::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers shift) {
-  if (SignalPlaying) {
-    key = 0;
-    return;
-  }
-  if (TScreenForm* form = ActiveForm()) {
-    form->FormKeyDown(&window_, key, shift);
-    key = 0;
-  }
+  ForwardKeyDown(fpc_, &window_, key, shift);
 }
 
 void MainWindow::FormKeyUp(QObject*, uint16_t& key, Qt::KeyboardModifiers shift) {
-  if (TScreenForm* form = ActiveForm()) form->FormKeyUp(&window_, key, shift);
+  ForwardKeyUp(fpc_, &window_, key, shift);
 }
 
 }  // namespace fake

@@ -1,4 +1,4 @@
-#include "shell/form_main.h"
+#include "app/form_main.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,11 +19,11 @@
 #include "shell/keys.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"
-#include "shell/startup_times.h"
+#include "app/startup_times.h"
 #include "shell/termination.h"
 #include "sound/settings.h"
 #include "sound/signals.h"
-#include "ticket/form_ticket.h"
+#include "screens/form_ticket.h"
 
 TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FormMain"));
@@ -73,13 +73,21 @@ void TFormMain::SetForms(TFormLogo* logo, TFormMenu* menu, TFormTicket* ticket, 
   finish_ = finish;
   error_ = error;
   AppWiring& app = App();
-  app.FormMain = this;
   app.TabSheet_Logo = logo;
   app.TabSheet_Menu = menu;
   app.TabSheet_Ticket = ticket;
   app.TabSheet_Finish = finish;
-  app.ShowResults = [finish] { finish->ShowResults(); };
-  app.PrepareTicket = [ticket] { ticket->PrepareTicket(); };
+  app.FillResults = [finish] { finish->ShowResults(); };
+  app.BeginTicket = [ticket] { ticket->PrepareTicket(); };
+
+  ScreenRequests& requests = Requests();
+  requests.DropHost();
+  connect(&requests, &ScreenRequests::PageRequested, this, [this](Page page) { TurnToPage(FPC_, page); });
+  connect(&requests, &ScreenRequests::ErrorReported, this, &TFormMain::ReportError);
+  connect(&requests, &ScreenRequests::CloseRequested, this, &TFormMain::CloseMain);
+  connect(&requests, &ScreenRequests::KeyHanded, this, [this](QObject* sender, uint16_t key) {
+    FormKeyDown(sender, key, Qt::NoModifier);
+  });
 }
 
 void TFormMain::showEvent(QShowEvent* e) {
@@ -165,26 +173,12 @@ void TFormMain::FormActivate() {
   activateWindow();
 }
 
-QWidget* TFormMain::ActiveScreenForm() const {
-  QWidget* page = FPC_->currentWidget();
-  // The logo takes no keys; neither does an empty page control.
-  if (page == nullptr || page == App().TabSheet_Logo) return nullptr;
-  return page;
-}
-
 void TFormMain::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers shift) {
-  if (SignalPlaying) {
-    key = 0;  // lost, not queued
-    return;
-  }
-  if (auto* form = qobject_cast<TScreenForm*>(ActiveScreenForm())) {
-    form->FormKeyDown(this, key, shift);
-    key = 0;
-  }
+  ForwardKeyDown(FPC_, this, key, shift);
 }
 
 void TFormMain::FormKeyUp(QObject*, uint16_t& key, Qt::KeyboardModifiers shift) {
-  if (auto* form = qobject_cast<TScreenForm*>(ActiveScreenForm())) form->FormKeyUp(this, key, shift);
+  ForwardKeyUp(FPC_, this, key, shift);
 }
 
 void TFormMain::keyPressEvent(QKeyEvent* e) {

@@ -1,4 +1,4 @@
-#include "assets/stripcell.h"
+#include "controls/stripcell.h"
 
 #include "assets/pngcells.h"
 #include "controls/image.h"

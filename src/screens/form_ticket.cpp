@@ -1,13 +1,13 @@
-#include "ticket/form_ticket.h"
+#include "screens/form_ticket.h"
 
 #include <QHideEvent>
 #include <QPainter>
 
-#include "assets/imagemouse.h"
+#include "controls/imagemouse.h"
 #include "assets/picclip.h"
 #include "assets/picturefile.h"
 #include "assets/pngcells.h"
-#include "assets/stripcell.h"
+#include "controls/stripcell.h"
 #include "controls/image.h"
 #include "controls/label.h"
 #include "controls/shape.h"
@@ -205,7 +205,7 @@ TFormTicket::~TFormTicket() = default;
 // ---- Helpers ----
 
 void TFormTicket::ReportError(const QString& message, bool closeAfter) {
-  if (MainWindowApi* main = App().FormMain) main->ReportError(message, closeAfter);
+  ::ReportError(message, closeAfter);
 }
 
 bool TFormTicket::LoadOrReport(TImage* image, const QString& name, bool closeAfter) {
@@ -881,10 +881,7 @@ void TFormTicket::FinishTicket() {
   t.Running = false;
   ImageMouse_SkipCont->setEnabled(false);
   if (Hooks.PlayWin) Hooks.PlayWin();
-  if (App().ShowResults) App().ShowResults();
-  if (MainWindowApi* main = App().FormMain) {
-    if (TFPageControl* fpc = main->FPC()) fpc->ActivatePage(App().TabSheet_Finish);
-  }
+  ShowPage(Page::Finish);
 }
 
 void TFormTicket::ImageMouse_ApplyMouseEnter(QObject*) {
@@ -1004,8 +1001,8 @@ void TFormTicket::HandleKeyDown(uint16_t key) {
         AnimateSkipContRelease();
         if (!t.Running) return;
         FinishTicket();
-      } else if (MainWindowApi* main = App().FormMain) {
-        if (TFPageControl* fpc = main->FPC()) fpc->ActivatePage(App().TabSheet_Menu);
+      } else {
+        ShowPage(Page::Menu);
       }
       return;
     case vk::Up:
@@ -1090,10 +1087,7 @@ void TFormTicket::Timer_Control_Time_LimitTimer() {
   DrawClock(FormatMinSec(0));
   Timer_Control_Time_Limit->stop();
   if (Hooks.PlayLose) Hooks.PlayLose();
-  if (App().ShowResults) App().ShowResults();
-  if (MainWindowApi* main = App().FormMain) {
-    if (TFPageControl* fpc = main->FPC()) fpc->ActivatePage(App().TabSheet_Finish);
-  }
+  ShowPage(Page::Finish);
 }
 
 // ---- Leaving the screen ----

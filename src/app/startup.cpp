@@ -1,4 +1,4 @@
-#include "shell/startup.h"
+#include "app/startup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,13 +19,13 @@
 #include "screens/form_logo.h"
 #include "screens/form_menu.h"
 #include "shell/errors.h"
-#include "shell/form_main.h"
+#include "app/form_main.h"
 #include "shell/display_scale.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
 #include "shell/picture_prefetch.h"
-#include "shell/startup_times.h"
+#include "app/startup_times.h"
 #include "shell/termination.h"
 #include "platform/x11_monitor.h"
 #include "platform/audio.h"
@@ -33,7 +33,7 @@
 #include "sound/audio_alsa.h"
 #include "sound/signals.h"
 #include "sound/speaker_pcspkr.h"
-#include "ticket/form_ticket.h"
+#include "screens/form_ticket.h"
 
 namespace {
 

@@ -1,3 +1,3 @@
-#include "assets/imagemouse.h"
+#include "controls/imagemouse.h"
 
 TImageMouse::TImageMouse(QWidget* parent) : TImage(parent) {}

@@ -3,7 +3,7 @@
 // hosting the four screens as pages and handing them the keyboard.
 #include <QWidget>
 
-#include "shell/app.h"
+#include "screens/screen_host.h"
 
 class QMenu;
 class TFPageControl;
@@ -13,21 +13,23 @@ class TFormTicket;
 class TFormFinish;
 class TFrm_Error;
 
-class TFormMain : public QWidget, public MainWindowApi {
+class TFormMain : public QWidget {
   Q_OBJECT
  public:
   explicit TFormMain(QWidget* parent = nullptr);
 
   // The screens and the dialog, created after the main window; it keeps
-  // pointers, the page control takes the pages at the first show.
+  // pointers, the page control takes the pages at the first show. From
+  // here on the main window is the screens' host: it answers their
+  // requests (pages, reports, the quit, synthetic keys).
   void SetForms(TFormLogo* logo, TFormMenu* menu, TFormTicket* ticket, TFormFinish* finish, TFrm_Error* error);
 
-  void ReportError(const QString& message, bool closeAfter) override;
-  void FormKeyDown(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) override;
-  void FormKeyUp(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) override;
-  TFPageControl* FPC() override { return FPC_; }
-  void CloseMain() override;
-  QWidget* Window() override { return this; }
+  void ReportError(const QString& message, bool closeAfter);
+  void FormKeyDown(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift);
+  void FormKeyUp(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift);
+  TFPageControl* FPC() { return FPC_; }
+  // The quit path: closes the main window, which ends the program.
+  void CloseMain();
 
   // The system stops the program (SIGTERM, SIGINT): every wait and modal
   // loop ends, then the close handler gives back what the quit path would.
@@ -50,7 +52,6 @@ class TFormMain : public QWidget, public MainWindowApi {
   void FormShow();
   void FormActivate();
   void FormClose();
-  QWidget* ActiveScreenForm() const;
 
   TFPageControl* FPC_ = nullptr;
   TFormLogo* logo_ = nullptr;

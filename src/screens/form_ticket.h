@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "shell/app.h"
+#include "screens/screen_host.h"
 #include "shell/picture_prefetch.h"
 #include "ticket/ticket_state.h"
 

@@ -1,0 +1,64 @@
+#include "screens/screen_host.h"
+
+#include "shell/fpagecontrol.h"
+#include "sound/signals.h"
+
+AppWiring& App() {
+  static AppWiring wiring;
+  return wiring;
+}
+
+namespace {
+
+QWidget* PageWidget(const AppWiring& app, Page page) {
+  switch (page) {
+    case Page::Logo: return app.TabSheet_Logo;
+    case Page::Menu: return app.TabSheet_Menu;
+    case Page::Ticket: return app.TabSheet_Ticket;
+    case Page::Finish: return app.TabSheet_Finish;
+  }
+  return nullptr;
+}
+
+TScreenForm* ActiveScreen(const TFPageControl* pages) {
+  QWidget* page = pages ? pages->currentWidget() : nullptr;
+  if (page == nullptr || page == App().TabSheet_Logo) return nullptr;
+  return qobject_cast<TScreenForm*>(page);
+}
+
+}  // namespace
+
+ScreenRequests& Requests() {
+  static ScreenRequests requests;
+  return requests;
+}
+
+void ScreenRequests::DropHost() { disconnect(); }
+
+void ShowPage(Page page) { emit Requests().PageRequested(page); }
+
+void ReportError(const QString& message, bool closeAfter) { emit Requests().ErrorReported(message, closeAfter); }
+
+void CloseHost() { emit Requests().CloseRequested(); }
+
+void TurnToPage(TFPageControl* pages, Page page) {
+  const AppWiring& app = App();
+  if (page == Page::Ticket && app.BeginTicket) app.BeginTicket();
+  if (page == Page::Finish && app.FillResults) app.FillResults();
+  if (pages) pages->ActivatePage(PageWidget(app, page));
+}
+
+void ForwardKeyDown(TFPageControl* pages, QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) {
+  if (SignalPlaying) {
+    key = 0;
+    return;
+  }
+  if (TScreenForm* form = ActiveScreen(pages)) {
+    form->FormKeyDown(sender, key, shift);
+    key = 0;
+  }
+}
+
+void ForwardKeyUp(TFPageControl* pages, QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) {
+  if (TScreenForm* form = ActiveScreen(pages)) form->FormKeyUp(sender, key, shift);
+}

@@ -1,6 +1,0 @@
-#include "shell/app.h"
-
-AppWiring& App() {
-  static AppWiring wiring;
-  return wiring;
-}
