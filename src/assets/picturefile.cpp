@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
+#include <algorithm>
 #include <chrono>
 #include <csetjmp>
 #include <cstdlib>
@@ -51,7 +52,7 @@ class Pixels {
         if (start > base) ::munmap(base, static_cast<std::size_t>(start - base));
         if (base + span > start + length) ::munmap(start + length, static_cast<std::size_t>(base + span - start - length));
         ::madvise(start, length, MADV_HUGEPAGE);  // a hint: without huge pages it is ordinary memory
-        Populate(start, length);
+        Populate(start, std::min(length, (size + kPage - 1) / kPage * kPage));  // not the rounding beyond
         p->data_ = start;
         p->mapped_ = length;
         return p;
