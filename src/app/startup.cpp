@@ -24,6 +24,7 @@
 #include "shell/kiosk.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
+#include "shell/picture_prefetch.h"
 #include "app/startup_times.h"
 #include "shell/termination.h"
 #include "platform/x11_monitor.h"
@@ -122,6 +123,15 @@ class FirstPaintStamp : public QObject {
   }
 };
 
+// Every picture the layouts load, in the order the first show runs them.
+std::vector<LayoutPictureName> StartupLayoutPictures() {
+  std::vector<LayoutPictureName> all;
+  for (const auto& screen : {TFormLogo::StartupPictures(), TFormMenu::StartupPictures(),
+                             TFormFinish::StartupPictures(), TFormTicket::StartupPictures()})
+    all.insert(all.end(), screen.begin(), screen.end());
+  return all;
+}
+
 }  // namespace
 
 int RunBrimvale(int argc, char** argv) {
@@ -203,6 +213,9 @@ int RunBrimvale(int argc, char** argv) {
   // 8.
   Layout().LayoutScale = Layout().LayoutWidth / 800.0;
   UseDensePictures(Layout(), PictureFactorFor(ToolkitPixelRatio()));
+  // Decoded on worker threads while the windows are created; the layouts
+  // of the first show take them from there.
+  StartPicturePrefetch(StartupLayoutPictures());
 
   // 9. The windows, in their order.
   auto* formMain = new TFormMain;
@@ -222,6 +235,7 @@ int RunBrimvale(int argc, char** argv) {
 
   // 10. The message loop; it ends when the main window has closed.
   formMain->show();
+  EndPicturePrefetch();
   startup_times::Mark("show-end");
   // The first show runs the layouts; an error reported there may already
   // have closed the main window, and a loop started now would never end.

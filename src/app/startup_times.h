@@ -5,7 +5,9 @@
 //
 //   brimvale-startup <phase> <wall µs since main> <processor µs> <page
 //                    faults> of the process, and the same three spent
-//                    loading pictures so far
+//                    loading pictures so far (for a picture decoded
+//                    ahead: the GUI thread's wait for it, and the
+//                    decoding's own processor time and page faults)
 //   brimvale-startup-picture <path>          (each picture loaded, at the end)
 //   brimvale-startup-end
 //

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
+#include <algorithm>
 #include <chrono>
 #include <csetjmp>
 #include <cstdlib>
@@ -51,12 +52,23 @@ class Pixels {
         if (start > base) ::munmap(base, static_cast<std::size_t>(start - base));
         if (base + span > start + length) ::munmap(start + length, static_cast<std::size_t>(base + span - start - length));
         ::madvise(start, length, MADV_HUGEPAGE);  // a hint: without huge pages it is ordinary memory
+        Populate(start, std::min(length, (size + kPage - 1) / kPage * kPage));  // not the rounding beyond
         p->data_ = start;
         p->mapped_ = length;
         return p;
       }
     }
 #endif
+    if (size >= kPopulatedFrom) {
+      const std::size_t length = (size + kPage - 1) / kPage * kPage;
+      void* m = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (m != MAP_FAILED) {
+        Populate(m, length);
+        p->data_ = static_cast<uint8_t*>(m);
+        p->mapped_ = length;
+        return p;
+      }
+    }
     p->data_ = static_cast<uint8_t*>(std::malloc(size));
     if (p->data_ == nullptr) {
       delete p;
@@ -75,6 +87,17 @@ class Pixels {
   }
   uint8_t* Data() const { return data_; }
 
+  // The decode writes every byte: the pages are made present in one call
+  // rather than one fault at a time. A hint: an older kernel faults them in.
+  static void Populate(void* start, std::size_t length) {
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(start, length, MADV_POPULATE_WRITE);
+#else
+    (void)start;
+    (void)length;
+#endif
+  }
+
   // The length of the mapping for size bytes; 0: too small for a huge page.
   static std::size_t MappedLength(std::size_t size) {
     const std::size_t whole = (size + kHuge - 1) / kHuge * kHuge;
@@ -85,6 +108,7 @@ class Pixels {
 
  private:
   static constexpr std::size_t kHuge = 2u << 20, kPage = 4096;
+  static constexpr std::size_t kPopulatedFrom = 64u << 10;
   uint8_t* data_ = nullptr;
   std::size_t mapped_ = 0;
 };
@@ -272,11 +296,13 @@ bool ReadWholeFile(const QString& path, QByteArray& block) {
   return true;
 }
 
+thread_local bool t_unlogged = false;
+
 // Adds one load's wall time, processor time, page faults and path to the
 // log while it is switched on.
 class LoadTiming {
  public:
-  explicit LoadTiming(const QString& path) : path_(path), on_(PictureLoads().on) {
+  explicit LoadTiming(const QString& path) : path_(path), on_(!t_unlogged && PictureLoads().on) {
     if (!on_) return;
     start_ = std::chrono::steady_clock::now();
     cpuStart_ = ThreadCpuNanoseconds();
@@ -395,6 +421,12 @@ bool DecodeBmp(const uint8_t* data, std::size_t size, TPicture& out) {
 PictureLoadLog& PictureLoads() {
   static PictureLoadLog log;
   return log;
+}
+
+bool LogPictureLoadsOfThisThread(bool on) {
+  const bool was = !t_unlogged;
+  t_unlogged = !on;
+  return was;
 }
 
 bool LoadPictureFile(TPicture& picture, const QString& path, uint16_t key) {

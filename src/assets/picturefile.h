@@ -36,6 +36,10 @@ struct PictureLoadLog {
   std::vector<QString> paths;
 };
 PictureLoadLog& PictureLoads();
+// Whether loads on the calling thread go into the log (they do unless
+// switched off); returns the previous setting. The log belongs to the GUI
+// thread, and whoever loads pictures for it ahead accounts for them itself.
+bool LogPictureLoadsOfThisThread(bool on);
 
 // Decoders of plain (descrambled) file bodies, exposed for the writer tool,
 // the fuzz target and the benchmark. false on any error; out is then

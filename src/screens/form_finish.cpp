@@ -88,6 +88,13 @@ TFormFinish::TFormFinish(QWidget* parent) : TScreenForm(parent) {
 
 TFormFinish::~TFormFinish() = default;
 
+std::vector<LayoutPictureName> TFormFinish::StartupPictures() {
+  return {{QStringLiteral("FINISH.BPF"), false}, {QStringLiteral("BtnRetry.BPF"), true},
+          {QStringLiteral("PANELRETRY.BPF"), false}, {QStringLiteral("RetryYes.BPF"), true},
+          {QStringLiteral("RetryNo.BPF"), true}, {QStringLiteral("CAY.BPF"), false},
+          {QStringLiteral("CAN.BPF"), false}};
+}
+
 void TFormFinish::LayoutFinish() {
   const LayoutValues& v = Layout();
   const int SW = v.MonitorWidth, SH = v.MonitorHeight;

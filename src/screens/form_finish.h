@@ -7,6 +7,7 @@
 
 #include "screens/screen_hooks.h"
 #include "screens/screen_host.h"
+#include "shell/picture_prefetch.h"
 
 class TImage;
 class TLabel;
@@ -21,6 +22,8 @@ class TFormFinish : public TScreenForm {
 
   // One-time layout, run by the main window at its first show.
   void LayoutFinish();
+  // The pictures the layout loads, for decoding them ahead at start-up.
+  static std::vector<LayoutPictureName> StartupPictures();
   // Fills the screen from the program-wide TicketResult.
   void ShowResults();
 

@@ -43,6 +43,10 @@ TFormLogo::~TFormLogo() = default;
 
 QString TFormLogo::SiteText() { return QStringLiteral("www.tarvonel.ru"); }
 
+std::vector<LayoutPictureName> TFormLogo::StartupPictures() {
+  return {{QStringLiteral("LOGO.BPF"), false}};
+}
+
 void TFormLogo::LayoutLogo() {
   const LayoutValues& v = Layout();
 

@@ -66,6 +66,12 @@ QString TFormMenu::CopyrightText() {
   return QStringLiteral("© 2024 Тарвонел\nВсе права защищены");
 }
 
+std::vector<LayoutPictureName> TFormMenu::StartupPictures() {
+  return {{QStringLiteral("StartPic.BPF"), false}, {QStringLiteral("BtnClose.BPF"), true},
+          {QStringLiteral("MenuStart.BPF"), true}, {QStringLiteral("PanelQuit.BPF"), true},
+          {QStringLiteral("QuitYes.BPF"), true}, {QStringLiteral("QuitNo.BPF"), true}};
+}
+
 void TFormMenu::LayoutMenu() {
   const LayoutValues& v = Layout();
   const int SW = v.MonitorWidth, SH = v.MonitorHeight;

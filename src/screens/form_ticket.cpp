@@ -240,6 +240,17 @@ bool TFormTicket::WaitStillRunning(int ms) {
 
 // ---- Layout ----
 
+std::vector<LayoutPictureName> TFormTicket::StartupPictures() {
+  return {{QStringLiteral("BGRND.BPF"), false}, {QStringLiteral("DUMMY_43.BPF"), false},
+          {QStringLiteral("DUMMY.BPF"), false}, {QStringLiteral("TASK.BPF"), false},
+          {QStringLiteral("TaskRect.BPF"), false}, {QStringLiteral("CLOCKBG.BPF"), false},
+          {QStringLiteral("QBD.BPF"), true}, {QStringLiteral("DIGTM.BPF"), false},
+          {QStringLiteral("ANICUR.BPF"), false}, {QStringLiteral("VarRight.BPF"), false},
+          {QStringLiteral("BottomTrans.BPF"), false}, {QStringLiteral("BTNAPPLY.BPF"), true},
+          {QStringLiteral("BTNSKIP.BPF"), true}, {QStringLiteral("BTNCONT.BPF"), true},
+          {QStringLiteral("HELP.BPF"), false}};
+}
+
 // The numbers below count the layout's steps, one part of the screen each;
 // later steps read the positions that earlier ones set.
 void TFormTicket::LayoutTicket() {

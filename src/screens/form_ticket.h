@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "screens/screen_host.h"
+#include "shell/picture_prefetch.h"
 #include "ticket/ticket_state.h"
 
 class TImage;
@@ -49,6 +50,8 @@ class TFormTicket : public TScreenForm {
 
   // One-time layout, run by the main window at its first show.
   void LayoutTicket();
+  // The pictures the layout loads, for decoding them ahead at start-up.
+  static std::vector<LayoutPictureName> StartupPictures();
   // Starts a new ticket: state cleared, question 1 on screen, clock at 15:00
   // and running. The start menu calls it (App().PrepareTicket) after
   // reopening the question bank, then activates this page.

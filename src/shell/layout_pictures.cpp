@@ -3,32 +3,48 @@
 #include "assets/picturefile.h"
 #include "shell/display_scale.h"
 #include "shell/layout.h"
+#include "shell/picture_prefetch.h"
 
-namespace {
-
-using Loader = bool (*)(TPicture&, const QString&, uint16_t);
-
-bool LoadFromLayout(TPicture& target, const QString& name, Loader load) {
+LayoutPicturePlaces PlacesOfLayoutPicture(const QString& name) {
   const LayoutValues& v = Layout();
+  LayoutPicturePlaces places;
   if (!v.DenseLayoutFolder.isEmpty() && v.DenseRatio > 1.0) {
+    places.dense = v.ProgramFolder + v.DenseLayoutFolder + name;
+    places.denseRatio = v.DenseRatio;
+  }
+  places.plain = LayoutFile(name);
+  return places;
+}
+
+bool LoadLayoutPictureFrom(TPicture& target, const LayoutPicturePlaces& places, bool strictPng,
+                           std::vector<QString>* tried) {
+  using Loader = bool (*)(TPicture&, const QString&, uint16_t);
+  const Loader load = strictPng ? LoadPngFile : LoadPictureFile;
+  if (!places.dense.isEmpty()) {
     // Loaded aside and handed over with its ratio in one change, so a
     // control sized to its picture never sees the dense pixel size, and a
     // failure here leaves the target for the plain copy.
     TPicture dense;
-    if (load(dense, v.ProgramFolder + v.DenseLayoutFolder + name, PictureKey)) {
-      dense.SetRatio(v.DenseRatio);
+    if (tried != nullptr) tried->push_back(places.dense);
+    if (load(dense, places.dense, PictureKey)) {
+      dense.SetRatio(places.denseRatio);
       target = dense;
       return true;
     }
   }
-  return load(target, LayoutFile(name), PictureKey);
+  if (tried != nullptr) tried->push_back(places.plain);
+  return load(target, places.plain, PictureKey);
 }
 
-}  // namespace
+bool LoadLayoutPicture(TPicture& picture, const QString& name) {
+  if (TakePrefetchedPicture(picture, name, false)) return true;
+  return LoadLayoutPictureFrom(picture, PlacesOfLayoutPicture(name), false);
+}
 
-bool LoadLayoutPicture(TPicture& picture, const QString& name) { return LoadFromLayout(picture, name, LoadPictureFile); }
-
-bool LoadLayoutPng(TPicture& png, const QString& name) { return LoadFromLayout(png, name, LoadPngFile); }
+bool LoadLayoutPng(TPicture& png, const QString& name) {
+  if (TakePrefetchedPicture(png, name, true)) return true;
+  return LoadLayoutPictureFrom(png, PlacesOfLayoutPicture(name), true);
+}
 
 void UseDensePictures(LayoutValues& v, const ScaleFactor& f) {
   v.DenseLayoutFolder = f.DenseFolder(v.LayoutFolder);

@@ -5,7 +5,10 @@
 // copy in the layout folder stands in when the dense one is missing or
 // unreadable. Like the loaders underneath, these report nothing: a false
 // result means neither copy loaded, and the caller reports the file name.
+// While the start-up's pictures are decoded ahead (picture_prefetch.h), a
+// picture decoded there is taken from it instead of being loaded again.
 #include <QString>
+#include <vector>
 
 class TPicture;
 struct LayoutValues;
@@ -18,3 +21,18 @@ bool LoadLayoutPng(TPicture& png, const QString& name);
 
 // Sets the dense folder and ratio of v for the factor f (none for 1).
 void UseDensePictures(LayoutValues& v, const ScaleFactor& f);
+
+// Where a layout picture is looked for, in this order: its dense copy (when
+// the layout has a dense folder) and its plain copy. Read from the layout
+// values on the GUI thread; loading from it touches nothing shared, so a
+// worker thread may do it.
+struct LayoutPicturePlaces {
+  QString dense;  // empty: no dense copy is tried
+  double denseRatio = 1.0;
+  QString plain;
+};
+LayoutPicturePlaces PlacesOfLayoutPicture(const QString& name);
+// The load behind LoadLayoutPicture (strictPng false) and LoadLayoutPng
+// (true); the paths it opened are added to tried when given.
+bool LoadLayoutPictureFrom(TPicture& target, const LayoutPicturePlaces& places, bool strictPng,
+                           std::vector<QString>* tried = nullptr);
