@@ -429,17 +429,21 @@ bool LogPictureLoadsOfThisThread(bool on) {
   return was;
 }
 
-bool LoadPictureFile(TPicture& picture, const QString& path, uint16_t key) {
+namespace {
+
+// The two loads differ only in what they accept and how strictly they
+// decode: pngOnly refuses a BMP-kind file and checks every PNG CRC.
+bool LoadFile(TPicture& picture, const QString& path, uint16_t key, bool pngOnly) {
   const LoadTiming timing(path);
   try {
     QByteArray block;
     if (!ReadWholeFile(path, block)) return false;
     const Header h = ReadHeader(block);
-    if (h == Header::Unknown) return false;
+    if (h == Header::Unknown || (pngOnly && h != Header::Png)) return false;
     Descramble(block, path, key);
     const auto* body = reinterpret_cast<const uint8_t*>(block.constData());
     const auto n = static_cast<std::size_t>(block.size());
-    return h == Header::Png ? DecodePng(body, n, false, picture) : DecodeBmp(body, n, picture);
+    return h == Header::Png ? DecodePng(body, n, pngOnly, picture) : DecodeBmp(body, n, picture);
   } catch (...) {
     // Out of memory, or an error from a decoder: the picture shows nothing.
     picture.Clear();
@@ -447,20 +451,13 @@ bool LoadPictureFile(TPicture& picture, const QString& path, uint16_t key) {
   }
 }
 
-bool LoadPngFile(TPicture& png, const QString& path, uint16_t key) {
-  const LoadTiming timing(path);
-  try {
-    QByteArray block;
-    if (!ReadWholeFile(path, block)) return false;
-    if (ReadHeader(block) != Header::Png) return false;
-    Descramble(block, path, key);
-    return DecodePng(reinterpret_cast<const uint8_t*>(block.constData()),
-                     static_cast<std::size_t>(block.size()), true, png);
-  } catch (...) {
-    png.Clear();
-    return false;
-  }
+}  // namespace
+
+bool LoadPictureFile(TPicture& picture, const QString& path, uint16_t key) {
+  return LoadFile(picture, path, key, false);
 }
+
+bool LoadPngFile(TPicture& png, const QString& path, uint16_t key) { return LoadFile(png, path, key, true); }
 
 bool WritePictureFile(const QString& path, PictureKind kind, const QByteArray& plainBody, uint16_t key) {
   if (kind == PictureKind::None) return false;
