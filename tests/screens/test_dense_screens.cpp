@@ -105,7 +105,7 @@ TEST(DenseScreens, LayOutAsOnAPlainMonitorWithEveryPictureDrawnForTheFactor) {
       const Shown& was = plain.at(name);
       EXPECT_EQ(shown.geometry, was.geometry) << name << " at " << f.num << "/" << f.den;
       EXPECT_EQ(shown.hasPicture, was.hasPicture) << name;
-      if (shown.hasPicture) EXPECT_DOUBLE_EQ(shown.ratio, f.Value()) << name << " is not the dense copy";
+      if (shown.hasPicture) { EXPECT_DOUBLE_EQ(shown.ratio, f.Value()) << name << " is not the dense copy"; }
     }
   }
   Layout() = LayoutValues{};

@@ -307,7 +307,7 @@ TEST_F(TicketScreen, LayoutPlacesTheControlsByTheLayoutValues) {
   };
   for (const Place& p : places) {
     EXPECT_EQ(p.w->x(), p.x) << p.w->objectName().toStdString();
-    if (p.w != ticket->ImageMouse_Apply) EXPECT_EQ(p.w->y(), p.y) << p.w->objectName().toStdString();
+    if (p.w != ticket->ImageMouse_Apply) { EXPECT_EQ(p.w->y(), p.y) << p.w->objectName().toStdString(); }
   }
   // The white band spans the 4:3 picture; the bottom panel fills the rest
   // of the layout, and the buttons and tip sit on its middle.
@@ -364,7 +364,7 @@ TEST_F(TicketScreen, WideTextQuestionShowsItsPictureAndNumberedVariants) {
   const char* expected[] = {"1.  Уступить дорогу.", "50 метров.", "3.  Ехать дальше."};
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(Shown(ticket->L_Var[i]), i < 3) << i;
-    if (i < 3) EXPECT_EQ(ticket->L_Var[i]->Caption(), QString::fromUtf8(expected[i]));
+    if (i < 3) { EXPECT_EQ(ticket->L_Var[i]->Caption(), QString::fromUtf8(expected[i])); }
     EXPECT_FALSE(Shown(ticket->L_Var43[i])) << i;
     EXPECT_FALSE(Shown(ticket->Img_SensVar[i])) << i;
   }

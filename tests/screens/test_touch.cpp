@@ -247,7 +247,7 @@ TEST(Touch, ATouchDoesWhatAClickDoesOnEveryButtonLabelAndArea) {
         looks[int(input)] = Look(control);
         EXPECT_TRUE(s.main.reports.empty()) << s.main.reports.front().message.toStdString();
       }
-      if (gesture == Gesture::Tap) EXPECT_NE(facts[0], before) << "a click acts";
+      if (gesture == Gesture::Tap) { EXPECT_NE(facts[0], before) << "a click acts"; }
       EXPECT_EQ(facts[1], facts[0]) << "a touch acts as a click";
       EXPECT_EQ(looks[1], looks[0]) << "and leaves the control looking the same";
     }

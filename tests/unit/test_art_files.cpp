@@ -444,7 +444,7 @@ TEST_P(DenseArt, EveryPictureIsItsPlainCopyDrawnDenser) {
     const int dw = RoundHalfEven(cw * f), dh = RoundHalfEven(ch * f);
     EXPECT_EQ(QSize(dense.PixelWidth(), dense.PixelHeight()), QSize(dw * cols, dh * rows)) << where;
     dense.SetRatio(f);
-    if (cols == 1 && rows == 1) EXPECT_EQ(Size(dense), Size(plain)) << where;
+    if (cols == 1 && rows == 1) { EXPECT_EQ(Size(dense), Size(plain)) << where; }
     // Shrunk back, cell by cell, it is the plain drawing: at most 4 levels
     // of difference on average here, where a strip cut at the wrong cells
     // is 10 to 25 off. (The full-screen pictures' places are checked to

@@ -115,7 +115,7 @@ TEST(Keystream, DescramblingInPiecesEqualsScramblingAtOnce) {
     std::iota(body.begin(), body.end(), char(3));
     const QByteArray file = ScramblePictureFile(body, SignatureKind::Png, "FORM.B/BGRND.BPF", constants::kPictureKey);
     ASSERT_EQ(file.size(), body.size() + 7);
-    if (n > 0) EXPECT_NE(file.mid(7), body);
+    if (n > 0) { EXPECT_NE(file.mid(7), body); }
     QByteArray block = file;
     Generator g(PictureFileSeed("BGRND.BPF", constants::kPictureKey));
     DescrambleInPlace(block, g);

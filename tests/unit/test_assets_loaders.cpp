@@ -154,7 +154,7 @@ TEST_F(Loaders, RefusedFilesLeaveTheTargetUntouched) {
     EXPECT_FALSE(LoadPngFile(png, path, PictureKey));
     EXPECT_EQ(pic.Width(), 5);
     EXPECT_EQ(png.Width(), 5);
-    if (!c.bytes.isNull()) EXPECT_EQ(ReadFile(path), c.bytes);
+    if (!c.bytes.isNull()) { EXPECT_EQ(ReadFile(path), c.bytes); }
   }
   TPicture pic = Marker();
   EXPECT_FALSE(LoadPictureFile(pic, QString(), PictureKey));

@@ -130,7 +130,7 @@ TEST(PngCells, OnlyAnAlphaChannelIsCarriedIntoCells) {
         }
       }
       // The source really has transparency in every case but the last.
-      if (std::string(c.file) != "basn2c08.png") EXPECT_GT(seenTransparent, 0);
+      if (std::string(c.file) != "basn2c08.png") { EXPECT_GT(seenTransparent, 0); }
     }
   }
 }

@@ -75,13 +75,13 @@ TEST_F(LayoutPictures, TakesTheDenseCopyFirstAndTheLayoutFolderOtherwise) {
   int n = 0;
   for (const Case& c : cases) {
     const QString name = QStringLiteral("P%1.BPF").arg(++n);
-    if (c.plain) ASSERT_TRUE(SaveImageAsPictureFile(Solid(kPlain, kPlainColour), Plain(name), PictureKind::Png));
+    if (c.plain) { ASSERT_TRUE(SaveImageAsPictureFile(Solid(kPlain, kPlainColour), Plain(name), PictureKind::Png)); }
     if (c.denseCopy) {
       // A damaged copy: another file's bytes under this name, which
       // descramble into nonsense.
       const QString source = c.denseDamaged ? DensePath(QStringLiteral("other.BPF")) : DensePath(name);
       ASSERT_TRUE(SaveImageAsPictureFile(Solid(dense, kDenseColour), source, PictureKind::Png));
-      if (c.denseDamaged) ASSERT_TRUE(QFile::rename(source, DensePath(name)));
+      if (c.denseDamaged) { ASSERT_TRUE(QFile::rename(source, DensePath(name))); }
     }
     LayoutValues& v = Layout();
     if (!c.monitorDense) UseDensePictures(v, ScaleFactor{});

@@ -72,7 +72,7 @@ TEST(Wav, ChunksAreWalkedAndChecked) {
   for (const Row& r : rows) {
     std::optional<WavPcm> w = ParseWav(r.image);
     EXPECT_EQ(w.has_value(), r.ok) << r.what;
-    if (w) EXPECT_EQ(w->samples.size(), r.sampleBytes) << r.what;
+    if (w) { EXPECT_EQ(w->samples.size(), r.sampleBytes) << r.what; }
   }
 }
 
