@@ -2,11 +2,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEvent>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
-#include <QTimer>
 #include <chrono>
 #include <clocale>
 #include <random>
@@ -101,27 +99,6 @@ bool KeepsPlatformChoice() {
   const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
   return asked.startsWith("offscreen") || asked.startsWith("minimal") || asked.startsWith("xcb");
 }
-
-// For the start-up timing: stamps the logo page's first paint, and once
-// control is back in the event loop (the painted window handed to the
-// window system) the end of the start-up.
-class FirstPaintStamp : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() == QEvent::Paint) {
-      watched->removeEventFilter(this);
-      startup_times::Mark("logo-paint");
-      QTimer::singleShot(0, this, [] {
-        startup_times::Mark("first-paint");
-        startup_times::End();
-      });
-    }
-    return false;
-  }
-};
 
 // Every picture the layouts load, in the order the first show runs them.
 std::vector<LayoutPictureName> StartupLayoutPictures() {
@@ -230,7 +207,7 @@ int RunBrimvale(int argc, char** argv) {
   formMain->winId();
   if (QGuiApplication::platformName() == QLatin1String("xcb"))
     platform::SetX11WindowClass(formMain->winId(), "TFormMain");
-  if (startup_times::On()) formLogo->installEventFilter(new FirstPaintStamp(formLogo));
+  if (startup_times::On()) formLogo->installEventFilter(new startup_times::FirstPaintStamp(formLogo, "logo-paint"));
   startup_times::Mark("windows-end");
 
   // 10. The message loop; it ends when the main window has closed.

@@ -12,6 +12,10 @@
 //   brimvale-startup-end
 //
 // Otherwise every call tests one flag and the program behaves the same.
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -72,5 +76,33 @@ inline void End() {
   PictureLoads() = PictureLoadLog{};
   c.on = false;
 }
+
+// Stamps the watched widget's first paint as paintMark, and once control is
+// back in the event loop (the painted window handed to the window system)
+// "first-paint" and the end; a bare window (the benchmark's baseline) then
+// quits.
+class FirstPaintStamp : public QObject {
+ public:
+  FirstPaintStamp(QObject* parent, const char* paintMark, bool quitAfter = false)
+      : QObject(parent), paintMark_(paintMark), quitAfter_(quitAfter) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Paint) {
+      watched->removeEventFilter(this);
+      Mark(paintMark_);
+      QTimer::singleShot(0, this, [quit = quitAfter_] {
+        Mark("first-paint");
+        End();
+        if (quit) QCoreApplication::quit();
+      });
+    }
+    return false;
+  }
+
+ private:
+  const char* paintMark_;
+  bool quitAfter_;
+};
 
 }  // namespace startup_times

@@ -24,13 +24,11 @@
 // medians only; any --benchmark_* flag given overrides them.
 #include <QApplication>
 #include <QDir>
-#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
-#include <QTimer>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
@@ -61,25 +59,6 @@ constexpr int kWidth = 1280, kHeight = 1024;
 
 // ---- The bare window (this binary with --bare-window) ----
 
-class PaintStamp : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() == QEvent::Paint) {
-      watched->removeEventFilter(this);
-      startup_times::Mark("window-paint");
-      QTimer::singleShot(0, this, [] {
-        startup_times::Mark("first-paint");
-        startup_times::End();
-        QCoreApplication::quit();
-      });
-    }
-    return false;
-  }
-};
-
 // What every Qt program pays before it shows anything: the application
 // object, one frameless black window over the screen, its first paint.
 int BareWindow(int argc, char** argv) {
@@ -95,7 +74,7 @@ int BareWindow(int argc, char** argv) {
   w.setPalette(pal);
   w.setAutoFillBackground(true);
   w.setGeometry(QGuiApplication::primaryScreen()->geometry());
-  w.installEventFilter(new PaintStamp(&w));
+  w.installEventFilter(new startup_times::FirstPaintStamp(&w, "window-paint", true));
   w.show();
   startup_times::Mark("show-end");
   return QApplication::exec();
