@@ -305,15 +305,15 @@ class LoadTiming {
   explicit LoadTiming(const QString& path) : path_(path), on_(!t_unlogged && PictureLoads().on) {
     if (!on_) return;
     start_ = std::chrono::steady_clock::now();
-    cpuStart_ = ThreadCpuNanoseconds();
-    faultsStart_ = ThreadPageFaults();
+    cpuStart_ = ThisThreadCpuNanoseconds();
+    faultsStart_ = ThisThreadPageFaults();
   }
   ~LoadTiming() {
     if (!on_) return;
     PictureLoadLog& log = PictureLoads();
     log.nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count();
-    log.cpuNanoseconds += ThreadCpuNanoseconds() - cpuStart_;
-    log.pageFaults += ThreadPageFaults() - faultsStart_;
+    log.cpuNanoseconds += ThisThreadCpuNanoseconds() - cpuStart_;
+    log.pageFaults += ThisThreadPageFaults() - faultsStart_;
     try {
       log.paths.push_back(path_);
     } catch (...) {
@@ -324,16 +324,6 @@ class LoadTiming {
   LoadTiming& operator=(const LoadTiming&) = delete;
 
  private:
-  static int64_t ThreadCpuNanoseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-  }
-  static int64_t ThreadPageFaults() {
-    rusage r{};
-    getrusage(RUSAGE_THREAD, &r);
-    return r.ru_minflt;
-  }
   const QString& path_;
   bool on_;
   std::chrono::steady_clock::time_point start_;
@@ -421,6 +411,18 @@ bool DecodeBmp(const uint8_t* data, std::size_t size, TPicture& out) {
 PictureLoadLog& PictureLoads() {
   static PictureLoadLog log;
   return log;
+}
+
+int64_t ThisThreadCpuNanoseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+int64_t ThisThreadPageFaults() {
+  rusage r{};
+  getrusage(RUSAGE_THREAD, &r);
+  return r.ru_minflt;
 }
 
 bool LogPictureLoadsOfThisThread(bool on) {

@@ -36,6 +36,11 @@ struct PictureLoadLog {
   std::vector<QString> paths;
 };
 PictureLoadLog& PictureLoads();
+
+// The calling thread's processor time and minor page faults so far, as the
+// log counts them (for loads decoded on other threads, and the benchmarks).
+int64_t ThisThreadCpuNanoseconds();
+int64_t ThisThreadPageFaults();
 // Whether loads on the calling thread go into the log (they do unless
 // switched off); returns the previous setting. The log belongs to the GUI
 // thread, and whoever loads pictures for it ahead accounts for them itself.

@@ -5,29 +5,15 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
-#include <ctime>
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <sys/resource.h>
 
 #include "assets/picture.h"
 #include "assets/picturefile.h"
 #include "shell/layout_pictures.h"
 
 namespace {
-
-int64_t ThreadCpuNanoseconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-int64_t ThreadPageFaults() {
-  rusage r{};
-  getrusage(RUSAGE_THREAD, &r);
-  return r.ru_minflt;
-}
 
 struct Entry {
   LayoutPictureName what;
@@ -148,7 +134,7 @@ class Prefetch {
 
   // Decodes a claimed entry, outside the lock, and publishes it.
   void Decode(Entry& e) {
-    const int64_t cpu = ThreadCpuNanoseconds(), faults = ThreadPageFaults();
+    const int64_t cpu = ThisThreadCpuNanoseconds(), faults = ThisThreadPageFaults();
     TPicture picture;
     std::vector<QString> tried;
     bool ok = false;
@@ -162,8 +148,8 @@ class Prefetch {
       e.ok = ok;
       if (ok) e.picture = picture;
       e.tried = std::move(tried);
-      e.cpuNanoseconds = ThreadCpuNanoseconds() - cpu;
-      e.pageFaults = ThreadPageFaults() - faults;
+      e.cpuNanoseconds = ThisThreadCpuNanoseconds() - cpu;
+      e.pageFaults = ThisThreadPageFaults() - faults;
       e.done = true;
     }
     done_.notify_all();

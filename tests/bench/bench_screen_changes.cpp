@@ -31,8 +31,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
-#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -130,16 +128,8 @@ struct Screens {
   };
   Once firstTicket, firstResults;
 
-  static double ThreadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-  }
-  static long ThreadPageFaults() {
-    rusage r{};
-    getrusage(RUSAGE_THREAD, &r);
-    return r.ru_minflt;
-  }
+  static double ThreadCpuMs() { return ThisThreadCpuNanoseconds() / 1e6; }
+  static long ThreadPageFaults() { return static_cast<long>(ThisThreadPageFaults()); }
   template <class F>
   static Once Time(F f) {
     const auto wall = std::chrono::steady_clock::now();
