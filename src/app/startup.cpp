@@ -32,6 +32,7 @@
 #include "sound/signals.h"
 #include "sound/speaker_pcspkr.h"
 #include "screens/form_ticket.h"
+#include "screens/startup_pictures.h"
 
 namespace {
 
@@ -100,15 +101,6 @@ bool KeepsPlatformChoice() {
   return asked.startsWith("offscreen") || asked.startsWith("minimal") || asked.startsWith("xcb");
 }
 
-// Every picture the layouts load, in the order the first show runs them.
-std::vector<LayoutPictureName> StartupLayoutPictures() {
-  std::vector<LayoutPictureName> all;
-  for (const auto& screen : {TFormLogo::StartupPictures(), TFormMenu::StartupPictures(),
-                             TFormFinish::StartupPictures(), TFormTicket::StartupPictures()})
-    all.insert(all.end(), screen.begin(), screen.end());
-  return all;
-}
-
 }  // namespace
 
 int RunBrimvale(int argc, char** argv) {
@@ -148,7 +140,8 @@ int RunBrimvale(int argc, char** argv) {
 
   // 6. The layouts are pixel-exact: in device pixels, or on a dense X
   //    monitor in logical pixels of a factor picked from its size.
-  const bool onX = !KeepsPlatformChoice() || qgetenv("QT_QPA_PLATFORM").startsWith("xcb");
+  const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
+  const bool onX = !asked.startsWith("offscreen") && !asked.startsWith("minimal");
   SetToolkitScale(ToolkitScaleFor(onX ? platform::PrimaryMonitorFromX11() : std::nullopt));
   // The platform goes on the command line, not into the environment, so
   // that programs started from here keep the session's own choice.
@@ -192,7 +185,7 @@ int RunBrimvale(int argc, char** argv) {
   UseDensePictures(Layout(), PictureFactorFor(ToolkitPixelRatio()));
   // Decoded on worker threads while the windows are created; the layouts
   // of the first show take them from there.
-  StartPicturePrefetch(StartupLayoutPictures());
+  StartPicturePrefetch(AllStartupPictures());
 
   // 9. The windows, in their order.
   auto* formMain = new TFormMain;

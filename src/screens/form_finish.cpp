@@ -9,7 +9,6 @@
 #include "controls/image.h"
 #include "controls/label.h"
 #include "screens/screen_util.h"
-#include "shell/fpagecontrol.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"
 #include "ticket/ticket_state.h"
@@ -199,7 +198,8 @@ void TFormFinish::ShowResults() {
     if (right) right->SetCaption(QString::number(e.Right));
     if (mark) {
       // A mark that fails to load here is not reported: the numbers say it.
-      screens::LoadImage(mark, e.Correct == 1 ? QStringLiteral("CAY.BPF") : QStringLiteral("CAN.BPF"), false);
+      screens::LoadImage(mark, e.Correct == 1 ? QStringLiteral("CAY.BPF") : QStringLiteral("CAN.BPF"),
+                        screens::OnFailure::Quiet);
       mark->show();
     }
   }

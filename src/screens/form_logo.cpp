@@ -8,7 +8,6 @@
 #include "controls/shape.h"
 #include "screens/screen_util.h"
 #include "screens/screen_host.h"
-#include "shell/fpagecontrol.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"
 

@@ -10,7 +10,6 @@
 #include "controls/label.h"
 #include "questionbank/tickets_db.h"
 #include "screens/screen_util.h"
-#include "shell/fpagecontrol.h"
 #include "shell/layout.h"
 #include "sound/signals.h"
 #include "ticket/ticket_state.h"

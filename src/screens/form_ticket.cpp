@@ -189,14 +189,10 @@ TFormTicket::~TFormTicket() = default;
 
 // ---- Helpers ----
 
-void TFormTicket::ReportError(const QString& message, bool closeAfter) {
-  ::ReportError(message, closeAfter);
-}
-
-bool TFormTicket::LoadOrReport(TImage* image, const QString& name, bool closeAfter) {
-  if (LoadLayoutPicture(image->Picture(), name)) return true;
-  ReportError(screens::ReadErrorText(name), closeAfter);
-  return false;
+// The ticket screen cannot run without its layout's pictures: a failure
+// to read one ends the program.
+bool TFormTicket::LoadOrReport(TImage* image, const QString& name) {
+  return screens::LoadImage(image, name, screens::OnFailure::ReportAndClose);
 }
 
 bool TFormTicket::LoadQuestionPicture(TImage* image, const QString& name) {
@@ -204,14 +200,8 @@ bool TFormTicket::LoadQuestionPicture(TImage* image, const QString& name) {
   if (IsPlainFileName(name) && LoadLayoutPicture(image->Picture(), file)) return true;
   // Another question's picture must not stand in for the missing one.
   image->Picture().Clear();
-  ReportError(screens::ReadErrorText(file), false);
+  screens::ReportReadError(file);
   return false;
-}
-
-static bool LoadStrip(TPNGCells* strip, const QString& name) {
-  if (!LoadLayoutPng(strip->PNG(), name)) return false;
-  strip->MakeCells();
-  return true;
 }
 
 TPNGCells* TFormTicket::SkipContStrip() const {
@@ -263,15 +253,15 @@ void TFormTicket::LayoutTicket() {
   TFPageControl::SetPageDoubleBuffered(this, true);
   // 2
   Img_Background->SetAutoSize(true);
-  LoadOrReport(Img_Background, QStringLiteral("BGRND.BPF"), true);
+  LoadOrReport(Img_Background, QStringLiteral("BGRND.BPF"));
   Img_Background->move(SW / 2 - Img_Background->width() / 2, SH / 2 - Img_Background->height() / 2);
   // 3
   ImgQ_43->SetAutoSize(true);
-  LoadOrReport(ImgQ_43, QStringLiteral("DUMMY_43.BPF"), true);
+  LoadOrReport(ImgQ_43, QStringLiteral("DUMMY_43.BPF"));
   ImgQ_43->move(OX + R(5), OY + R(122));
   // 4
   ImgQ->SetAutoSize(true);
-  LoadOrReport(ImgQ, QStringLiteral("DUMMY.BPF"), true);
+  LoadOrReport(ImgQ, QStringLiteral("DUMMY.BPF"));
   ImgQ->move(SW / 2 - ImgQ->width() / 2, ImgQ_43->y());
   // 5
   Sh_WhitePanel->SetPenColor(Qt::white);
@@ -283,17 +273,17 @@ void TFormTicket::LayoutTicket() {
   Img_Man->hide();
   // 7
   Img_TaskText->SetAutoSize(true);
-  LoadOrReport(Img_TaskText, QStringLiteral("TASK.BPF"), true);
+  LoadOrReport(Img_TaskText, QStringLiteral("TASK.BPF"));
   Img_TaskText->move(OX, OY);
   // 8
   Img_TaskRect->SetAutoSize(true);
-  LoadOrReport(Img_TaskRect, QStringLiteral("TaskRect.BPF"), true);
+  LoadOrReport(Img_TaskRect, QStringLiteral("TaskRect.BPF"));
   Img_TaskRect->SetAutoSize(false);
   Img_TaskRect->SetStretch(true);
   Img_TaskRect->SetBounds(0, OY, Img_TaskText->x(), Img_TaskRect->height());
   // 9
   Img_ClockBG->SetAutoSize(true);
-  LoadOrReport(Img_ClockBG, QStringLiteral("CLOCKBG.BPF"), true);
+  LoadOrReport(Img_ClockBG, QStringLiteral("CLOCKBG.BPF"));
   Img_ClockBG->move(OX + AW - R(164), OY);
   // 10
   if (LoadQuestionButtons()) {
@@ -309,7 +299,7 @@ void TFormTicket::LayoutTicket() {
   PicClipTimer->SetCols(13);
   PicClipTimer->SetRows(1);
   if (!LoadLayoutPicture(PicClipTimer->Picture(), QStringLiteral("DIGTM.BPF")))
-    ReportError(screens::ReadErrorText(QStringLiteral("DIGTM.BPF")), true);
+    screens::ReportReadError(QStringLiteral("DIGTM.BPF"), true);
   {
     const int w = 5 * PicClipTimer->CellWidth() + 8;
     const int h = PicClipTimer->CellHeight();
@@ -358,7 +348,7 @@ void TFormTicket::LayoutTicket() {
   PicClip_AniCursor->SetRows(1);
   PicClip_AniCursor->SetMasked(false);
   if (!LoadLayoutPicture(PicClip_AniCursor->Picture(), QStringLiteral("ANICUR.BPF")))
-    ReportError(screens::ReadErrorText(QStringLiteral("ANICUR.BPF")), true);
+    screens::ReportReadError(QStringLiteral("ANICUR.BPF"), true);
   ImageMouse_VarCurs->SetAutoSize(true);
   {
     TPicture cell;
@@ -374,7 +364,7 @@ void TFormTicket::LayoutTicket() {
   first->SetStretch(false);
   first->SetAutoSize(true);
   first->show();
-  LoadOrReport(first, QStringLiteral("VarRight.BPF"), true);
+  LoadOrReport(first, QStringLiteral("VarRight.BPF"));
   first->SetAutoSize(false);
   first->move(ImgQ->x(), ImgGraphVar->y());
   first->SetTag(1);
@@ -393,7 +383,7 @@ void TFormTicket::LayoutTicket() {
   Sh_VarRect->hide();
   // 21
   Img_PanelBottom->SetAutoSize(true);
-  LoadOrReport(Img_PanelBottom, QStringLiteral("BottomTrans.BPF"), true);
+  LoadOrReport(Img_PanelBottom, QStringLiteral("BottomTrans.BPF"));
   Img_PanelBottom->SetAutoSize(false);
   Img_PanelBottom->SetStretch(true);
   {
@@ -409,8 +399,7 @@ void TFormTicket::LayoutTicket() {
   // 23
   PNGCells_BtnApply->SetRows(4);
   PNGCells_BtnApply->SetCols(1);
-  if (!LoadStrip(PNGCells_BtnApply, QStringLiteral("BTNAPPLY.BPF")))
-    ReportError(screens::ReadErrorText(QStringLiteral("BTNAPPLY.BPF")), true);
+  screens::LoadStrip(PNGCells_BtnApply, QStringLiteral("BTNAPPLY.BPF"), screens::OnFailure::ReportAndClose);
   ImageMouse_Apply->SetAutoSize(true);
   ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, 1);
   ImageMouse_Apply->SetTag(0);
@@ -418,8 +407,7 @@ void TFormTicket::LayoutTicket() {
   // 24
   PNGCells_BtnSkip->SetRows(4);
   PNGCells_BtnSkip->SetCols(1);
-  if (!LoadStrip(PNGCells_BtnSkip, QStringLiteral("BTNSKIP.BPF")))
-    ReportError(screens::ReadErrorText(QStringLiteral("BTNSKIP.BPF")), true);
+  screens::LoadStrip(PNGCells_BtnSkip, QStringLiteral("BTNSKIP.BPF"), screens::OnFailure::ReportAndClose);
   ImageMouse_SkipCont->SetAutoSize(true);
   ShowStripCell(ImageMouse_SkipCont, PNGCells_BtnSkip, 1);
   ImageMouse_SkipCont->move(ImageMouse_Apply->x() + ImageMouse_Apply->width() + R(30),
@@ -427,11 +415,10 @@ void TFormTicket::LayoutTicket() {
   // 25
   PNGCells_BtnContinue->SetRows(4);
   PNGCells_BtnContinue->SetCols(1);
-  if (!LoadStrip(PNGCells_BtnContinue, QStringLiteral("BTNCONT.BPF")))
-    ReportError(screens::ReadErrorText(QStringLiteral("BTNCONT.BPF")), true);
+  screens::LoadStrip(PNGCells_BtnContinue, QStringLiteral("BTNCONT.BPF"), screens::OnFailure::ReportAndClose);
   // 26
   Img_Tip->SetAutoSize(true);
-  LoadOrReport(Img_Tip, QStringLiteral("HELP.BPF"), true);
+  LoadOrReport(Img_Tip, QStringLiteral("HELP.BPF"));
   Img_Tip->move(ImageMouse_Apply->x() - Img_Tip->width() - R(30), CentredOn(Img_PanelBottom, Img_Tip));
 
   laidOut_ = true;
@@ -440,12 +427,7 @@ void TFormTicket::LayoutTicket() {
 bool TFormTicket::LoadQuestionButtons() {
   PNGCells_QButton->SetCols(12);
   PNGCells_QButton->SetRows(4);
-  if (LoadLayoutPng(PNGCells_QButton->PNG(), QStringLiteral("QBD.BPF"))) {
-    PNGCells_QButton->MakeCells();
-    return true;
-  }
-  ReportError(screens::ReadErrorText(QStringLiteral("QBD.BPF")), true);
-  return false;
+  return screens::LoadStrip(PNGCells_QButton, QStringLiteral("QBD.BPF"), screens::OnFailure::ReportAndClose);
 }
 
 // ---- Starting a ticket and showing a question ----
@@ -648,7 +630,7 @@ void TFormTicket::MarkVariant(int i, const QColor& colour, const QString& graphi
   Sh_Cursor43->SetPenColor(colour);
   Sh_VarRect->SetPenColor(colour);
   if (!ImgGraphVar->isHidden()) {
-    LoadOrReport(Img_SensVar[i - 1], graphicMark, true);
+    LoadOrReport(Img_SensVar[i - 1], graphicMark);
   } else {
     L_Var[i - 1]->SetFontColor(colour);
     L_Var43[i - 1]->SetFontColor(colour);
@@ -776,8 +758,8 @@ void TFormTicket::ShowAnswerResult(bool correct) {
   t.AnswerShown = true;
   Img_Tip->hide();
   // 2
-  LoadOrReport(Img_PanelBottom_Res, correct ? QStringLiteral("BottomGreen.BPF") : QStringLiteral("BottomRed.BPF"), true);
-  LoadOrReport(Img_Tip, correct ? QStringLiteral("MSGCORR.BPF") : QStringLiteral("MSGNOCORR.BPF"), true);
+  LoadOrReport(Img_PanelBottom_Res, correct ? QStringLiteral("BottomGreen.BPF") : QStringLiteral("BottomRed.BPF"));
+  LoadOrReport(Img_Tip, correct ? QStringLiteral("MSGCORR.BPF") : QStringLiteral("MSGNOCORR.BPF"));
   // 3
   Img_PanelBottom->hide();
   Img_PanelBottom_Res->show();
@@ -810,7 +792,7 @@ void TFormTicket::ResetBottomPanel() {
   ImageMouse_SkipCont->SetTag(0);
   ImageMouse_SkipCont->show();
   // 4
-  LoadOrReport(Img_Tip, QStringLiteral("HELP.BPF"), true);
+  LoadOrReport(Img_Tip, QStringLiteral("HELP.BPF"));
   // 5
   ImageMouse_Apply->show();
 }

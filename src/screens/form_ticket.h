@@ -53,8 +53,8 @@ class TFormTicket : public TScreenForm {
   // The pictures the layout loads, for decoding them ahead at start-up.
   static std::vector<LayoutPictureName> StartupPictures();
   // Starts a new ticket: state cleared, question 1 on screen, clock at 15:00
-  // and running. The start menu calls it (App().PrepareTicket) after
-  // reopening the question bank, then activates this page.
+  // and running. The host runs it (App().BeginTicket) when the start menu,
+  // after reopening the question bank, asks for this page.
   void PrepareTicket();
   void ShowQuestion(int n);
 
@@ -156,14 +156,13 @@ class TFormTicket : public TScreenForm {
   void hideEvent(QHideEvent* e) override;
 
  private:
-  // Loads LayoutFile(name) into image; a failure is reported, closing the
-  // program when closeAfter. false on failure.
-  bool LoadOrReport(TImage* image, const QString& name, bool closeAfter);
+  // Loads LayoutFile(name) into image; a failure is reported and ends the
+  // program. false on failure.
+  bool LoadOrReport(TImage* image, const QString& name);
   // A question picture (Graph, VarGraph or an overlay, without ".BPF").
   // Names that could point outside the layout folder are not loaded. On
   // failure the image is cleared and the failure reported, without closing.
   bool LoadQuestionPicture(TImage* image, const QString& name);
-  void ReportError(const QString& message, bool closeAfter);
   // Both frames and variant i in colour; in graphic mode the variant's
   // mark picture instead of its text colour.
   void MarkVariant(int i, const QColor& colour, const QString& graphicMark);

@@ -43,8 +43,14 @@ void CloseHost() { emit Requests().CloseRequested(); }
 
 void TurnToPage(TFPageControl* pages, Page page) {
   const AppWiring& app = App();
-  if (page == Page::Ticket && app.BeginTicket) app.BeginTicket();
-  if (page == Page::Finish && app.FillResults) app.FillResults();
+  // A page that could not be prepared is not shown: the asking screen
+  // stays. Nothing may be thrown back through the signal that asked.
+  try {
+    if (page == Page::Ticket && app.BeginTicket) app.BeginTicket();
+    if (page == Page::Finish && app.FillResults) app.FillResults();
+  } catch (...) {
+    return;
+  }
   if (pages) pages->ActivatePage(PageWidget(app, page));
 }
 

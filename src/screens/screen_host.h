@@ -70,7 +70,8 @@ struct AppWiring {
 AppWiring& App();
 
 // The host's side, shared by the main window and its stand-in in tests.
-// A page request: what the page needs first, then the page.
+// A page request: what the page needs first, then the page; a page whose
+// preparation failed is not shown.
 void TurnToPage(TFPageControl* pages, Page page);
 // Keys: while a signal plays a key is lost, not queued; otherwise the
 // active screen gets it (the logo takes none) and it goes no further.

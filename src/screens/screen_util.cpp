@@ -14,21 +14,23 @@ namespace screens {
 
 QString ReadErrorText(const QString& fileName) { return QStringLiteral("Ошибка чтения файла: ") + fileName; }
 
-void ReportReadError(const QString& fileName) { ReportError(ReadErrorText(fileName)); }
+void ReportReadError(const QString& fileName, bool closeAfter) { ReportError(ReadErrorText(fileName), closeAfter); }
 
-bool LoadImage(TImage* image, const QString& fileName, bool report) {
-  const bool ok = LoadLayoutPicture(image->Picture(), fileName);
-  if (!ok && report) ReportReadError(fileName);
-  return ok;
+namespace {
+bool Failed(const QString& fileName, OnFailure failure) {
+  if (failure != OnFailure::Quiet) ReportReadError(fileName, failure == OnFailure::ReportAndClose);
+  return false;
+}
+}  // namespace
+
+bool LoadImage(TImage* image, const QString& fileName, OnFailure failure) {
+  return LoadLayoutPicture(image->Picture(), fileName) || Failed(fileName, failure);
 }
 
-bool LoadStrip(TPNGCells* cells, const QString& fileName) {
-  if (LoadLayoutPng(cells->PNG(), fileName)) {
-    cells->MakeCells();
-    return true;
-  }
-  ReportReadError(fileName);
-  return false;
+bool LoadStrip(TPNGCells* cells, const QString& fileName, OnFailure failure) {
+  if (!LoadLayoutPng(cells->PNG(), fileName)) return Failed(fileName, failure);
+  cells->MakeCells();
+  return true;
 }
 
 void SelectYesNo(TImage* yes, const TPNGCells* yesCells, TImage* no, const TPNGCells* noCells, bool yesChosen) {

@@ -18,16 +18,20 @@ namespace screens {
 // followed by fileName.
 QString ReadErrorText(const QString& fileName);
 
-// ReadErrorText(fileName), through the main window's error dialog, without
-// closing the program.
-void ReportReadError(const QString& fileName);
+// ReadErrorText(fileName), through the host's error dialog; closeAfter
+// ends the program after it.
+void ReportReadError(const QString& fileName, bool closeAfter = false);
 
-// Loads LayoutFile(fileName) into the image's picture; reports a failure.
-bool LoadImage(TImage* image, const QString& fileName, bool report = true);
+// What a failed load does besides returning false: nothing, the report, or
+// the report that ends the program (the ticket screen's pictures).
+enum class OnFailure { Quiet, Report, ReportAndClose };
 
-// Loads LayoutFile(fileName) into the strip's image and cuts it; reports a
-// failure, and a strip that failed is not cut.
-bool LoadStrip(TPNGCells* cells, const QString& fileName);
+// Loads LayoutFile(fileName) into the image's picture.
+bool LoadImage(TImage* image, const QString& fileName, OnFailure failure = OnFailure::Report);
+
+// Loads LayoutFile(fileName) into the strip's image and cuts it; a strip
+// that failed is not cut.
+bool LoadStrip(TPNGCells* cells, const QString& fileName, OnFailure failure = OnFailure::Report);
 
 // A confirmation panel's Yes and No rows: the chosen one shows its
 // highlighted cell (2) and tag 1, the other its plain cell (1) and tag 0.

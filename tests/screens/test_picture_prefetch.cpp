@@ -27,6 +27,7 @@
 #include "support/fake_main_window.h"
 #include "support/fake_platform.h"
 #include "screens/form_ticket.h"
+#include "screens/startup_pictures.h"
 
 namespace {
 
@@ -40,14 +41,6 @@ bool CopyFolder(const QString& from, const QString& to) {
   for (const QString& name : QDir(from).entryList(QDir::Files))
     if (!QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name)) return false;
   return true;
-}
-
-std::vector<LayoutPictureName> AllStartupPictures() {
-  std::vector<LayoutPictureName> all;
-  for (const auto& screen : {TFormLogo::StartupPictures(), TFormMenu::StartupPictures(),
-                             TFormFinish::StartupPictures(), TFormTicket::StartupPictures()})
-    all.insert(all.end(), screen.begin(), screen.end());
-  return all;
 }
 
 std::vector<std::string> Names(const std::vector<QString>& v) {
