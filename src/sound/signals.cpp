@@ -48,25 +48,6 @@ void Beep(uint32_t frequency, uint32_t ms) {
 
 SoundWay CurrentWay() { return ChooseSoundWay(CurrentSoundSettings(), platform::IsWin9x(), PortLibraryLoaded); }
 
-// The horn, win and lose signals: SignalPlaying stays set from before the
-// first message processing until after the last, whatever happens between.
-template <class Body>
-void PlayLongSignal(Body body) {
-  const SoundWay way = CurrentWay();
-  if (way == SoundWay::None) return;
-  struct Clear {
-    ~Clear() { SignalPlaying = false; }
-  } clear;
-  SignalPlaying = true;
-  try {
-    ProcessMessages();
-    body(way);
-  } catch (...) {
-    // A signal that fails ends there; the program goes on.
-  }
-  ProcessMessages();
-}
-
 }  // namespace
 
 SoundWay ChooseSoundWay(const SoundSettings& s, bool isWin9x, bool portLibraryLoaded) {
@@ -181,14 +162,26 @@ void Sound(SoundWay way, const SignalRow& row) {
 }
 
 void PlaySignal(const SignalRow& row) {
-  if (row.isLong) {
-    PlayLongSignal([&row](SoundWay way) { Sound(way, row); });
-    return;
-  }
   const SoundWay way = CurrentWay();
   if (way == SoundWay::None) return;
+  if (!row.isLong) {
+    ProcessMessages();
+    Sound(way, row);
+    return;
+  }
+  // The horn, win and lose signals: SignalPlaying stays set from before the
+  // first message processing until after the last, whatever happens between.
+  struct Clear {
+    ~Clear() { SignalPlaying = false; }
+  } clear;
+  SignalPlaying = true;
+  try {
+    ProcessMessages();
+    Sound(way, row);
+  } catch (...) {
+    // A signal that fails ends there; the program goes on.
+  }
   ProcessMessages();
-  Sound(way, row);
 }
 
 }  // namespace
