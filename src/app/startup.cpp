@@ -110,36 +110,36 @@ int RunBrimvale(int argc, char** argv) {
   CatchTerminationSignals();
   platform::InstallX11ErrorHandler();
 
-  // 1. The program's texts are Russian.
+  // The program's texts are Russian.
   std::setlocale(LC_ALL, "");
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 
-  // 2. A short random pause, so that two copies started together do not
-  //    both miss each other's marks.
+  // A short random pause, so that two copies started together do not
+  // both miss each other's marks.
   std::mt19937 rng(static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
   startup_times::Mark("pause");
   std::this_thread::sleep_for(std::chrono::milliseconds(50 + std::uniform_int_distribution<int>(0, 199)(rng)));
   startup_times::Mark("pause-end");
   if (TerminationRequested()) return 0;
 
-  // 3. Another copy running: end at once, silently. The search and the
-  //    marker below are no atomic pair, and two copies started together
-  //    may both miss each other's marks; the claim before them is atomic.
+  // Another copy running: end at once, silently. The search and the
+  // marker below are no atomic pair, and two copies started together
+  // may both miss each other's marks; the claim before them is atomic.
   LinuxPlatform pf;
   pf.marks = platform::MakeX11InstanceMarks();
   if (!pf.marks->ClaimSingleCopy()) return 0;
   if (pf.marks->FindTopLevelWindow(QString(), kMarkerTitle) || pf.marks->FindTopLevelWindow(kMainClass, kTitle))
     return 0;
 
-  // 4. Our own mark, for the whole run.
+  // Our own mark, for the whole run.
   pf.marks->CreateMarker(kMarkerTitle);
 
-  // 5. The program folder is the current folder.
+  // The program folder is the current folder.
   Layout().ProgramFolder = ProgramFolderRule(OwnExecutablePath(), QLatin1Char('/'));
   if (!Layout().ProgramFolder.isEmpty()) QDir::setCurrent(Layout().ProgramFolder);
 
-  // 6. The layouts are pixel-exact: in device pixels, or on a dense X
-  //    monitor in logical pixels of a factor picked from its size.
+  // The layouts are pixel-exact: in device pixels, or on a dense X
+  // monitor in logical pixels of a factor picked from its size.
   const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
   const bool onX = !asked.startsWith("offscreen") && !asked.startsWith("minimal");
   SetToolkitScale(ToolkitScaleFor(onX ? platform::PrimaryMonitorFromX11() : std::nullopt));
@@ -171,7 +171,7 @@ int RunBrimvale(int argc, char** argv) {
   });
   startup_times::Mark("services-end");
 
-  // 7. The layout, or the too-small branch.
+  // The layout, or the too-small branch.
   if (!ChooseLayout(pf.display->Monitors(), Layout())) {
     const auto [program, parameters] = pf.processes->DisplaySettingsCommand();
     RunAndWait(program, parameters);  // no display settings here: warn all the same
@@ -180,14 +180,15 @@ int RunBrimvale(int argc, char** argv) {
     pf.marks->DestroyMarker();
     return 0;
   }
-  // 8.
+  // Design units become pixels in the layout's proportion to the
+  // 800-wide design; a dense monitor takes the denser pictures.
   Layout().LayoutScale = Layout().LayoutWidth / 800.0;
   UseDensePictures(Layout(), PictureFactorFor(ToolkitPixelRatio()));
   // Decoded on worker threads while the windows are created; the layouts
   // of the first show take them from there.
   StartPicturePrefetch(AllStartupPictures());
 
-  // 9. The windows, in their order.
+  // The windows, in their order.
   auto* formMain = new TFormMain;
   mainWindow = formMain;
   auto* formMenu = new TFormMenu;
@@ -203,7 +204,7 @@ int RunBrimvale(int argc, char** argv) {
   if (startup_times::On()) formLogo->installEventFilter(new startup_times::FirstPaintStamp(formLogo, "logo-paint"));
   startup_times::Mark("windows-end");
 
-  // 10. The message loop; it ends when the main window has closed.
+  // The message loop; it ends when the main window has closed.
   formMain->show();
   EndPicturePrefetch();
   startup_times::Mark("show-end");
@@ -211,7 +212,7 @@ int RunBrimvale(int argc, char** argv) {
   // have closed the main window, and a loop started now would never end.
   const int status = formMain->Closed() ? 0 : QApplication::exec();
 
-  // 11. The forms go before the application object.
+  // The forms go before the application object.
   delete frmError;
   delete formMain;  // owns the pages it took
   pf.DropQtServices();

@@ -241,51 +241,66 @@ std::vector<LayoutPictureName> TFormTicket::StartupPictures() {
           {QStringLiteral("HELP.BPF"), false}};
 }
 
-// The numbers below count the layout's steps, one part of the screen each;
-// later steps read the positions that earlier ones set.
+// The screen is laid out from the top down; a part placed later reads the
+// positions of the parts placed before it.
 void TFormTicket::LayoutTicket() {
+  TFPageControl::SetPageDoubleBuffered(this, true);
+  LayoutQuestionArea();
+  LayoutBanner();
+  LayoutClock();
+  LayoutTextVariants();
+  LayoutGraphicVariants();
+  LayoutBottomPanel();
+}
+
+// The background, the question picture in both sizes on its white band,
+// the overlay of a graphic variant over the wide picture, and the text.
+void TFormTicket::LayoutQuestionArea() {
   const LayoutValues& L = Layout();
   const int OX = L.LayoutOriginX, OY = L.LayoutOriginY;
-  const int AW = L.LayoutWidth, AH = L.LayoutHeight;
   const int SW = L.MonitorWidth, SH = L.MonitorHeight;
 
-  // 1
-  TFPageControl::SetPageDoubleBuffered(this, true);
-  // 2
   Img_Background->SetAutoSize(true);
   LoadOrReport(Img_Background, QStringLiteral("BGRND.BPF"));
   Img_Background->move(SW / 2 - Img_Background->width() / 2, SH / 2 - Img_Background->height() / 2);
-  // 3
+
   ImgQ_43->SetAutoSize(true);
   LoadOrReport(ImgQ_43, QStringLiteral("DUMMY_43.BPF"));
   ImgQ_43->move(OX + R(5), OY + R(122));
-  // 4
+
   ImgQ->SetAutoSize(true);
   LoadOrReport(ImgQ, QStringLiteral("DUMMY.BPF"));
   ImgQ->move(SW / 2 - ImgQ->width() / 2, ImgQ_43->y());
-  // 5
+
   Sh_WhitePanel->SetPenColor(Qt::white);
   Sh_WhitePanel->SetBrushColor(Qt::white);
   Sh_WhitePanel->SetBounds(0, ImgQ_43->y() - R(5), SW, ImgQ_43->height() + 2 * R(5));
-  // 6
+
   Img_Man->SetAutoSize(true);
   Img_Man->SetBounds(ImgQ->x(), ImgQ->y(), ImgQ->width(), ImgQ->height());
   Img_Man->hide();
-  // 7
+}
+
+// The task banner: its text, the band that carries it to the left edge,
+// the clock's background and the ten question buttons.
+void TFormTicket::LayoutBanner() {
+  const LayoutValues& L = Layout();
+  const int OX = L.LayoutOriginX, OY = L.LayoutOriginY, AW = L.LayoutWidth;
+
   Img_TaskText->SetAutoSize(true);
   LoadOrReport(Img_TaskText, QStringLiteral("TASK.BPF"));
   Img_TaskText->move(OX, OY);
-  // 8
+
   Img_TaskRect->SetAutoSize(true);
   LoadOrReport(Img_TaskRect, QStringLiteral("TaskRect.BPF"));
   Img_TaskRect->SetAutoSize(false);
   Img_TaskRect->SetStretch(true);
   Img_TaskRect->SetBounds(0, OY, Img_TaskText->x(), Img_TaskRect->height());
-  // 9
+
   Img_ClockBG->SetAutoSize(true);
   LoadOrReport(Img_ClockBG, QStringLiteral("CLOCKBG.BPF"));
   Img_ClockBG->move(OX + AW - R(164), OY);
-  // 10
+
   if (LoadQuestionButtons()) {
     for (int n = 1; n <= kQuestionCount; ++n) {
       TImage* b = Img_QButton[n - 1];
@@ -295,33 +310,40 @@ void TFormTicket::LayoutTicket() {
       ShowStripCell(b, PNGCells_QButton, 1, n + 1);
     }
   }
-  // 11
+}
+
+// The clock's digits on its background, drawn into an image of their own.
+void TFormTicket::LayoutClock() {
   PicClipTimer->SetCols(13);
   PicClipTimer->SetRows(1);
   if (!LoadLayoutPicture(PicClipTimer->Picture(), QStringLiteral("DIGTM.BPF")))
     screens::ReportReadError(QStringLiteral("DIGTM.BPF"), true);
-  {
-    const int w = 5 * PicClipTimer->CellWidth() + 8;
-    const int h = PicClipTimer->CellHeight();
-    Img_TimeData->SetAutoSize(false);
-    Img_TimeData->SetBounds(Img_ClockBG->x() + R(40), Img_TaskText->y() + Img_TaskText->height() / 2 - h / 2, w, h);
-    // The digits are drawn in the clip's own pixels, which are denser than
-    // logical ones on a dense monitor.
-    const double ratio = PicClipTimer->Picture().Ratio();
-    const int pw = 5 * PicClipTimer->CellPixelWidth() + RoundHalfEven(8 * ratio);
-    const int ph = PicClipTimer->CellPixelHeight();
-    clockImage_ = ph > 0 ? QImage(pw, ph, QImage::Format_ARGB32_Premultiplied) : QImage();
-    if (!clockImage_.isNull()) clockImage_.fill(Qt::transparent);
-    ShowClockImage();
-  }
-  // 12
+  const int w = 5 * PicClipTimer->CellWidth() + 8;
+  const int h = PicClipTimer->CellHeight();
+  Img_TimeData->SetAutoSize(false);
+  Img_TimeData->SetBounds(Img_ClockBG->x() + R(40), Img_TaskText->y() + Img_TaskText->height() / 2 - h / 2, w, h);
+  // The digits are drawn in the clip's own pixels, which are denser than
+  // logical ones on a dense monitor.
+  const double ratio = PicClipTimer->Picture().Ratio();
+  const int pw = 5 * PicClipTimer->CellPixelWidth() + RoundHalfEven(8 * ratio);
+  const int ph = PicClipTimer->CellPixelHeight();
+  clockImage_ = ph > 0 ? QImage(pw, ph, QImage::Format_ARGB32_Premultiplied) : QImage();
+  if (!clockImage_.isNull()) clockImage_.fill(Qt::transparent);
+  ShowClockImage();
   ResetClock();
-  // 13
+}
+
+// The question text, the wide variants with the animated arrow before the
+// chosen one, and the 4:3 variants beside the picture with their frame.
+void TFormTicket::LayoutTextVariants() {
+  const LayoutValues& L = Layout();
+  const int OX = L.LayoutOriginX, OY = L.LayoutOriginY;
+
   SetTextStyle(LQ);
   LQ->SetWordWrap(true);
   LQ->SetAutoSize(false);
   LQ->SetBounds(OX + R(44), OY + R(58), R(610), R(55));
-  // 14
+
   for (int i = 1; i <= kMaxVariants; ++i) {
     TLabel* l = L_Var[i - 1];
     SetTextStyle(l);
@@ -330,7 +352,6 @@ void TFormTicket::LayoutTicket() {
     const int top = i == 1 ? OY + R(374) : L_Var[0]->y() + (i - 1) * R(30);
     l->move(i == 1 ? OX + R(180) : L_Var[0]->x(), top);
   }
-  // 15
   for (int i = 1; i <= kMaxVariants; ++i) {
     TLabel* l = L_Var43[i - 1];
     SetTextStyle(l);
@@ -341,9 +362,8 @@ void TFormTicket::LayoutTicket() {
     const int top = i == 1 ? Sh_WhitePanel->y() + R(40) : L_Var43[0]->y() + (i - 1) * R(30);
     l->SetBounds(OX + R(547), top, R(218), l->height());
   }
-  // 16
   Sh_Cursor43->SetPenWidth(R(2));
-  // 17
+
   PicClip_AniCursor->SetCols(kArrowFrames);
   PicClip_AniCursor->SetRows(1);
   PicClip_AniCursor->SetMasked(false);
@@ -355,11 +375,18 @@ void TFormTicket::LayoutTicket() {
     if (PicClip_AniCursor->GetCell(0, 0, cell)) ImageMouse_VarCurs->SetPicture(&cell);
   }
   ImageMouse_VarCurs->move(L_Var[0]->x() - ImageMouse_VarCurs->width() - R(10), L_Var[0]->y());
-  // 18
+}
+
+// The row of graphic variants under the wide picture: its picture, five
+// click areas of a mark's size across the picture's width, and the frame
+// around the chosen one.
+void TFormTicket::LayoutGraphicVariants() {
   ImgGraphVar->SetAutoSize(true);
-  ImgGraphVar->move(ImgQ->x(), OY + R(370));
+  ImgGraphVar->move(ImgQ->x(), Layout().LayoutOriginY + R(370));
   ImgGraphVar->hide();
-  // 19
+
+  // The first area takes the mark's size from its picture, which is then
+  // taken away again: a mark shows only once an answer is judged.
   TImageMouse* first = Img_SensVar[0];
   first->SetStretch(false);
   first->SetAutoSize(true);
@@ -376,27 +403,32 @@ void TFormTicket::LayoutTicket() {
     a->Picture().Clear();
   }
   first->Picture().Clear();
-  // 20
+
   Sh_VarRect->SetPenWidth(R(3));
   Sh_VarRect->resize(R(110), R(124));
   Sh_VarRect->move(Sh_VarRect->x(), first->y() + first->height() / 2 - Sh_VarRect->height() / 2);
   Sh_VarRect->hide();
-  // 21
+}
+
+// The bottom panel under the white band, its coloured copy for a judged
+// answer, Apply in the middle, Skip/Continue right of it, the tip left.
+void TFormTicket::LayoutBottomPanel() {
+  const LayoutValues& L = Layout();
+  const int OY = L.LayoutOriginY, AH = L.LayoutHeight, SW = L.MonitorWidth;
+
   Img_PanelBottom->SetAutoSize(true);
   LoadOrReport(Img_PanelBottom, QStringLiteral("BottomTrans.BPF"));
   Img_PanelBottom->SetAutoSize(false);
   Img_PanelBottom->SetStretch(true);
-  {
-    const int top = Sh_WhitePanel->y() + Sh_WhitePanel->height();
-    Img_PanelBottom->SetBounds(0, top, SW, OY + AH - top);
-  }
+  const int top = Sh_WhitePanel->y() + Sh_WhitePanel->height();
+  Img_PanelBottom->SetBounds(0, top, SW, OY + AH - top);
   Img_PanelBottom->show();
-  // 22
+
   Img_PanelBottom_Res->SetAutoSize(false);
   Img_PanelBottom_Res->SetStretch(true);
   Img_PanelBottom_Res->SetBounds(0, Img_PanelBottom->y(), SW, Img_PanelBottom->height());
   Img_PanelBottom_Res->hide();
-  // 23
+
   PNGCells_BtnApply->SetRows(4);
   PNGCells_BtnApply->SetCols(1);
   screens::LoadStrip(PNGCells_BtnApply, QStringLiteral("BTNAPPLY.BPF"), screens::OnFailure::ReportAndClose);
@@ -404,7 +436,7 @@ void TFormTicket::LayoutTicket() {
   ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, 1);
   ImageMouse_Apply->SetTag(0);
   ImageMouse_Apply->move(SW / 2 - ImageMouse_Apply->width() / 2, CentredOn(Img_PanelBottom, ImageMouse_Apply));
-  // 24
+
   PNGCells_BtnSkip->SetRows(4);
   PNGCells_BtnSkip->SetCols(1);
   screens::LoadStrip(PNGCells_BtnSkip, QStringLiteral("BTNSKIP.BPF"), screens::OnFailure::ReportAndClose);
@@ -412,16 +444,14 @@ void TFormTicket::LayoutTicket() {
   ShowStripCell(ImageMouse_SkipCont, PNGCells_BtnSkip, 1);
   ImageMouse_SkipCont->move(ImageMouse_Apply->x() + ImageMouse_Apply->width() + R(30),
                             CentredOn(Img_PanelBottom, ImageMouse_SkipCont));
-  // 25
+
   PNGCells_BtnContinue->SetRows(4);
   PNGCells_BtnContinue->SetCols(1);
   screens::LoadStrip(PNGCells_BtnContinue, QStringLiteral("BTNCONT.BPF"), screens::OnFailure::ReportAndClose);
-  // 26
+
   Img_Tip->SetAutoSize(true);
   LoadOrReport(Img_Tip, QStringLiteral("HELP.BPF"));
   Img_Tip->move(ImageMouse_Apply->x() - Img_Tip->width() - R(30), CentredOn(Img_PanelBottom, Img_Tip));
-
-  laidOut_ = true;
 }
 
 bool TFormTicket::LoadQuestionButtons() {
@@ -434,128 +464,143 @@ bool TFormTicket::LoadQuestionButtons() {
 
 void TFormTicket::PrepareTicket() {
   TicketState& t = Ticket();
-  // 1, 3 and the scalars: everything of an earlier ticket is gone.
+  // Everything of an earlier ticket is gone: answers, plans, selection.
   ResetTicketState(t);
-  // 2
+  ClearQuestionArea();
+  for (int n = 1; n <= kQuestionCount; ++n) ShowStripCell(Img_QButton[n - 1], PNGCells_QButton, 1, n + 1);
+  t.CurrentQuestion = 0;
+  ShowQuestion(1);
+  // Apply waits for a variant; Skip is there from the start.
+  t.AnswerShown = false;
+  ResetBottomPanel();
+  ImageMouse_Apply->setEnabled(false);
+  ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, 4);
+  SetSkipContEnabled(true);
+  StartClock();
+  KeyReady = true;
+}
+
+void TFormTicket::ClearQuestionArea() {
   LQ->SetCaption(QString());
-  // 4
   for (int i = 0; i < kMaxVariants; ++i) {
     L_Var[i]->SetCaption(QString());
     L_Var43[i]->SetCaption(QString());
   }
-  // 5
   ShowArrowCursor(false);
   Timer_Blink_ShVarCursor->stop();
   Sh_Cursor43->hide();
   Sh_VarRect->hide();
   ImgGraphVar->hide();
   Img_Man->hide();
-  // 6
-  for (int n = 1; n <= kQuestionCount; ++n) ShowStripCell(Img_QButton[n - 1], PNGCells_QButton, 1, n + 1);
-  // 7
-  t.CurrentQuestion = 0;
-  ShowQuestion(1);
-  // 8
-  t.AnswerShown = false;
-  ResetBottomPanel();
-  ImageMouse_Apply->setEnabled(false);
-  ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, 4);
-  SetSkipContEnabled(true);
-  // 9
+}
+
+void TFormTicket::StartClock() {
+  TicketState& t = Ticket();
   ResetClock();
-  // 10
   t.ElapsedSeconds = 0;
   t.TimeLimit = kTicketTimeLimit;
   DrawClock(FormatMinSec(t.TimeLimit));
   Timer_Control_Time_Limit->start();
-  KeyReady = true;
 }
 
 void TFormTicket::ShowQuestion(int n) {
   TicketState& t = Ticket();
-  // 1
   if (n == t.CurrentQuestion || n < 1 || n > kQuestionCount) return;
-  // 2
+  DropSelection();
+  MoveToQuestionButton(n);
+  ReadRow(n);
+  ResetApplyButton();
+  // The last open question cannot be skipped: there is nothing to skip to.
+  if (t.Result.AnsweredCount() == kQuestionCount - 1) SetSkipContEnabled(false);
+  LQ->SetCaption(row_.QText);
+  QuestionPlan& plan = t.Plan(n);
+  if (row_.IsGraphic()) {
+    // Without its picture the click areas keep their earlier state.
+    if (!ShowGraphicVariants(plan)) return;
+  } else {
+    ShowTextVariants(plan);
+  }
+  for (TImageMouse* a : Img_SensVar) a->setVisible(!ImgGraphVar->isHidden());
+}
+
+// No variant chosen, no cursor, no mark or overlay of the question before.
+void TFormTicket::DropSelection() {
   ShowArrowCursor(false);
   ShowFrameCursor(false);
-  t.SelectedVariant = 0;
+  Ticket().SelectedVariant = 0;
   HighlightSelectedVariant();
-  // 3
   Img_Man->hide();
   for (TImageMouse* a : Img_SensVar) a->Picture().Clear();
   Img_Man->Picture().Clear();
-  // 4
+}
+
+// The question left unanswered goes back to its plain button.
+void TFormTicket::MoveToQuestionButton(int n) {
+  TicketState& t = Ticket();
   if (t.CurrentQuestion != 0 && !t.Result.IsAnswered(t.CurrentQuestion)) SetQButtonState(t.CurrentQuestion, false);
   t.CurrentQuestion = static_cast<uint8_t>(n);
   SetQButtonState(n, true);
-  // 5
-  ReadRow(n);
-  // 6
+}
+
+void TFormTicket::ResetApplyButton() {
   ImageMouse_Apply->setEnabled(false);
   ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, 4);
   ImageMouse_Apply->SetTag(0);
   Img_Tip->hide();
-  // 7
-  if (t.Result.AnsweredCount() == kQuestionCount - 1) SetSkipContEnabled(false);
-  // 8
-  LQ->SetCaption(row_.QText);
-  QuestionPlan& plan = t.Plan(n);
+}
 
-  if (row_.IsGraphic()) {
-    // 9.1
-    ImgQ_43->hide();
-    LoadQuestionPicture(ImgQ, row_.Graph);
-    ImgQ->show();
-    Img_Man->show();
-    // 9.2
-    for (int i = 0; i < kMaxVariants; ++i) {
-      L_Var[i]->SetCaption(QString());
-      L_Var[i]->hide();
-      L_Var43[i]->SetCaption(QString());
-      L_Var43[i]->hide();
-    }
-    // 9.3
-    PrepareGraphicPlan(plan, row_.RightAnswer);
-    t.VariantCount = kMaxVariants;
-    // 9.4: without its picture the click areas keep their earlier state
-    if (!LoadQuestionPicture(ImgGraphVar, row_.VarGraph)) return;
-    // 9.5
-    ImgGraphVar->move(Layout().MonitorWidth / 2 - ImgGraphVar->width() / 2, ImgGraphVar->y());
-    ImgGraphVar->show();
-  } else {
-    // 10.1: each layout shows its own picture and only its own labels.
-    const bool is43 = row_.Is43();
-    TImage* picture = is43 ? ImgQ_43 : ImgQ;
-    LoadQuestionPicture(picture, row_.Graph);
-    ImgQ_43->setVisible(is43);
-    ImgQ->setVisible(!is43);
-    Img_Man->setVisible(!is43);
-    ImgGraphVar->hide();
-    // 10.2
-    std::array<bool, kMaxVariants> present{};
-    for (int k = 0; k < kMaxVariants; ++k) present[k] = !row_.VarText[k].isEmpty();
-    t.VariantCount = static_cast<uint8_t>(CountVariants(present));
-    // 10.3
-    PrepareTextPlan(plan, present, row_.RightAnswer, row_.AutoRotation);
-    // 10.4
-    const auto& shown = is43 ? L_Var43 : L_Var;
-    const auto& other = is43 ? L_Var : L_Var43;
-    for (int i = 1; i <= kMaxVariants; ++i) {
-      other[i - 1]->SetCaption(QString());
-      other[i - 1]->hide();
-      const int stored = plan.OrderAt(i);
-      const bool exists = i <= t.VariantCount && stored >= 1;
-      shown[i - 1]->SetCaption(exists ? DecorateVariantText(row_.VarText[stored - 1], i) : QString());
-      shown[i - 1]->setVisible(exists);
-    }
-    // 10.5
-    for (int i = 2; i <= kMaxVariants; ++i) {
-      const TLabel* above = L_Var43[i - 2];
-      L_Var43[i - 1]->move(L_Var43[i - 1]->x(), above->y() + above->height() + R(20));
-    }
+// The wide picture with the row of variant pictures under it; no labels.
+bool TFormTicket::ShowGraphicVariants(QuestionPlan& plan) {
+  ImgQ_43->hide();
+  LoadQuestionPicture(ImgQ, row_.Graph);
+  ImgQ->show();
+  Img_Man->show();
+  for (int i = 0; i < kMaxVariants; ++i) {
+    L_Var[i]->SetCaption(QString());
+    L_Var[i]->hide();
+    L_Var43[i]->SetCaption(QString());
+    L_Var43[i]->hide();
   }
-  // 11
-  for (TImageMouse* a : Img_SensVar) a->setVisible(!ImgGraphVar->isHidden());
+  PrepareGraphicPlan(plan, row_.RightAnswer);
+  Ticket().VariantCount = kMaxVariants;
+  if (!LoadQuestionPicture(ImgGraphVar, row_.VarGraph)) return false;
+  ImgGraphVar->move(Layout().MonitorWidth / 2 - ImgGraphVar->width() / 2, ImgGraphVar->y());
+  ImgGraphVar->show();
+  return true;
+}
+
+// Each text mode shows its own picture and only its own labels, in the
+// plan's order, numbered as shown.
+void TFormTicket::ShowTextVariants(QuestionPlan& plan) {
+  TicketState& t = Ticket();
+  const bool is43 = row_.Is43();
+  TImage* picture = is43 ? ImgQ_43 : ImgQ;
+  LoadQuestionPicture(picture, row_.Graph);
+  ImgQ_43->setVisible(is43);
+  ImgQ->setVisible(!is43);
+  Img_Man->setVisible(!is43);
+  ImgGraphVar->hide();
+
+  std::array<bool, kMaxVariants> present{};
+  for (int k = 0; k < kMaxVariants; ++k) present[k] = !row_.VarText[k].isEmpty();
+  t.VariantCount = static_cast<uint8_t>(CountVariants(present));
+  PrepareTextPlan(plan, present, row_.RightAnswer, row_.AutoRotation);
+
+  const auto& shown = is43 ? L_Var43 : L_Var;
+  const auto& other = is43 ? L_Var : L_Var43;
+  for (int i = 1; i <= kMaxVariants; ++i) {
+    other[i - 1]->SetCaption(QString());
+    other[i - 1]->hide();
+    const int stored = plan.OrderAt(i);
+    const bool exists = i <= t.VariantCount && stored >= 1;
+    shown[i - 1]->SetCaption(exists ? DecorateVariantText(row_.VarText[stored - 1], i) : QString());
+    shown[i - 1]->setVisible(exists);
+  }
+  // A 4:3 variant may wrap to several lines; the next one starts below it.
+  for (int i = 2; i <= kMaxVariants; ++i) {
+    const TLabel* above = L_Var43[i - 2];
+    L_Var43[i - 1]->move(L_Var43[i - 1]->x(), above->y() + above->height() + R(20));
+  }
 }
 
 // ---- Drawing primitives ----
@@ -754,23 +799,18 @@ void TFormTicket::ApplyAnswer() {
 
 void TFormTicket::ShowAnswerResult(bool correct) {
   TicketState& t = Ticket();
-  // 1
   t.AnswerShown = true;
+  // The panel turns green or red with its message where the tip was.
   Img_Tip->hide();
-  // 2
   LoadOrReport(Img_PanelBottom_Res, correct ? QStringLiteral("BottomGreen.BPF") : QStringLiteral("BottomRed.BPF"));
   LoadOrReport(Img_Tip, correct ? QStringLiteral("MSGCORR.BPF") : QStringLiteral("MSGNOCORR.BPF"));
-  // 3
   Img_PanelBottom->hide();
   Img_PanelBottom_Res->show();
   Img_Tip->show();
   ImageMouse_Apply->hide();
-  // 4
   SetQButtonResult(t.CurrentQuestion, correct);
-  // 5
   SetSkipContEnabled(true);
   ShowContinueButton();
-  // 6
   const AnswerEntry& e = t.CurrentEntry();
   MarkRightVariant(e.Right);
   if (e.Chosen != e.Right) MarkWrongVariant(e.Chosen);
@@ -778,22 +818,17 @@ void TFormTicket::ShowAnswerResult(bool correct) {
 
 void TFormTicket::ResetBottomPanel() {
   TicketState& t = Ticket();
-  // 1
   ImageMouse_SkipCont->hide();
   Img_Tip->hide();
   t.AnswerShown = false;
-  // 2
   Img_PanelBottom_Res->hide();
   Img_PanelBottom->show();
-  // 3
   t.ContinueMode = false;
   ImageMouse_SkipCont->setEnabled(true);
   ShowStripCell(ImageMouse_SkipCont, PNGCells_BtnSkip, 1);
   ImageMouse_SkipCont->SetTag(0);
   ImageMouse_SkipCont->show();
-  // 4
   LoadOrReport(Img_Tip, QStringLiteral("HELP.BPF"));
-  // 5
   ImageMouse_Apply->show();
 }
 
@@ -873,22 +908,18 @@ void TFormTicket::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers) {
 
 void TFormTicket::FormKeyUp(QObject*, uint16_t&, Qt::KeyboardModifiers) { EnterEscReleased = true; }
 
-// The numbers below count the steps of a key press, from 2: step 1, the
-// KeyReady guard, is FormKeyDown's; step 5 is the case of the key itself.
 void TFormTicket::HandleKeyDown(uint16_t key) {
   TicketState& t = Ticket();
-  // 2
+  // A held Enter or Escape acts once, until it is released.
   if (key == vk::Enter || key == vk::Escape) {
     if (!EnterEscReleased) return;
     EnterEscReleased = false;
   }
-  // 3
+  // A judged answer stays as it is.
   if (t.AnswerShown && (IsArrowKey(key) || IsDigitKey(key))) return;
   // An ended ticket takes no more keys.
   if (!t.Running) return;
-  // 4
   const bool graphic = row_.IsGraphic();
-  // 5
   switch (key) {
     case vk::Enter:
       if (t.AnswerShown) {
@@ -949,11 +980,11 @@ void TFormTicket::HandleKeyDown(uint16_t key) {
       break;
   }
   if (graphic) {
-    // 6
+    // Graphic variants stand in a row: left, right and digits choose.
     if (key != vk::Left && key != vk::Right && !IsDigitKey(key)) return;
     SelectGraphicVariant();
   } else {
-    // 7
+    // Text variants stand in a column: up, down and digits choose.
     if (key != vk::Up && key != vk::Down && !IsDigitKey(key)) return;
     if (t.SelectedVariant == 0) return;  // a question without variants
     HighlightSelectedVariant();

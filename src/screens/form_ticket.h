@@ -85,6 +85,7 @@ class TFormTicket : public TScreenForm {
   void FinishTicket();
 
   // The clock.
+  void StartClock();
   void DrawClock(const QString& text);
   // Hands the drawn clock to Img_TimeData at the digits' ratio.
   void ShowClockImage();
@@ -167,6 +168,21 @@ class TFormTicket : public TScreenForm {
   // mark picture instead of its text colour.
   void MarkVariant(int i, const QColor& colour, const QString& graphicMark);
   void ReadRow(int n);
+  // The parts of the screen, laid out once in this order.
+  void LayoutQuestionArea();
+  void LayoutBanner();
+  void LayoutClock();
+  void LayoutTextVariants();
+  void LayoutGraphicVariants();
+  void LayoutBottomPanel();
+  // The steps of showing a question.
+  void ClearQuestionArea();
+  void DropSelection();
+  void MoveToQuestionButton(int n);
+  void ResetApplyButton();
+  // false when the variants' picture could not be read.
+  bool ShowGraphicVariants(QuestionPlan& plan);
+  void ShowTextVariants(QuestionPlan& plan);
   TPNGCells* SkipContStrip() const;
   // Steps of the graphic selection shared by the mouse and the keys.
   void SelectGraphicVariant();
@@ -183,5 +199,4 @@ class TFormTicket : public TScreenForm {
   bool KeyReady = true;  // cleared while a key-down is handled
   int arrowFrame_ = 0;
   QImage clockImage_;
-  bool laidOut_ = false;
 };
