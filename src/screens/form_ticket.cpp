@@ -19,6 +19,8 @@
 #include "shell/layout_pictures.h"
 #include "sound/signals.h"
 
+using questionbank::QuestionMode;
+
 namespace {
 
 constexpr int kArrowFrames = 14;
@@ -47,6 +49,17 @@ void SetTextStyle(TLabel* label) {
   label->SetFontHeight(Layout().TicketFontHeight);
   label->SetFontColor(Qt::black);
   label->SetTransparent(true);
+}
+
+// The variants of a mode stand in a row or in a column: the arrow keys
+// along it move the choice by one (-1, +1), the others not at all (0).
+int SelectionStep(QuestionMode mode, uint16_t key) {
+  switch (mode) {
+    case QuestionMode::Graphic: return key == vk::Left ? -1 : key == vk::Right ? +1 : 0;
+    case QuestionMode::Text43:
+    case QuestionMode::TextWide: return key == vk::Up ? -1 : key == vk::Down ? +1 : 0;
+  }
+  return 0;
 }
 
 // Centred vertically on the bottom panel.
@@ -213,7 +226,10 @@ void TFormTicket::ReadRow(int n) {
   row_ = TicketRow{};
   // A row the bank does not have shows as an empty question rather than
   // as whatever row the query was left on.
-  if (!db.SetRecNo(n)) return;
+  if (!db.SetRecNo(n)) {
+    mode_ = row_.Mode();
+    return;
+  }
   row_.QText = db.FieldText(QStringLiteral("QText"));
   row_.Aspect_43 = db.FieldInt(QStringLiteral("Aspect_43"));
   row_.Graph = db.FieldText(QStringLiteral("Graph"));
@@ -221,6 +237,7 @@ void TFormTicket::ReadRow(int n) {
   row_.RightAnswer = db.FieldInt(QStringLiteral("RightAnswer"));
   row_.AutoRotation = db.FieldInt(QStringLiteral("AutoRotation"));
   for (int i = 1; i <= kMaxVariants; ++i) row_.VarText[i - 1] = db.FieldText(QStringLiteral("VarText_%1").arg(i));
+  mode_ = row_.Mode();
 }
 
 bool TFormTicket::WaitStillRunning(int ms) {
@@ -514,13 +531,15 @@ void TFormTicket::ShowQuestion(int n) {
   if (t.Result.AnsweredCount() == kQuestionCount - 1) SetSkipContEnabled(false);
   LQ->SetCaption(row_.QText);
   QuestionPlan& plan = t.Plan(n);
-  if (row_.IsGraphic()) {
-    // Without its picture the click areas keep their earlier state.
-    if (!ShowGraphicVariants(plan)) return;
-  } else {
-    ShowTextVariants(plan);
+  switch (mode_) {
+    case QuestionMode::Graphic:
+      ShowGraphicVariants(plan);
+      break;
+    case QuestionMode::Text43:
+    case QuestionMode::TextWide:
+      ShowTextVariants(plan);
+      break;
   }
-  for (TImageMouse* a : Img_SensVar) a->setVisible(!ImgGraphVar->isHidden());
 }
 
 // No variant chosen, no cursor, no mark or overlay of the question before.
@@ -550,7 +569,8 @@ void TFormTicket::ResetApplyButton() {
 }
 
 // The wide picture with the row of variant pictures under it; no labels.
-bool TFormTicket::ShowGraphicVariants(QuestionPlan& plan) {
+// Without the variants' picture the click areas keep their earlier state.
+void TFormTicket::ShowGraphicVariants(QuestionPlan& plan) {
   ImgQ_43->hide();
   LoadQuestionPicture(ImgQ, row_.Graph);
   ImgQ->show();
@@ -563,23 +583,24 @@ bool TFormTicket::ShowGraphicVariants(QuestionPlan& plan) {
   }
   PrepareGraphicPlan(plan, row_.RightAnswer);
   Ticket().VariantCount = kMaxVariants;
-  if (!LoadQuestionPicture(ImgGraphVar, row_.VarGraph)) return false;
+  if (!LoadQuestionPicture(ImgGraphVar, row_.VarGraph)) return;
   ImgGraphVar->move(Layout().MonitorWidth / 2 - ImgGraphVar->width() / 2, ImgGraphVar->y());
   ImgGraphVar->show();
-  return true;
+  for (TImageMouse* a : Img_SensVar) a->show();
 }
 
 // Each text mode shows its own picture and only its own labels, in the
 // plan's order, numbered as shown.
 void TFormTicket::ShowTextVariants(QuestionPlan& plan) {
   TicketState& t = Ticket();
-  const bool is43 = row_.Is43();
+  const bool is43 = mode_ == QuestionMode::Text43;
   TImage* picture = is43 ? ImgQ_43 : ImgQ;
   LoadQuestionPicture(picture, row_.Graph);
   ImgQ_43->setVisible(is43);
   ImgQ->setVisible(!is43);
   Img_Man->setVisible(!is43);
   ImgGraphVar->hide();
+  for (TImageMouse* a : Img_SensVar) a->hide();
 
   std::array<bool, kMaxVariants> present{};
   for (int k = 0; k < kMaxVariants; ++k) present[k] = !row_.VarText[k].isEmpty();
@@ -639,9 +660,7 @@ void TFormTicket::ShowFrameCursor(bool show) {
     Sh_VarRect->hide();
     return;
   }
-  // The frame of the question's mode: the 4:3 frame belongs to text
-  // variants, the variant frame to graphic ones.
-  TShape* frame = row_.IsGraphic() ? Sh_VarRect : (row_.Is43() ? Sh_Cursor43 : nullptr);
+  TShape* frame = FrameOfMode();
   if (!frame) return;
   frame->SetPenColor(SelectedColor());
   frame->show();
@@ -649,6 +668,15 @@ void TFormTicket::ShowFrameCursor(bool show) {
   frame->SetTag(1);
   Timer_Blink_ShVarCursor->setInterval(kBlinkStrongMs);
   Timer_Blink_ShVarCursor->start();
+}
+
+TShape* TFormTicket::FrameOfMode() const {
+  switch (mode_) {
+    case QuestionMode::Graphic: return Sh_VarRect;
+    case QuestionMode::Text43: return Sh_Cursor43;
+    case QuestionMode::TextWide: return nullptr;
+  }
+  return nullptr;
 }
 
 void TFormTicket::ShowArrowCursor(bool show) {
@@ -674,11 +702,15 @@ void TFormTicket::MarkVariant(int i, const QColor& colour, const QString& graphi
   Timer_Blink_ShVarCursor->stop();
   Sh_Cursor43->SetPenColor(colour);
   Sh_VarRect->SetPenColor(colour);
-  if (!ImgGraphVar->isHidden()) {
-    LoadOrReport(Img_SensVar[i - 1], graphicMark);
-  } else {
-    L_Var[i - 1]->SetFontColor(colour);
-    L_Var43[i - 1]->SetFontColor(colour);
+  switch (mode_) {
+    case QuestionMode::Graphic:
+      LoadOrReport(Img_SensVar[i - 1], graphicMark);
+      break;
+    case QuestionMode::Text43:
+    case QuestionMode::TextWide:
+      L_Var[i - 1]->SetFontColor(colour);
+      L_Var43[i - 1]->SetFontColor(colour);
+      break;
   }
 }
 
@@ -723,32 +755,41 @@ void TFormTicket::SelectGraphicVariant() {
   }
 }
 
-void TFormTicket::PlaceTextCursor() {
+void TFormTicket::ShowSelection() {
   const int i = Ticket().SelectedVariant;
-  if (i < 1 || i > kMaxVariants) return;
-  if (row_.Is43()) {
-    PlaceFrame43(i);
-    ShowFrameCursor(false);
-    ShowFrameCursor(true);
-    SetApplyEnabled(true);
-  } else {
-    const TLabel* l = L_Var[i - 1];
-    ImageMouse_VarCurs->move(ImageMouse_VarCurs->x(), l->y() + l->height() / 2 - ImageMouse_VarCurs->height() / 2);
-    if (ImageMouse_VarCurs->isHidden()) {
-      ShowArrowCursor(true);
+  switch (mode_) {
+    case QuestionMode::Graphic:
+      SelectGraphicVariant();
+      return;
+    case QuestionMode::Text43:
+      if (i < 1 || i > kMaxVariants) return;  // a question without variants
+      HighlightSelectedVariant();
+      PlaceFrame43(i);
+      ShowFrameCursor(false);
+      ShowFrameCursor(true);
       SetApplyEnabled(true);
+      return;
+    case QuestionMode::TextWide: {
+      if (i < 1 || i > kMaxVariants) return;
+      HighlightSelectedVariant();
+      const TLabel* l = L_Var[i - 1];
+      ImageMouse_VarCurs->move(ImageMouse_VarCurs->x(), l->y() + l->height() / 2 - ImageMouse_VarCurs->height() / 2);
+      if (ImageMouse_VarCurs->isHidden()) {
+        ShowArrowCursor(true);
+        SetApplyEnabled(true);
+      }
+      return;
     }
   }
 }
 
 void TFormTicket::L_Var_1Click(QObject* sender) {
   TicketState& t = Ticket();
-  if (!MouseMayAct() || t.AnswerShown || row_.IsGraphic()) return;
+  if (!MouseMayAct() || t.AnswerShown || mode_ == QuestionMode::Graphic) return;
   auto* label = qobject_cast<TLabel*>(sender);
   if (!label || label->Tag() < 1 || label->Tag() > t.VariantCount) return;
   t.SelectedVariant = label->Tag();
-  HighlightSelectedVariant();
-  PlaceTextCursor();
+  ShowSelection();
 }
 
 void TFormTicket::Img_SensVar_1Click(QObject* sender) {
@@ -919,7 +960,6 @@ void TFormTicket::HandleKeyDown(uint16_t key) {
   if (t.AnswerShown && (IsArrowKey(key) || IsDigitKey(key))) return;
   // An ended ticket takes no more keys.
   if (!t.Running) return;
-  const bool graphic = row_.IsGraphic();
   switch (key) {
     case vk::Enter:
       if (t.AnswerShown) {
@@ -957,39 +997,19 @@ void TFormTicket::HandleKeyDown(uint16_t key) {
         ShowPage(Page::Menu);
       }
       return;
-    case vk::Up:
-      if (graphic) return;
-      t.SelectedVariant = StepSelection(t.SelectedVariant, -1, t.VariantCount);
-      break;
-    case vk::Down:
-      if (graphic) return;
-      t.SelectedVariant = StepSelection(t.SelectedVariant, +1, t.VariantCount);
-      break;
-    case vk::Left:
-      if (graphic) t.SelectedVariant = StepSelection(t.SelectedVariant, -1, t.VariantCount);
-      break;
-    case vk::Right:
-      if (graphic) t.SelectedVariant = StepSelection(t.SelectedVariant, +1, t.VariantCount);
-      break;
     default:
-      if (IsDigitKey(key)) {
-        const int d = key - vk::Digit1 + 1;
-        if (d > t.VariantCount) return;
-        t.SelectedVariant = d;
-      }
       break;
   }
-  if (graphic) {
-    // Graphic variants stand in a row: left, right and digits choose.
-    if (key != vk::Left && key != vk::Right && !IsDigitKey(key)) return;
-    SelectGraphicVariant();
+  if (IsDigitKey(key)) {
+    const int d = key - vk::Digit1 + 1;
+    if (d > t.VariantCount) return;
+    t.SelectedVariant = d;
   } else {
-    // Text variants stand in a column: up, down and digits choose.
-    if (key != vk::Up && key != vk::Down && !IsDigitKey(key)) return;
-    if (t.SelectedVariant == 0) return;  // a question without variants
-    HighlightSelectedVariant();
-    PlaceTextCursor();
+    const int step = SelectionStep(mode_, key);
+    if (step == 0) return;
+    t.SelectedVariant = StepSelection(t.SelectedVariant, step, t.VariantCount);
   }
+  ShowSelection();
 }
 
 // ---- The clock ----

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "questionbank/question.h"
 #include "screens/screen_host.h"
 #include "shell/picture_prefetch.h"
 #include "ticket/ticket_state.h"
@@ -38,8 +39,7 @@ struct TicketRow {
   QString QText, Graph, VarGraph;
   int Aspect_43 = 0, RightAnswer = 0, AutoRotation = 0;
   std::array<QString, kMaxVariants> VarText;
-  bool Is43() const { return Aspect_43 == 1; }
-  bool IsGraphic() const { return !VarGraph.isEmpty(); }
+  questionbank::QuestionMode Mode() const { return questionbank::ModeOf(Aspect_43, VarGraph); }
 };
 
 class TFormTicket : public TScreenForm {
@@ -180,14 +180,18 @@ class TFormTicket : public TScreenForm {
   void DropSelection();
   void MoveToQuestionButton(int n);
   void ResetApplyButton();
-  // false when the variants' picture could not be read.
-  bool ShowGraphicVariants(QuestionPlan& plan);
+  void ShowGraphicVariants(QuestionPlan& plan);
   void ShowTextVariants(QuestionPlan& plan);
   TPNGCells* SkipContStrip() const;
-  // Steps of the graphic selection shared by the mouse and the keys.
+  // The chosen variant (Ticket().SelectedVariant) shown in the question's
+  // mode: frame, arrow or overlay; the mouse and the keys share it.
+  void ShowSelection();
+  // The graphic selection: the frame round the chosen picture, and its
+  // overlay over the question's picture.
   void SelectGraphicVariant();
-  // Steps of the text selection shared by the mouse and the keys.
-  void PlaceTextCursor();
+  // The frame of the mode's variants; none for wide text variants, which
+  // have the arrow instead.
+  TShape* FrameOfMode() const;
   // Waits through the hook; false when the ticket has ended meanwhile.
   bool WaitStillRunning(int ms);
   // The key handling proper; FormKeyDown wraps it with KeyReady.
@@ -196,6 +200,8 @@ class TFormTicket : public TScreenForm {
   bool MouseMayAct() const { return KeyReady; }
 
   TicketRow row_;
+  // The mode of the question on screen, set as it is read.
+  questionbank::QuestionMode mode_ = questionbank::QuestionMode::TextWide;
   bool KeyReady = true;  // cleared while a key-down is handled
   int arrowFrame_ = 0;
   QImage clockImage_;
