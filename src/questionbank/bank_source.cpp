@@ -18,10 +18,6 @@ namespace {
 
 const QString kClause = QStringLiteral("Clause");
 
-bool IsTextField(const QString& f) {
-  return f == "QText" || f == "Graph" || f == "VarGraph" || f.startsWith("VarText_");
-}
-
 // "question 3 «Можно ли ехать…»": the number in source order and the start
 // of its text, so that a teacher finds it in the source.
 QString Where(int index, const QString& text) {
@@ -35,45 +31,7 @@ QString FieldError(int index, const QString& text, const QString& field, const Q
   return QStringLiteral("%1: field %2: %3").arg(Where(index, text), field, problem);
 }
 
-QString* TextSlot(Question& q, const QString& f) {
-  if (f == "QText") return &q.QText;
-  if (f == "Graph") return &q.Graph;
-  if (f == "VarGraph") return &q.VarGraph;
-  if (f == kClause) return &q.Clause;
-  for (int i = 0; i < 5; ++i)
-    if (f == QStringLiteral("VarText_%1").arg(i + 1)) return &q.VarText[i];
-  return nullptr;
-}
-
-int* IntSlot(Question& q, const QString& f) {
-  if (f == "Aspect_43") return &q.Aspect_43;
-  if (f == "RightAnswer") return &q.RightAnswer;
-  if (f == "AutoRotation") return &q.AutoRotation;
-  return nullptr;
-}
-
 }  // namespace
-
-QStringList PictureNames(const Question& q) {
-  QStringList names;
-  if (!q.Graph.isEmpty()) names << q.Graph;
-  if (q.HasGraphicVariants()) {
-    names << q.VarGraph;
-    for (const QString& v : q.VarText)
-      if (!v.isEmpty()) names << v;
-  }
-  return names;
-}
-
-bool IsPictureName(const QString& name) {
-  if (name.isEmpty() || name.size() > 64) return false;
-  for (QChar c : name) {
-    const ushort u = c.unicode();
-    const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
-    if (!ok) return false;
-  }
-  return true;
-}
 
 std::vector<Question> ParseSource(const QByteArray& json, QStringList& errors) {
   std::vector<Question> out;
@@ -110,30 +68,32 @@ std::vector<Question> ParseSource(const QByteArray& json, QStringList& errors) {
     // The text first, so that every later message can quote it.
     if (o.value("QText").isString()) q.QText = TrimField(o.value("QText").toString());
     bool ok = true;
-    for (const QString& f : expected) {
+    // Each field and its value; false with the error noted.
+    auto read = [&](const QString& f, bool isText, const std::function<void(const QVariant&)>& set) {
       if (!o.contains(f)) {
         errors << FieldError(i, q.QText, f, QStringLiteral("missing"));
-        ok = false;
-        continue;
+        return false;
       }
       const QJsonValue v = o.value(f);
-      if (IsTextField(f) || f == kClause) {
+      if (isText) {
         if (!v.isString()) {
           errors << FieldError(i, q.QText, f, QStringLiteral("must be a text in double quotes"));
-          ok = false;
-        } else {
-          *TextSlot(q, f) = TrimField(v.toString());
+          return false;
         }
-      } else {
-        const double d = v.toDouble(std::nan(""));
-        if (!v.isDouble() || std::floor(d) != d || d < -1000000 || d > 1000000) {
-          errors << FieldError(i, q.QText, f, QStringLiteral("must be a whole number"));
-          ok = false;
-        } else {
-          *IntSlot(q, f) = static_cast<int>(d);
-        }
+        set(TrimField(v.toString()));
+        return true;
       }
-    }
+      const double d = v.toDouble(std::nan(""));
+      if (!v.isDouble() || std::floor(d) != d || d < -1000000 || d > 1000000) {
+        errors << FieldError(i, q.QText, f, QStringLiteral("must be a whole number"));
+        return false;
+      }
+      set(static_cast<int>(d));
+      return true;
+    };
+    for (const QuestionField& f : QuestionFields())
+      ok = read(f.Name(), f.IsText(), [&](const QVariant& v) { f.Set(q, v); }) && ok;
+    ok = read(kClause, true, [&](const QVariant& v) { q.Clause = v.toString(); }) && ok;
     for (auto it = o.begin(); it != o.end(); ++it) {
       if (!expected.contains(it.key())) {
         errors << FieldError(i, q.QText, it.key(),
@@ -230,24 +190,25 @@ bool WriteBank(const QString& path, const QByteArray& password, const std::vecto
       QFile::remove(tmp);
       return fail(msg);
     };
-    // Column list and statement texts are fixed; every value is bound.
-    if (!db.Exec("CREATE TABLE \"Tab_Tickets\" ("
-                 "\"QText\" TEXT NOT NULL, \"Aspect_43\" INTEGER NOT NULL, \"Graph\" TEXT NOT NULL, "
-                 "\"VarGraph\" TEXT NOT NULL, \"RightAnswer\" INTEGER NOT NULL, "
-                 "\"VarText_1\" TEXT NOT NULL, \"VarText_2\" TEXT NOT NULL, \"VarText_3\" TEXT NOT NULL, "
-                 "\"VarText_4\" TEXT NOT NULL, \"VarText_5\" TEXT NOT NULL, \"AutoRotation\" INTEGER NOT NULL)"))
+    // Column list and statement texts come from the fixed field list;
+    // every value is bound.
+    QStringList columns, marks;
+    for (const QuestionField& f : QuestionFields()) {
+      columns << QStringLiteral("\"%1\" %2 NOT NULL").arg(f.Name(), f.IsText() ? "TEXT" : "INTEGER");
+      marks << QStringLiteral("?");
+    }
+    const QString table = QLatin1String(kTableName);
+    if (!db.Exec(QStringLiteral("CREATE TABLE \"%1\" (%2)").arg(table, columns.join(", ")).toUtf8().constData()))
       return bail(QStringLiteral("cannot create the table"));
     if (!db.Exec("BEGIN")) return bail(QStringLiteral("cannot begin"));
     {
       sqlite_cipher::Stmt ins;
-      if (!ins.Prepare(db, "INSERT INTO \"Tab_Tickets\" VALUES (?,?,?,?,?,?,?,?,?,?,?)"))
-        return bail(QStringLiteral("cannot prepare the insert"));
+      const QByteArray insert = QStringLiteral("INSERT INTO \"%1\" VALUES (%2)").arg(table, marks.join(",")).toUtf8();
+      if (!ins.Prepare(db, insert.constData())) return bail(QStringLiteral("cannot prepare the insert"));
       for (const Question& q : questions) {
-        const QVariant values[] = {q.QText,      q.Aspect_43,  q.Graph,      q.VarGraph,
-                                   q.RightAnswer, q.VarText[0], q.VarText[1], q.VarText[2],
-                                   q.VarText[3], q.VarText[4], q.AutoRotation};
-        for (int c = 0; c < 11; ++c)
-          if (!ins.Bind(c + 1, values[c])) return bail(QStringLiteral("cannot bind a value"));
+        int column = 0;
+        for (const QuestionField& f : QuestionFields())
+          if (!ins.Bind(++column, f.Get(q))) return bail(QStringLiteral("cannot bind a value"));
         if (ins.Step() != sqlite_cipher::kDone) return bail(QStringLiteral("cannot insert a row"));
         ins.Reset();
       }
@@ -262,25 +223,6 @@ bool WriteBank(const QString& path, const QByteArray& password, const std::vecto
     return fail(QStringLiteral("cannot replace %1: %2").arg(path, QString::fromStdString(ec.message())));
   }
   return true;
-}
-
-std::vector<Question> ReadQuestions(TDataModule_DB& db) {
-  std::vector<Question> out;
-  const int saved = db.RecNo();
-  for (int n = 1; n <= db.RecordCount(); ++n) {
-    db.SetRecNo(n);
-    Question q;
-    q.QText = db.FieldText("QText");
-    q.Aspect_43 = db.FieldInt("Aspect_43");
-    q.Graph = db.FieldText("Graph");
-    q.VarGraph = db.FieldText("VarGraph");
-    q.RightAnswer = db.FieldInt("RightAnswer");
-    for (int v = 0; v < 5; ++v) q.VarText[v] = db.FieldText(QStringLiteral("VarText_%1").arg(v + 1));
-    q.AutoRotation = db.FieldInt("AutoRotation");
-    out.push_back(q);
-  }
-  if (saved > 0) db.SetRecNo(saved);
-  return out;
 }
 
 }  // namespace questionbank

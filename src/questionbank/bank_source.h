@@ -5,37 +5,12 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <array>
 #include <functional>
 #include <vector>
 
-class TDataModule_DB;
+#include "questionbank/question.h"
 
 namespace questionbank {
-
-// One row of "Tab_Tickets", plus the clause of the traffic rules the
-// question rests on, which stays in the source and never reaches the bank.
-struct Question {
-  QString QText;
-  int Aspect_43 = 0;
-  QString Graph;
-  QString VarGraph;
-  int RightAnswer = 0;
-  std::array<QString, 5> VarText;
-  int AutoRotation = 0;
-  QString Clause;
-
-  bool HasGraphicVariants() const { return !VarGraph.isEmpty(); }
-  bool operator==(const Question&) const = default;
-};
-
-// The names a question refers to as pictures: Graph, VarGraph and, for
-// graphic variants, the non-empty overlays.
-QStringList PictureNames(const Question& q);
-
-// A picture name becomes a file name in each layout folder: letters, digits,
-// '_' and '-' only, so that no name can reach outside that folder.
-bool IsPictureName(const QString& name);
 
 // Reads the JSON source: {"questions": [ {field: value, ...}, ... ]} with
 // every bank field plus a non-empty "Clause" in each question. Texts are
@@ -63,8 +38,5 @@ QStringList Validate(const std::vector<Question>& questions, const MissingLayout
 // leaves a half-written bank. false with a message on error.
 bool WriteBank(const QString& path, const QByteArray& password, const std::vector<Question>& questions,
                QString* error);
-
-// The rows of an open data module as questions (Clause stays empty).
-std::vector<Question> ReadQuestions(TDataModule_DB& db);
 
 }  // namespace questionbank

@@ -1,20 +1,82 @@
 #pragma once
-// How a question is put on the ticket screen, decided by its fields once.
+// One question of the bank, as the builder writes it, the bank holds it and
+// the ticket screen shows it, and the list of its fields, which every
+// reader and writer of questions walks instead of naming the fields again.
 #include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <array>
+#include <vector>
 
 namespace questionbank {
 
+inline constexpr int kVariantFields = 5;
+
+// How a question is put on the ticket screen.
 enum class QuestionMode {
   TextWide,  // the wide picture, the variants as lines of text under it
   Text43,    // the 4:3 picture, the variants as text blocks beside it
   Graphic,   // the wide picture, the variants as a row of pictures under it
 };
 
-// Graphic variants are named by their picture (VarGraph); otherwise the
-// picture's aspect (Aspect_43 1) decides between the two text modes.
-inline QuestionMode ModeOf(int aspect43, const QString& varGraph) {
-  if (!varGraph.isEmpty()) return QuestionMode::Graphic;
-  return aspect43 == 1 ? QuestionMode::Text43 : QuestionMode::TextWide;
-}
+// One row of "Tab_Tickets", plus the clause of the traffic rules the
+// question rests on, which stays in the source and never reaches the bank.
+struct Question {
+  QString QText;
+  int Aspect_43 = 0;
+  QString Graph;
+  QString VarGraph;
+  int RightAnswer = 0;
+  // The variants' texts, or for graphic variants the overlay pictures.
+  std::array<QString, kVariantFields> VarText;
+  int AutoRotation = 0;
+  QString Clause;
+
+  // Graphic variants are named by their picture (VarGraph); otherwise the
+  // picture's aspect (Aspect_43 1) decides between the two text modes.
+  QuestionMode Mode() const {
+    if (!VarGraph.isEmpty()) return QuestionMode::Graphic;
+    return Aspect_43 == 1 ? QuestionMode::Text43 : QuestionMode::TextWide;
+  }
+  bool HasGraphicVariants() const { return Mode() == QuestionMode::Graphic; }
+  bool operator==(const Question&) const = default;
+};
+
+// A field of the bank: its column name, whether it holds a text or a whole
+// number, and its place in the record.
+class QuestionField {
+ public:
+  struct Variant {
+    int index;  // VarText_<index + 1>
+  };
+  constexpr QuestionField(const char* name, QString Question::*text) : name_(name), text_(text) {}
+  constexpr QuestionField(const char* name, int Question::*number) : name_(name), number_(number) {}
+  constexpr QuestionField(const char* name, Variant variant) : name_(name), variant_(variant.index) {}
+
+  QString Name() const { return QLatin1String(name_); }
+  bool IsText() const { return number_ == nullptr; }
+  // The value as the bank stores it: a QString or an int.
+  QVariant Get(const Question& q) const;
+  void Set(Question& q, const QVariant& value) const;
+
+ private:
+  const char* name_;
+  QString Question::*text_ = nullptr;
+  int Question::*number_ = nullptr;
+  int variant_ = -1;  // VarText_<variant_ + 1>
+};
+
+// The bank's fields in its column order.
+const std::vector<QuestionField>& QuestionFields();
+// Their names, in the same order.
+const QStringList& FieldNames();
+
+// The names a question refers to as pictures: Graph, VarGraph and, for
+// graphic variants, the non-empty overlays.
+QStringList PictureNames(const Question& q);
+
+// A picture name becomes a file name in each layout folder: letters, digits,
+// '_' and '-' only, so that no name can reach outside that folder.
+bool IsPictureName(const QString& name);
 
 }  // namespace questionbank

@@ -9,14 +9,6 @@
 
 namespace questionbank {
 
-const QStringList& FieldNames() {
-  static const QStringList names = {
-      "QText",     "Aspect_43", "Graph",     "VarGraph",  "RightAnswer", "VarText_1",
-      "VarText_2", "VarText_3", "VarText_4", "VarText_5", "AutoRotation",
-  };
-  return names;
-}
-
 namespace {
 bool IsTrimmed(QChar c) { return c.unicode() <= 0x20 || c.category() == QChar::Other_Control; }
 }  // namespace
@@ -26,6 +18,26 @@ QString TrimField(const QString& text) {
   while (b < e && IsTrimmed(text[b])) ++b;
   while (e > b && IsTrimmed(text[e - 1])) --e;
   return text.mid(b, e - b);
+}
+
+Question ReadQuestion(const TDataModule_DB& db) {
+  Question q;
+  for (const QuestionField& f : QuestionFields()) {
+    const QString name = f.Name();
+    f.Set(q, f.IsText() ? QVariant(db.FieldText(name)) : QVariant(db.FieldInt(name)));
+  }
+  return q;
+}
+
+std::vector<Question> ReadQuestions(TDataModule_DB& db) {
+  std::vector<Question> out;
+  const int saved = db.RecNo();
+  for (int n = 1; n <= db.RecordCount(); ++n) {
+    db.SetRecNo(n);
+    out.push_back(ReadQuestion(db));
+  }
+  if (saved > 0) db.SetRecNo(saved);
+  return out;
 }
 
 }  // namespace questionbank

@@ -12,13 +12,13 @@
 #include <memory>
 #include <vector>
 
+#include "questionbank/question.h"
+
 // The file, table and fields the program reads; every question row carries
 // all of these fields.
 namespace questionbank {
 inline constexpr char kBankFileName[] = "Tickets.dbs";
 inline constexpr char kTableName[] = "Tab_Tickets";
-// In the bank's column order.
-const QStringList& FieldNames();
 
 // Leading and trailing blanks and control characters removed: every text
 // read from the bank goes through this.
@@ -83,6 +83,14 @@ class TDataModule_DB {
   struct Impl;
   std::unique_ptr<Impl> d;
 };
+
+namespace questionbank {
+// The current row of an open data module as a question (Clause stays
+// empty); a field the row lacks reads as empty text or 0.
+Question ReadQuestion(const TDataModule_DB& db);
+// Every row of an open data module, in stored order; the current row stays.
+std::vector<Question> ReadQuestions(TDataModule_DB& db);
+}  // namespace questionbank
 
 // The one data module of the program.
 TDataModule_DB& DataModule_DB();

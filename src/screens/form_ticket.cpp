@@ -20,6 +20,7 @@
 #include "sound/signals.h"
 
 using questionbank::QuestionMode;
+static_assert(kMaxVariants == questionbank::kVariantFields, "a variant on screen for each variant of the bank");
 
 namespace {
 
@@ -27,16 +28,6 @@ constexpr int kArrowFrames = 14;
 constexpr int kBlinkStrongMs = 1000;
 constexpr int kBlinkPaleMs = 200;
 constexpr int kAnimateMs = 50;
-
-// A name from the question bank becomes a file in the layout folder; a
-// name with a separator could reach any other file, so it is refused.
-bool IsPlainFileName(const QString& name) {
-  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
-  for (QChar c : name) {
-    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20) return false;
-  }
-  return true;
-}
 
 bool IsDigitKey(uint16_t key) { return key >= vk::Digit1 && key <= vk::Digit5; }
 bool IsArrowKey(uint16_t key) {
@@ -210,7 +201,7 @@ bool TFormTicket::LoadOrReport(TImage* image, const QString& name) {
 
 bool TFormTicket::LoadQuestionPicture(TImage* image, const QString& name) {
   const QString file = name + QStringLiteral(".BPF");
-  if (IsPlainFileName(name) && LoadLayoutPicture(image->Picture(), file)) return true;
+  if (questionbank::IsPictureName(name) && LoadLayoutPicture(image->Picture(), file)) return true;
   // Another question's picture must not stand in for the missing one.
   image->Picture().Clear();
   screens::ReportReadError(file);
@@ -223,20 +214,9 @@ TPNGCells* TFormTicket::SkipContStrip() const {
 
 void TFormTicket::ReadRow(int n) {
   TDataModule_DB& db = DataModule_DB();
-  row_ = TicketRow{};
   // A row the bank does not have shows as an empty question rather than
   // as whatever row the query was left on.
-  if (!db.SetRecNo(n)) {
-    mode_ = row_.Mode();
-    return;
-  }
-  row_.QText = db.FieldText(QStringLiteral("QText"));
-  row_.Aspect_43 = db.FieldInt(QStringLiteral("Aspect_43"));
-  row_.Graph = db.FieldText(QStringLiteral("Graph"));
-  row_.VarGraph = db.FieldText(QStringLiteral("VarGraph"));
-  row_.RightAnswer = db.FieldInt(QStringLiteral("RightAnswer"));
-  row_.AutoRotation = db.FieldInt(QStringLiteral("AutoRotation"));
-  for (int i = 1; i <= kMaxVariants; ++i) row_.VarText[i - 1] = db.FieldText(QStringLiteral("VarText_%1").arg(i));
+  row_ = db.SetRecNo(n) ? questionbank::ReadQuestion(db) : questionbank::Question{};
   mode_ = row_.Mode();
 }
 

@@ -33,15 +33,6 @@ struct TicketHooks {
   static TicketHooks Defaults();
 };
 
-// The fields of the question-bank row on screen, read once per question.
-// A field the row lacks reads as empty text or 0.
-struct TicketRow {
-  QString QText, Graph, VarGraph;
-  int Aspect_43 = 0, RightAnswer = 0, AutoRotation = 0;
-  std::array<QString, kMaxVariants> VarText;
-  questionbank::QuestionMode Mode() const { return questionbank::ModeOf(Aspect_43, VarGraph); }
-};
-
 class TFormTicket : public TScreenForm {
   Q_OBJECT
  public:
@@ -105,8 +96,6 @@ class TFormTicket : public TScreenForm {
   void Timer_Blink_ShVarCursorTimer();
   void TabSheet_TicketHide();
 
-  // The row of the question on screen.
-  const TicketRow& Row() const { return row_; }
   bool KeyIsReady() const { return KeyReady; }
   int ArrowFrame() const { return arrowFrame_; }
 
@@ -161,7 +150,8 @@ class TFormTicket : public TScreenForm {
   // program. false on failure.
   bool LoadOrReport(TImage* image, const QString& name);
   // A question picture (Graph, VarGraph or an overlay, without ".BPF").
-  // Names that could point outside the layout folder are not loaded. On
+  // Only picture names (questionbank::IsPictureName) are loaded, so that
+  // no name from the bank reaches outside the layout folder. On
   // failure the image is cleared and the failure reported, without closing.
   bool LoadQuestionPicture(TImage* image, const QString& name);
   // Both frames and variant i in colour; in graphic mode the variant's
@@ -199,8 +189,8 @@ class TFormTicket : public TScreenForm {
   // A mouse action may act (no key-down is being handled).
   bool MouseMayAct() const { return KeyReady; }
 
-  TicketRow row_;
-  // The mode of the question on screen, set as it is read.
+  // The question on screen and its mode, read once as it is shown.
+  questionbank::Question row_;
   questionbank::QuestionMode mode_ = questionbank::QuestionMode::TextWide;
   bool KeyReady = true;  // cleared while a key-down is handled
   int arrowFrame_ = 0;
