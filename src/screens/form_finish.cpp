@@ -60,17 +60,13 @@ TFormFinish::TFormFinish(QWidget* parent) : TScreenForm(parent) {
 
   ImageMouse_ButtonRestart =
       static_cast<TImageMouse*>(NewImage(this, QStringLiteral("ImageMouse_ButtonRestart"), true));
-  Img_MenuRetry = NewImage(this, QStringLiteral("Img_MenuRetry"), false);
-  Img_MenuRetry_Yes = NewImage(this, QStringLiteral("Img_MenuRetry_Yes"), true);
-  Img_MenuRetry_No = NewImage(this, QStringLiteral("Img_MenuRetry_No"), true);
+  RetryPanel.Create(this, QStringLiteral("MenuRetry"));
+  Img_MenuRetry = RetryPanel.Panel;
+  Img_MenuRetry_Yes = RetryPanel.Yes;
+  Img_MenuRetry_No = RetryPanel.No;
   ImageMouse_ButtonRestart->hide();
-  Img_MenuRetry->hide();
-  Img_MenuRetry_Yes->hide();
-  Img_MenuRetry_No->hide();
 
   PNGCells_BtnRestart = NewStrip(this, "PNGCells_BtnRestart", 4);
-  PNGCells_MenuRetry_Yes = NewStrip(this, "PNGCells_MenuRetry_Yes", 3);
-  PNGCells_MenuRetry_No = NewStrip(this, "PNGCells_MenuRetry_No", 3);
 
   Timer_Show_BtnRetry = new QTimer(this);
   Timer_Show_BtnRetry->setObjectName(QStringLiteral("Timer_Show_BtnRetry"));
@@ -108,18 +104,9 @@ void TFormFinish::LayoutFinish() {
   ShowStripCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 1);
   ImageMouse_ButtonRestart->move(OX + R(470), OY + AH / 2 + R(191));
 
-  screens::LoadImage(Img_MenuRetry, QStringLiteral("PANELRETRY.BPF"));
+  RetryPanel.Load(QStringLiteral("PANELRETRY.BPF"), QStringLiteral("RetryYes.BPF"), QStringLiteral("RetryNo.BPF"));
   // The 1280x1024 panel art sits 3 units further left.
-  Img_MenuRetry->move(OX + (v.LayoutIndex == 3 ? R(488) : R(491)), OY + AH / 2 + R(117));
-  Img_MenuRetry->hide();
-
-  if (screens::LoadStrip(PNGCells_MenuRetry_Yes, QStringLiteral("RetryYes.BPF")))
-    ShowStripCell(Img_MenuRetry_Yes, PNGCells_MenuRetry_Yes, 2);
-  Img_MenuRetry_Yes->move(Img_MenuRetry->x(), Img_MenuRetry->y() + R(65));
-
-  // The No image gets its picture at the first highlight.
-  screens::LoadStrip(PNGCells_MenuRetry_No, QStringLiteral("RetryNo.BPF"));
-  Img_MenuRetry_No->move(Img_MenuRetry->x(), Img_MenuRetry_Yes->y() + Img_MenuRetry_Yes->height());
+  RetryPanel.Place(QPoint(OX + (v.LayoutIndex == 3 ? R(488) : R(491)), OY + AH / 2 + R(117)), QPoint(0, R(65)));
 
   // The rows hang from the screen's vertical centre; the columns from OX.
   const QColor numberColour(29, 122, 156);
@@ -215,13 +202,9 @@ void TFormFinish::SetTotals(uint8_t right, uint8_t wrong) {
 
 void TFormFinish::SetTimeUsed(int32_t seconds) { RxLabel_Time->SetCaption(FormatMinSec(seconds)); }
 
-void TFormFinish::SelectRetryYes() {
-  screens::SelectYesNo(Img_MenuRetry_Yes, PNGCells_MenuRetry_Yes, Img_MenuRetry_No, PNGCells_MenuRetry_No, true);
-}
+void TFormFinish::SelectRetryYes() { RetryPanel.Choose(true); }
 
-void TFormFinish::SelectRetryNo() {
-  screens::SelectYesNo(Img_MenuRetry_Yes, PNGCells_MenuRetry_Yes, Img_MenuRetry_No, PNGCells_MenuRetry_No, false);
-}
+void TFormFinish::SelectRetryNo() { RetryPanel.Choose(false); }
 
 void TFormFinish::AnimateRestartPress() {
   ShowStripCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 2);
@@ -234,80 +217,63 @@ void TFormFinish::AnimateRestartPress() {
 }
 
 void TFormFinish::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers) {
-  if (Timer_Show_BtnRetry->isActive() || !KeyReady) return;
-  KeyReady = false;
-  // The final step runs however the handling ends.
-  struct Final {
-    TFormFinish* f;
-    ~Final() {
-      if (!Shown(f->ImageMouse_ButtonRestart)) ShowStripCell(f->ImageMouse_ButtonRestart, f->PNGCells_BtnRestart, 1);
-      f->ImageMouse_ButtonRestart->setVisible(!Shown(f->Img_MenuRetry));
-      f->RestartByMouse = false;
-      f->KeyReady = true;
-    }
-  } finalStep{this};
-
+  if (Timer_Show_BtnRetry->isActive()) return;
   const uint16_t k = key;
-  if (k == vk::Enter || k == vk::Escape) {
-    if (!EnterEscReleased) return;
-    EnterEscReleased = false;
-    if (Shown(ImageMouse_ButtonRestart) && !RestartByMouse) AnimateRestartPress();
-  }
+  GuardKeyDown([this, k] {
+    // The restart button is back (unless the panel covers it) however the
+    // handling ends.
+    struct Final {
+      TFormFinish* f;
+      ~Final() {
+        if (!Shown(f->ImageMouse_ButtonRestart)) ShowStripCell(f->ImageMouse_ButtonRestart, f->PNGCells_BtnRestart, 1);
+        f->ImageMouse_ButtonRestart->setVisible(!f->RetryPanel.IsShown());
+        f->RestartByMouse = false;
+      }
+    } finalStep{this};
+    HandleKeyDown(k);
+  });
+}
 
-  auto pressChoice = [this](TImage* choice, TPNGCells* cells) {
-    ShowStripCell(choice, cells, 3);
-    Hooks.Wait(70);
-    ShowStripCell(choice, cells, 2);
-    Hooks.Wait(200);
-  };
-  auto setPanel = [this](bool shown) {
-    Img_MenuRetry->setVisible(shown);
-    Img_MenuRetry_Yes->setVisible(shown);
-    Img_MenuRetry_No->setVisible(shown);
-  };
+void TFormFinish::HandleKeyDown(uint16_t k) {
+  if (HeldEnterOrEscape(k)) return;
+  if ((k == vk::Enter || k == vk::Escape) && Shown(ImageMouse_ButtonRestart) && !RestartByMouse) AnimateRestartPress();
 
   if (k == vk::Enter) {
-    if (!Shown(Img_MenuRetry)) {
+    if (!RetryPanel.IsShown()) {
       SelectRetryYes();
-      setPanel(true);
-    } else if (Img_MenuRetry_Yes->Tag() == 1) {
+      RetryPanel.SetShown(true);
+    } else if (RetryPanel.YesChosen()) {
       Hooks.PlayOpen();
-      pressChoice(Img_MenuRetry_Yes, PNGCells_MenuRetry_Yes);
+      RetryPanel.Press(true, Hooks.Wait, 70, 200);
       ShowPage(Page::Menu);
     } else {
-      pressChoice(Img_MenuRetry_No, PNGCells_MenuRetry_No);
-      setPanel(false);
+      RetryPanel.Press(false, Hooks.Wait, 70, 200);
+      RetryPanel.SetShown(false);
     }
     return;
   }
   if (k == vk::Escape) {
-    if (Shown(Img_MenuRetry)) {
+    if (RetryPanel.IsShown()) {
       SelectRetryNo();
-      pressChoice(Img_MenuRetry_No, PNGCells_MenuRetry_No);
+      RetryPanel.Press(false, Hooks.Wait, 70, 200);
     } else {
       SelectRetryYes();
     }
-    setPanel(!Shown(Img_MenuRetry));
+    RetryPanel.SetShown(!RetryPanel.IsShown());
     return;
   }
   if (k == vk::Up && Shown(Img_MenuRetry_Yes)) SelectRetryYes();
   if (k == vk::Down && Shown(Img_MenuRetry_No)) SelectRetryNo();
 }
 
-void TFormFinish::FormKeyUp(QObject*, uint16_t&, Qt::KeyboardModifiers) { EnterEscReleased = true; }
-
 void TFormFinish::TabSheet_FinishShow() {
-  Img_MenuRetry->hide();
-  Img_MenuRetry_Yes->hide();
-  Img_MenuRetry_No->hide();
+  RetryPanel.SetShown(false);
   ImageMouse_ButtonRestart->hide();
   Timer_Show_BtnRetry->start();
 }
 
 void TFormFinish::TabSheet_FinishHide() {
-  Img_MenuRetry->hide();
-  Img_MenuRetry_Yes->hide();
-  Img_MenuRetry_No->hide();
+  RetryPanel.SetShown(false);
   ImageMouse_ButtonRestart->hide();
 }
 

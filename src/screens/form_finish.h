@@ -7,6 +7,7 @@
 
 #include "screens/screen_hooks.h"
 #include "screens/screen_host.h"
+#include "screens/yes_no_panel.h"
 #include "shell/picture_prefetch.h"
 
 class TImage;
@@ -28,7 +29,6 @@ class TFormFinish : public TScreenForm {
   void ShowResults();
 
   void FormKeyDown(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) override;
-  void FormKeyUp(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) override;
 
   void TabSheet_FinishShow();
   void TabSheet_FinishHide();
@@ -57,11 +57,12 @@ class TFormFinish : public TScreenForm {
   TLabel* RxLabel_Time = nullptr;  // text with a drop shadow
   TImageMouse* ImageMouse_ButtonRestart = nullptr;
   TPNGCells* PNGCells_BtnRestart = nullptr;
+  // The restart panel; its controls are Img_MenuRetry, Img_MenuRetry_Yes
+  // and Img_MenuRetry_No.
+  TYesNoPanel RetryPanel;
   TImage* Img_MenuRetry = nullptr;
   TImage* Img_MenuRetry_Yes = nullptr;
   TImage* Img_MenuRetry_No = nullptr;
-  TPNGCells* PNGCells_MenuRetry_Yes = nullptr;
-  TPNGCells* PNGCells_MenuRetry_No = nullptr;
   QTimer* Timer_Show_BtnRetry = nullptr;
 
   ScreenHooks Hooks = ScreenHooks::Defaults();
@@ -71,6 +72,6 @@ class TFormFinish : public TScreenForm {
   void hideEvent(QHideEvent* e) override;
 
  private:
-  bool KeyReady = true;         // cleared while a key-down is handled
+  void HandleKeyDown(uint16_t key);
   bool RestartByMouse = false;  // a click, not a key, opened the panel
 };

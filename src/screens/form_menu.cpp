@@ -33,18 +33,13 @@ TFormMenu::TFormMenu(QWidget* parent) : TScreenForm(parent) {
 
   ImgMenu_Start = static_cast<TImageMouse*>(NewImage(this, "ImgMenu_Start", true));
   Img_CloseButton = static_cast<TImageMouse*>(NewImage(this, "Img_CloseButton", true));
-  Img_MenuClose = NewImage(this, "Img_MenuClose", false);
-  Img_MenuClose_Yes = NewImage(this, "Img_MenuClose_Yes", true);
-  Img_MenuClose_No = NewImage(this, "Img_MenuClose_No", true);
-  Img_MenuClose->hide();
-  Img_MenuClose_Yes->hide();
-  Img_MenuClose_No->hide();
+  QuitPanel.Create(this, QStringLiteral("MenuClose"), 2);
+  Img_MenuClose = QuitPanel.Panel;
+  Img_MenuClose_Yes = QuitPanel.Yes;
+  Img_MenuClose_No = QuitPanel.No;
 
   PNGCells_StartMenu = NewStrip(this, "PNGCells_StartMenu", 4);
   PNGCells_CloseButton = NewStrip(this, "PNGCells_CloseButton", 3);
-  PNGCells_MenuClose = NewStrip(this, "PNGCells_MenuClose", 2);
-  PNGCells_MenuClose_Yes = NewStrip(this, "PNGCells_MenuClose_Yes", 3);
-  PNGCells_MenuClose_No = NewStrip(this, "PNGCells_MenuClose_No", 3);
 
   // The start button rests on cell 2 and lights cell 4 under the pointer;
   // a release opens no cell of its own, the start shows its press.
@@ -53,7 +48,7 @@ TFormMenu::TFormMenu(QWidget* parent) : TScreenForm(parent) {
                   [this] { screens::HandKeyToMain(this, vk::Enter); });
   // The close button sleeps while the quit panel is up.
   WireStripButton(this, Img_CloseButton, [this] { return PNGCells_CloseButton; },
-                  {.Ready = [this] { return !Shown(Img_MenuClose); }},
+                  {.Ready = [this] { return !QuitPanel.IsShown(); }},
                   [this] { screens::HandKeyToMain(this, vk::Escape); });
   connect(Img_MenuClose_Yes, &TImage::Click, this, [this](TImage* s) { Img_MenuClose_YesClick(s); });
   connect(Img_MenuClose_No, &TImage::Click, this, [this](TImage* s) { Img_MenuClose_NoClick(s); });
@@ -101,18 +96,8 @@ void TFormMenu::LayoutMenu() {
   ResetStartButton();
 
   // Quit panel over the start button's place.
-  screens::LoadStrip(PNGCells_MenuClose, QStringLiteral("PanelQuit.BPF"));
-  ShowStripCell(Img_MenuClose, PNGCells_MenuClose, 1);
-  Img_MenuClose->move(ImgMenu_Start->x() - R(36), ImgMenu_Start->y() - R(48));
-  Img_MenuClose->hide();
-
-  if (screens::LoadStrip(PNGCells_MenuClose_Yes, QStringLiteral("QuitYes.BPF")))
-    ShowStripCell(Img_MenuClose_Yes, PNGCells_MenuClose_Yes, 2);
-  Img_MenuClose_Yes->move(Img_MenuClose->x() + R(6), Img_MenuClose->y() + R(66));
-
-  screens::LoadStrip(PNGCells_MenuClose_No, QStringLiteral("QuitNo.BPF"));
-  Img_MenuClose_No->move(Img_MenuClose->x() + R(6), Img_MenuClose_Yes->y() + Img_MenuClose_Yes->height());
-
+  QuitPanel.Load(QStringLiteral("PanelQuit.BPF"), QStringLiteral("QuitYes.BPF"), QStringLiteral("QuitNo.BPF"));
+  QuitPanel.Place(ImgMenu_Start->pos() - QPoint(R(36), R(48)), QPoint(R(6), R(66)));
   SelectQuitYes();
 }
 
@@ -121,49 +106,32 @@ void TFormMenu::ResetStartButton() {
   ImgMenu_Start->SetTag(0);
 }
 
-void TFormMenu::SelectQuitYes() {
-  screens::SelectYesNo(Img_MenuClose_Yes, PNGCells_MenuClose_Yes, Img_MenuClose_No, PNGCells_MenuClose_No, true);
-}
+void TFormMenu::SelectQuitYes() { QuitPanel.Choose(true); }
 
-void TFormMenu::SelectQuitNo() {
-  screens::SelectYesNo(Img_MenuClose_Yes, PNGCells_MenuClose_Yes, Img_MenuClose_No, PNGCells_MenuClose_No, false);
-}
+void TFormMenu::SelectQuitNo() { QuitPanel.Choose(false); }
 
 void TFormMenu::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers) {
-  if (!KeyReady) return;
-  KeyReady = false;
-  // Whatever happens below (a wait that runs other handlers, a ticket
+  // Whatever happens inside (a wait that runs other handlers, a ticket
   // that fails to start), the menu takes keys again afterwards.
-  struct Ready {
-    bool& flag;
-    ~Ready() { flag = true; }
-  } ready{KeyReady};
-
   const uint16_t k = key;
-  if (k == vk::Enter || k == vk::Escape) {
-    if (!EnterEscReleased) return;
-    EnterEscReleased = false;
-  }
+  GuardKeyDown([this, k] { HandleKeyDown(k); });
+}
+
+void TFormMenu::HandleKeyDown(uint16_t k) {
+  if (HeldEnterOrEscape(k)) return;
   if (SignalPlaying) return;
 
-  const bool panelShown = Shown(Img_MenuClose);
+  const bool panelShown = QuitPanel.IsShown();
   if (k == vk::Enter || k == vk::Space) {
-    if (panelShown && Img_MenuClose_Yes->Tag() == 1) {
-      ShowStripCell(Img_MenuClose_Yes, PNGCells_MenuClose_Yes, 3);
-      Hooks.Wait(70);
-      ShowStripCell(Img_MenuClose_Yes, PNGCells_MenuClose_Yes, 2);
+    if (panelShown && QuitPanel.YesChosen()) {
+      QuitPanel.Press(true, Hooks.Wait, 70);
       Hooks.PlayClose();
       CloseHost();
       return;
     }
     if (panelShown) {
-      ShowStripCell(Img_MenuClose_No, PNGCells_MenuClose_No, 3);
-      Hooks.Wait(70);
-      ShowStripCell(Img_MenuClose_No, PNGCells_MenuClose_No, 2);
-      Hooks.Wait(200);
-      Img_MenuClose->hide();
-      Img_MenuClose_Yes->hide();
-      Img_MenuClose_No->hide();
+      QuitPanel.Press(false, Hooks.Wait, 70, 200);
+      QuitPanel.SetShown(false);
       SelectQuitYes();
       ImgMenu_Start->show();
       return;
@@ -178,20 +146,13 @@ void TFormMenu::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers) {
 
   if (k == vk::Escape) {
     if (panelShown) {
-      if (Img_MenuClose_No->Tag() == 1) {
-        ShowStripCell(Img_MenuClose_No, PNGCells_MenuClose_No, 3);
-        Hooks.Wait(70);
-        ShowStripCell(Img_MenuClose_No, PNGCells_MenuClose_No, 2);
-        Hooks.Wait(200);
-      }
+      if (QuitPanel.NoChosen()) QuitPanel.Press(false, Hooks.Wait, 70, 200);
     } else {
       SelectQuitYes();
-      ShowStripCell(Img_MenuClose, PNGCells_MenuClose, 1);
+      QuitPanel.ShowPanelCell();
     }
-    const bool open = !Shown(Img_MenuClose);
-    Img_MenuClose->setVisible(open);
-    Img_MenuClose_Yes->setVisible(open);
-    Img_MenuClose_No->setVisible(open);
+    const bool open = !QuitPanel.IsShown();
+    QuitPanel.SetShown(open);
     ImgMenu_Start->setVisible(!open);
     return;
   }
@@ -199,8 +160,6 @@ void TFormMenu::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers) {
   if (k == vk::Up && Shown(Img_MenuClose_Yes)) SelectQuitYes();
   if (k == vk::Down && Shown(Img_MenuClose_No)) SelectQuitNo();
 }
-
-void TFormMenu::FormKeyUp(QObject*, uint16_t&, Qt::KeyboardModifiers) { EnterEscReleased = true; }
 
 void TFormMenu::StartTicket() {
   std::srand(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));

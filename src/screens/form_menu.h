@@ -6,6 +6,7 @@
 
 #include "screens/screen_hooks.h"
 #include "screens/screen_host.h"
+#include "screens/yes_no_panel.h"
 #include "shell/picture_prefetch.h"
 
 class TImage;
@@ -27,7 +28,6 @@ class TFormMenu : public TScreenForm {
   void StartTicket();
 
   void FormKeyDown(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) override;
-  void FormKeyUp(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) override;
 
   void Img_MenuClose_YesClick(QObject* sender);
   void Img_MenuClose_NoClick(QObject* sender);
@@ -43,12 +43,12 @@ class TFormMenu : public TScreenForm {
   TPNGCells* PNGCells_StartMenu = nullptr;
   TImageMouse* Img_CloseButton = nullptr;
   TPNGCells* PNGCells_CloseButton = nullptr;
+  // The quit panel; its controls are Img_MenuClose, Img_MenuClose_Yes and
+  // Img_MenuClose_No.
+  TYesNoPanel QuitPanel;
   TImage* Img_MenuClose = nullptr;
-  TPNGCells* PNGCells_MenuClose = nullptr;
   TImage* Img_MenuClose_Yes = nullptr;
   TImage* Img_MenuClose_No = nullptr;
-  TPNGCells* PNGCells_MenuClose_Yes = nullptr;
-  TPNGCells* PNGCells_MenuClose_No = nullptr;
 
   ScreenHooks Hooks = ScreenHooks::Defaults();
 
@@ -56,5 +56,5 @@ class TFormMenu : public TScreenForm {
   static QString CopyrightText();
 
  private:
-  bool KeyReady = true;  // cleared while a key-down is handled
+  void HandleKeyDown(uint16_t key);
 };

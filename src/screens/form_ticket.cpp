@@ -17,7 +17,6 @@
 #include "shell/kiosk.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
-#include "sound/signals.h"
 
 using questionbank::QuestionMode;
 static_assert(kMaxVariants == questionbank::kVariantFields, "a variant on screen for each variant of the bank");
@@ -57,14 +56,6 @@ int SelectionStep(QuestionMode mode, uint16_t key) {
 int CentredOn(const QWidget* panel, const QWidget* w) { return panel->y() + panel->height() / 2 - w->height() / 2; }
 
 }  // namespace
-
-TicketHooks TicketHooks::Defaults() {
-  TicketHooks h;
-  h.Wait = [](int ms) { WaitPumping(ms); };
-  h.PlayWin = [] { PlayWinSignal(); };
-  h.PlayLose = [] { PlayLoseSignal(); };
-  return h;
-}
 
 QColor TFormTicket::SelectedColor() { return QColor(29, 122, 156); }
 QColor TFormTicket::PaleColor() { return QColor(177, 213, 226); }
@@ -474,7 +465,7 @@ void TFormTicket::PrepareTicket() {
   ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, 4);
   SetSkipContEnabled(true);
   StartClock();
-  KeyReady = true;
+  MakeKeyReady();
 }
 
 void TFormTicket::ClearQuestionArea() {
@@ -858,36 +849,24 @@ void TFormTicket::NextQuestion() {
   ShowQuestion(NextOpenQuestion(t.Result, t.CurrentQuestion));
 }
 
-void TFormTicket::AnimateApplyPress() {
-  ImageMouse_Apply->SetTag(1);
-  ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, 2);
+TPNGCells* TFormTicket::StripOf(const TImageMouse* button) const {
+  return button == ImageMouse_Apply ? PNGCells_BtnApply : SkipContStrip();
+}
+
+void TFormTicket::AnimateButton(TImageMouse* button, bool press) {
+  if (press) button->SetTag(1);
+  ShowStripCell(button, StripOf(button), 2);
   if (!WaitStillRunning(kAnimateMs)) return;
-  ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, 3);
+  ShowStripCell(button, StripOf(button), press ? 3 : 1);
+  if (!press) button->SetTag(0);
   WaitStillRunning(kAnimateMs);
 }
 
-void TFormTicket::AnimateApplyRelease() {
-  ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, 2);
-  if (!WaitStillRunning(kAnimateMs)) return;
-  ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, 1);
-  ImageMouse_Apply->SetTag(0);
-  WaitStillRunning(kAnimateMs);
-}
-
-void TFormTicket::AnimateSkipContPress() {
-  ImageMouse_SkipCont->SetTag(1);
-  ShowStripCell(ImageMouse_SkipCont, SkipContStrip(), 2);
-  if (!WaitStillRunning(kAnimateMs)) return;
-  ShowStripCell(ImageMouse_SkipCont, SkipContStrip(), 3);
-  WaitStillRunning(kAnimateMs);
-}
-
-void TFormTicket::AnimateSkipContRelease() {
-  ShowStripCell(ImageMouse_SkipCont, SkipContStrip(), 2);
-  if (!WaitStillRunning(kAnimateMs)) return;
-  ShowStripCell(ImageMouse_SkipCont, SkipContStrip(), 1);
-  ImageMouse_SkipCont->SetTag(0);
-  WaitStillRunning(kAnimateMs);
+bool TFormTicket::ClickByKey(TImageMouse* button) {
+  AnimateButton(button, true);
+  if (!Ticket().Running) return false;
+  AnimateButton(button, false);
+  return Ticket().Running;
 }
 
 void TFormTicket::FinishTicket() {
@@ -918,24 +897,13 @@ void TFormTicket::SkipContClicked() {
 // ---- Keys ----
 
 void TFormTicket::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers) {
-  if (!KeyReady) return;
-  KeyReady = false;
-  struct Restore {
-    bool& flag;
-    ~Restore() { flag = true; }
-  } restore{KeyReady};
-  HandleKeyDown(key);
+  const uint16_t k = key;
+  GuardKeyDown([this, k] { HandleKeyDown(k); });
 }
-
-void TFormTicket::FormKeyUp(QObject*, uint16_t&, Qt::KeyboardModifiers) { EnterEscReleased = true; }
 
 void TFormTicket::HandleKeyDown(uint16_t key) {
   TicketState& t = Ticket();
-  // A held Enter or Escape acts once, until it is released.
-  if (key == vk::Enter || key == vk::Escape) {
-    if (!EnterEscReleased) return;
-    EnterEscReleased = false;
-  }
+  if (HeldEnterOrEscape(key)) return;
   // A judged answer stays as it is.
   if (t.AnswerShown && (IsArrowKey(key) || IsDigitKey(key))) return;
   // An ended ticket takes no more keys.
@@ -943,10 +911,7 @@ void TFormTicket::HandleKeyDown(uint16_t key) {
   switch (key) {
     case vk::Enter:
       if (t.AnswerShown) {
-        AnimateSkipContPress();
-        if (!t.Running) return;
-        AnimateSkipContRelease();
-        if (!t.Running) return;
+        if (!ClickByKey(ImageMouse_SkipCont)) return;
         if (t.Result.AnsweredCount() == kQuestionCount) {
           FinishTicket();
         } else {
@@ -954,24 +919,19 @@ void TFormTicket::HandleKeyDown(uint16_t key) {
           NextQuestion();
         }
       } else if (ImageMouse_Apply->isEnabled()) {
-        AnimateApplyPress();
-        if (!t.Running) return;
-        AnimateApplyRelease();
-        if (!t.Running) return;
+        if (!ClickByKey(ImageMouse_Apply)) return;
         ApplyAnswer();
       } else if (ImageMouse_SkipCont->isEnabled()) {
-        AnimateSkipContPress();
+        // The next question shows while Skip is still down.
+        AnimateButton(ImageMouse_SkipCont, true);
         if (!t.Running) return;
         NextQuestion();
-        AnimateSkipContRelease();
+        AnimateButton(ImageMouse_SkipCont, false);
       }
       return;
     case vk::Escape:
       if (t.Result.AnsweredCount() == kQuestionCount) {
-        AnimateSkipContPress();
-        if (!t.Running) return;
-        AnimateSkipContRelease();
-        if (!t.Running) return;
+        if (!ClickByKey(ImageMouse_SkipCont)) return;
         FinishTicket();
       } else {
         ShowPage(Page::Menu);

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "questionbank/question.h"
+#include "screens/screen_hooks.h"
 #include "screens/screen_host.h"
 #include "shell/picture_prefetch.h"
 #include "ticket/ticket_state.h"
@@ -22,16 +23,6 @@ class TShape;
 class TImageMouse;
 class TPNGCells;
 class TPicClip;
-
-// The waits and signals of the ticket screen as replaceable calls: the
-// program keeps the defaults, the screens tests record them instead of
-// sleeping or playing.
-struct TicketHooks {
-  std::function<void(int)> Wait;  // WaitPumping(ms)
-  std::function<void()> PlayWin;  // PlayWinSignal
-  std::function<void()> PlayLose; // PlayLoseSignal
-  static TicketHooks Defaults();
-};
 
 class TFormTicket : public TScreenForm {
   Q_OBJECT
@@ -68,10 +59,13 @@ class TFormTicket : public TScreenForm {
   void SetApplyEnabled(bool enabled);
   void SetSkipContEnabled(bool enabled);
   void ShowContinueButton();
-  void AnimateApplyPress();
-  void AnimateApplyRelease();
-  void AnimateSkipContPress();
-  void AnimateSkipContRelease();
+  // A bottom button (Apply or Skip/Continue) pressed or released by a key,
+  // shown as the mouse would show it: its pressed cells (2, then 3) or its
+  // release (2, then its resting cell). Waits as it goes; the waits end
+  // early when the ticket ends meanwhile.
+  void AnimateButton(TImageMouse* button, bool press);
+  // Pressed and released; false when the ticket ended meanwhile.
+  bool ClickByKey(TImageMouse* button);
   // The tenth answer has been given and the learner moves on.
   void FinishTicket();
 
@@ -84,7 +78,6 @@ class TFormTicket : public TScreenForm {
 
   // Handlers.
   void FormKeyDown(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) override;
-  void FormKeyUp(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) override;
   void L_Var_1Click(QObject* sender);
   void Img_SensVar_1Click(QObject* sender);
   void Img_QButton_1Click(QObject* sender);
@@ -96,7 +89,6 @@ class TFormTicket : public TScreenForm {
   void Timer_Blink_ShVarCursorTimer();
   void TabSheet_TicketHide();
 
-  bool KeyIsReady() const { return KeyReady; }
   int ArrowFrame() const { return arrowFrame_; }
 
   // Colours of the variants and cursors.
@@ -140,7 +132,7 @@ class TFormTicket : public TScreenForm {
   QTimer* Timer_AniCursor = nullptr;
   QTimer* Timer_Control_Time_Limit = nullptr;
 
-  TicketHooks Hooks = TicketHooks::Defaults();
+  ScreenHooks Hooks = ScreenHooks::Defaults();
 
  protected:
   void hideEvent(QHideEvent* e) override;
@@ -173,6 +165,8 @@ class TFormTicket : public TScreenForm {
   void ShowGraphicVariants(QuestionPlan& plan);
   void ShowTextVariants(QuestionPlan& plan);
   TPNGCells* SkipContStrip() const;
+  // The strip a bottom button shows now.
+  TPNGCells* StripOf(const TImageMouse* button) const;
   // The chosen variant (Ticket().SelectedVariant) shown in the question's
   // mode: frame, arrow or overlay; the mouse and the keys share it.
   void ShowSelection();
@@ -184,15 +178,13 @@ class TFormTicket : public TScreenForm {
   TShape* FrameOfMode() const;
   // Waits through the hook; false when the ticket has ended meanwhile.
   bool WaitStillRunning(int ms);
-  // The key handling proper; FormKeyDown wraps it with KeyReady.
   void HandleKeyDown(uint16_t key);
   // A mouse action may act (no key-down is being handled).
-  bool MouseMayAct() const { return KeyReady; }
+  bool MouseMayAct() const { return KeyIsReady(); }
 
   // The question on screen and its mode, read once as it is shown.
   questionbank::Question row_;
   questionbank::QuestionMode mode_ = questionbank::QuestionMode::TextWide;
-  bool KeyReady = true;  // cleared while a key-down is handled
   int arrowFrame_ = 0;
   QImage clockImage_;
 };

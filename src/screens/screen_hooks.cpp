@@ -9,5 +9,7 @@ ScreenHooks ScreenHooks::Defaults() {
   h.PlayOpen = [] { PlayOpenSignal(); };
   h.PlayClose = [] { PlayCloseSignal(); };
   h.PlayHorn = [] { PlayHornSignal(); };
+  h.PlayWin = [] { PlayWinSignal(); };
+  h.PlayLose = [] { PlayLoseSignal(); };
   return h;
 }

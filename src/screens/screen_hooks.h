@@ -10,6 +10,8 @@ struct ScreenHooks {
   std::function<void()> PlayOpen;     // PlayOpenSignal
   std::function<void()> PlayClose;    // PlayCloseSignal
   std::function<void()> PlayHorn;     // PlayHornSignal
+  std::function<void()> PlayWin;      // PlayWinSignal
+  std::function<void()> PlayLose;     // PlayLoseSignal
 
   // The program's defaults.
   static ScreenHooks Defaults();

@@ -2,6 +2,16 @@
 
 #include "shell/fpagecontrol.h"
 #include "sound/signals.h"
+#include "ticket/ticket_state.h"
+
+void TScreenForm::FormKeyUp(QObject*, uint16_t&, Qt::KeyboardModifiers) { EnterEscReleased = true; }
+
+bool TScreenForm::HeldEnterOrEscape(uint16_t key) {
+  if (key != vk::Enter && key != vk::Escape) return false;
+  if (!EnterEscReleased) return true;
+  EnterEscReleased = false;
+  return false;
+}
 
 AppWiring& App() {
   static AppWiring wiring;

@@ -22,7 +22,34 @@ class TScreenForm : public QWidget {
   using QWidget::QWidget;
   // key may be cleared (set to 0) by the handler.
   virtual void FormKeyDown(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) = 0;
-  virtual void FormKeyUp(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) = 0;
+  // A released key lets a held Enter or Escape act again.
+  virtual void FormKeyUp(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift);
+
+  // No key-down is being handled. A handler's waits serve other events, so
+  // a key or a click may arrive while one runs: it is dropped, not nested.
+  bool KeyIsReady() const { return keyReady_; }
+
+ protected:
+  // Runs handle unless a key-down is being handled already; the form takes
+  // keys again afterwards, however the handling ends.
+  template <class Handle>
+  void GuardKeyDown(Handle&& handle) {
+    if (!keyReady_) return;
+    keyReady_ = false;
+    struct Ready {
+      bool& flag;
+      ~Ready() { flag = true; }
+    } ready{keyReady_};
+    handle();
+  }
+  // Whatever a key-down left behind, the form takes keys (a new ticket).
+  void MakeKeyReady() { keyReady_ = true; }
+  // true for an Enter or Escape that was not released since it last acted
+  // (a held key); otherwise an Enter or Escape counts as taken.
+  static bool HeldEnterOrEscape(uint16_t key);
+
+ private:
+  bool keyReady_ = true;
 };
 
 enum class Page { Logo, Menu, Ticket, Finish };
