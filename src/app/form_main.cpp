@@ -7,8 +7,6 @@
 #include <QMenu>
 #include <QThread>
 #include <QWindow>
-#include <cstdlib>
-#include <ctime>
 
 #include "platform/linux_services.h"
 #include "screens/form_finish.h"
@@ -27,16 +25,13 @@
 
 TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FormMain"));
-  // Creation handler.
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
-  setProperty("DoubleBuffered", true);
   LoadSoundSettings();
   HoldOffScreenSaver();
 
+  // The page control has no tabs to hide, and Qt double-buffers every
+  // widget: the page settings of tabs, buffering and blinking that other
+  // toolkits need have nothing to do here.
   FPC_ = new TFPageControl(this);
-  FPC_->SetAutoSetDoubleBuffered(false);
-  FPC_->SetAutoSetBlinkStatus(false);
-  FPC_->SetHideTabs(true);
 
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::black);
@@ -120,7 +115,6 @@ void TFormMain::FormShow() {
                         static_cast<QWidget*>(finish_)}) {
     if (page != nullptr) FPC_->addWidget(page);
   }
-  FPC_->Loaded();
 
   // A layout may report an error that ends the program, or the system may
   // stop it meanwhile (the layouts serve no events unless they report):
@@ -140,8 +134,6 @@ void TFormMain::FormShow() {
   startup_times::Mark("ticket-layout-end");
   if (!goOn()) return;
 
-  FPC_->setProperty("DoubleBuffered", true);
-  FPC_->SetAutoSetDoubleBuffered(true);
   FPC_->ActivatePage(logo_);
   FPC_->show();  // the active page, the logo, shows only now
   setFocus();

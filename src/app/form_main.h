@@ -36,7 +36,6 @@ class TFormMain : public QWidget {
   void Terminate();
 
   QMenu* PopAltF4 = nullptr;
-  bool FirstActivation() const { return firstActivation_; }
   // The close handler has run: the program is ending.
   bool Closed() const { return closed_; }
 

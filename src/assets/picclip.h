@@ -28,7 +28,6 @@ class TPicClip : public QObject {
   bool Masked() const { return masked_; }
   void SetMasked(bool v) { masked_ = v; }
   QColor MaskColor() const { return maskColor_; }
-  void SetMaskColor(const QColor& c) { maskColor_ = c; }
 
   // A cell's size in logical pixels (see TPicture::Width); a picture drawn
   // for a dense monitor is cut in its own pixels.

@@ -46,7 +46,6 @@ class TPicture {
   // The decoded pixels: ARGB32 (premultiplied only if set so) or RGB32,
   // carrying Ratio() as their device pixel ratio.
   const QImage& Image() const { return image_; }
-  QImage ToImage() const { return image_; }
   QPixmap ToPixmap() const { return IsEmpty() ? QPixmap() : QPixmap::fromImage(image_); }
 
   // A bitmap's transparent colour: the colour of its bottom-left pixel.

@@ -22,12 +22,6 @@ void TShape::SetPenColor(const QColor& c) {
   update();
 }
 
-void TShape::SetFilled(bool v) {
-  if (v == filled_) return;
-  filled_ = v;
-  update();
-}
-
 void TShape::SetBrushColor(const QColor& c) {
   brushColor_ = c;
   filled_ = true;

@@ -24,7 +24,6 @@ class TShape : public QWidget {
 
   // No fill by default.
   bool Filled() const { return filled_; }
-  void SetFilled(bool v);
   QColor BrushColor() const { return brushColor_; }
   // Sets the fill colour and turns the fill on.
   void SetBrushColor(const QColor& c);

@@ -95,7 +95,6 @@ void TFormFinish::LayoutFinish() {
   const int SW = v.MonitorWidth, SH = v.MonitorHeight;
   const int OX = v.LayoutOriginX, OY = v.LayoutOriginY, AH = v.LayoutHeight;
 
-  setProperty("DoubleBuffered", true);
 
   screens::LoadImage(ImgFinish_Main, QStringLiteral("FINISH.BPF"));
   ImgFinish_Main->move(SW / 2 - ImgFinish_Main->width() / 2, SH / 2 - ImgFinish_Main->height() / 2);

@@ -49,7 +49,6 @@ std::vector<LayoutPictureName> TFormLogo::StartupPictures() {
 void TFormLogo::LayoutLogo() {
   const LayoutValues& v = Layout();
 
-  setProperty("DoubleBuffered", true);
   ShapeBackground->setGeometry(rect());
 
   screens::LoadImage(ImgLogo, QStringLiteral("LOGO.BPF"));

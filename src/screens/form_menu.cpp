@@ -1,8 +1,5 @@
 #include "screens/form_menu.h"
 
-#include <QDateTime>
-#include <cstdlib>
-
 #include "controls/imagemouse.h"
 #include "assets/pngcells.h"
 #include "controls/stripcell.h"
@@ -71,7 +68,6 @@ void TFormMenu::LayoutMenu() {
   const int SW = v.MonitorWidth, SH = v.MonitorHeight;
   const int OX = v.LayoutOriginX, OY = v.LayoutOriginY, AW = v.LayoutWidth, AH = v.LayoutHeight;
 
-  setProperty("DoubleBuffered", true);
 
   // Background, centred on the screen.
   screens::LoadImage(Img_Background, QStringLiteral("StartPic.BPF"));
@@ -162,8 +158,6 @@ void TFormMenu::HandleKeyDown(uint16_t k) {
 }
 
 void TFormMenu::StartTicket() {
-  std::srand(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
-
   ImgMenu_Start->setEnabled(false);
   if (ImgMenu_Start->Tag() == 1) ShowStripCell(ImgMenu_Start, PNGCells_StartMenu, 2);
   // The start button takes the mouse again however the start ends.

@@ -13,7 +13,6 @@
 #include "controls/shape.h"
 #include "questionbank/tickets_db.h"
 #include "screens/screen_util.h"
-#include "shell/fpagecontrol.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
@@ -232,7 +231,6 @@ std::vector<LayoutPictureName> TFormTicket::StartupPictures() {
 // The screen is laid out from the top down; a part placed later reads the
 // positions of the parts placed before it.
 void TFormTicket::LayoutTicket() {
-  TFPageControl::SetPageDoubleBuffered(this, true);
   LayoutQuestionArea();
   LayoutBanner();
   LayoutClock();

@@ -34,7 +34,6 @@ QFont DialogFont(bool bold) {
 
 TFrm_Error::TFrm_Error(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("Frm_Error"));
-  setProperty("DoubleBuffered", true);
   setWindowTitle(QStringLiteral("ОШИБКА ПРИ ВЫПОЛНЕНИИ ПРОГРАММЫ"));
   // The dialog draws its own border, as a skinned form does, so that it
   // has one with or without a window manager, and has no title-bar

@@ -68,14 +68,9 @@ int32_t RoundHalfEven(double x) { return static_cast<int32_t>(std::nearbyint(x))
 int32_t R(double d) { return RoundHalfEven(d * Layout().LayoutScale); }
 
 QString ProgramFolderRule(const QString& programPath, QChar separator) {
-  // Folder part: everything up to and including the last separator.
-  int cut = programPath.lastIndexOf(separator);
-  QString folder = cut >= 0 ? programPath.left(cut + 1) : QString();
-  if (folder.isEmpty()) return folder;
-  if (folder.endsWith(QLatin1Char(':')) || folder.endsWith(separator)) return folder;
-  if (folder.size() == 1 && folder[0].toUpper() >= QLatin1Char('A') && folder[0].toUpper() <= QLatin1Char('Z'))
-    return folder + QStringLiteral(":") + separator;
-  return folder + separator;
+  // Everything up to and including the last separator.
+  const qsizetype cut = programPath.lastIndexOf(separator);
+  return cut >= 0 ? programPath.left(cut + 1) : QString();
 }
 
 QString LayoutFile(const QString& name) {

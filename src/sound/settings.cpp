@@ -36,7 +36,3 @@ void LoadSoundSettings() {
   // Read and written back from one reading of the file.
   soundstore::LoadAndSaveBoolSettings(soundstore::SettingsFilePath(), read, Written(s));
 }
-
-void SaveSoundSettings() {
-  soundstore::SaveBoolSettings(soundstore::SettingsFilePath(), Written(CurrentSoundSettings()));
-}

@@ -19,8 +19,6 @@ struct SoundSettings {
 SoundSettings& CurrentSoundSettings();
 
 // Defaults, then the stored values (a read error ends the reading), then
-// SaveSoundSettings. Errors are swallowed.
+// "Beep_From_SysSpeaker", "Beep_From_Auduo" and "Sound_From_WinAPI" written
+// back; "Beep_On" is left as it stands. Errors are swallowed.
 void LoadSoundSettings();
-// Writes "Beep_From_SysSpeaker", "Beep_From_Auduo" and "Sound_From_WinAPI";
-// "Beep_On" is left as it stands. Errors are swallowed.
-void SaveSoundSettings();

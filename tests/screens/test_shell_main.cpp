@@ -48,8 +48,6 @@ class MainWindowTest : public ::testing::Test {
     }
     logo->setObjectName(QStringLiteral("TabSheet_Logo"));
     App().TabSheet_Logo = logo;
-    main->FPC()->Loaded();
-    main->FPC()->SetAutoSetDoubleBuffered(true);
     SignalPlaying = false;
   }
   void TearDown() override {
@@ -154,40 +152,22 @@ TEST_F(MainWindowTest, QuitPathRestoresEverything) {
   EXPECT_FALSE(KeyLockState());
 }
 
-TEST(PageControl, DoubleBufferingFollowsTheActivePageAndSparesTag254) {
+TEST(PageControl, ActivatingAPageChangesOnce) {
   TFPageControl fpc;
   QWidget* pages[3];
   for (auto& p : pages) {
     p = new QWidget;
     fpc.addWidget(p);
   }
-  auto* child = new QWidget(pages[1]);
-  auto* kept = new QWidget(pages[1]);
-  auto* grandChild = new QWidget(kept);
-  TFPageControl::SetTag(kept, 254);
-  kept->setProperty("DoubleBuffered", false);
-  fpc.Loaded();
-  EXPECT_TRUE(TFPageControl::IsDoubleBuffered(pages[0]));
-  EXPECT_FALSE(TFPageControl::IsDoubleBuffered(pages[1]));
 
   int changes = 0;
   QObject::connect(&fpc, &TFPageControl::PageChanged, [&] { ++changes; });
   fpc.ActivatePage(pages[1]);
   EXPECT_EQ(fpc.currentWidget(), pages[1]);
-  EXPECT_FALSE(TFPageControl::IsDoubleBuffered(pages[0]));
-  EXPECT_TRUE(TFPageControl::IsDoubleBuffered(pages[1]));
-  EXPECT_TRUE(TFPageControl::IsDoubleBuffered(child));
-  EXPECT_FALSE(TFPageControl::IsDoubleBuffered(kept));   // tag 254 keeps its setting
-  EXPECT_TRUE(TFPageControl::IsDoubleBuffered(grandChild));  // but its children are walked
   EXPECT_EQ(changes, 1);
 
   fpc.ActivatePage(pages[1]);  // already active: nothing, no change event
   EXPECT_EQ(changes, 1);
-
-  fpc.setCurrentIndex(2);  // a change behind ActivatePage's back keeps the rule
-  EXPECT_TRUE(TFPageControl::IsDoubleBuffered(pages[2]));
-  EXPECT_FALSE(TFPageControl::IsDoubleBuffered(pages[1]));
-  EXPECT_FALSE(TFPageControl::IsDoubleBuffered(pages[0]));
 }
 
 TEST(Pointer, HiddenOnceAndShownAgain) {
