@@ -1,11 +1,7 @@
 #pragma once
-// The PC speaker as the port library gives it: one byte in or out of an I/O
-// port. The ports that matter are 0x61 (bit 0 gates timer channel 2, bit 1
-// connects it to the speaker), 0x43 (the timer's control word; 0xB6 selects
-// channel 2, low byte then high byte, square wave) and 0x42 (channel 2's
-// divisor of 1193181 Hz, low byte then high byte). The Linux implementation
-// (sound/speaker_pcspkr.h) turns these writes into tones of the PC-speaker
-// input device.
+// The PC speaker: a square wave of a given pitch, or silence. The Linux
+// implementation (sound/speaker_pcspkr.h) sends these as tones of the
+// PC-speaker input device.
 #include <cstdint>
 
 namespace platform {
@@ -14,11 +10,12 @@ class SpeakerDevice {
  public:
   virtual ~SpeakerDevice() = default;
   // Opens the device; true when it is there to be driven. Until then, and
-  // after Close, In gives 0 and Out does nothing.
+  // after Close, Tone and Off do nothing.
   virtual bool Open() = 0;
   virtual void Close() = 0;
-  virtual uint16_t In(uint16_t port) = 0;
-  virtual void Out(uint16_t port, uint16_t value) = 0;
+  // Sounds hz until the next Tone or Off.
+  virtual void Tone(uint32_t hz) = 0;
+  virtual void Off() = 0;
 };
 
 }  // namespace platform

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kTimerClock = 1193181;
-
 std::function<void(int)>& SleepHook() {
   static std::function<void(int)> hook;
   return hook;
@@ -72,30 +70,18 @@ void CloseSound() {
   PortLibraryLoaded = false;
 }
 
-void PortOut(uint16_t port, uint16_t value) {
-  platform::SpeakerDevice* speaker = platform::services().speaker;
-  if (PortLibraryLoaded && speaker) speaker->Out(port, value);
-}
-
-uint16_t PortIn(uint16_t port) {
-  platform::SpeakerDevice* speaker = platform::services().speaker;
-  if (PortLibraryLoaded && speaker) return speaker->In(port);
-  return 0;
-}
+namespace {
+platform::SpeakerDevice* OpenSpeaker() { return PortLibraryLoaded ? platform::services().speaker : nullptr; }
+}  // namespace
 
 void SpeakerTone(uint16_t frequency) {
   if (frequency <= 18) return;
-  const uint32_t divisor = kTimerClock / frequency;
-  const uint16_t v = PortIn(0x61);
-  if ((v & 3) == 0) {
-    PortOut(0x61, v | 3);
-    PortOut(0x43, 0xB6);
-  }
-  PortOut(0x42, static_cast<uint16_t>(divisor));
-  PortOut(0x42, static_cast<uint16_t>(divisor >> 8));
+  if (platform::SpeakerDevice* speaker = OpenSpeaker()) speaker->Tone(frequency);
 }
 
-void SpeakerOff() { PortOut(0x61, PortIn(0x61) & 0xFC); }
+void SpeakerOff() {
+  if (platform::SpeakerDevice* speaker = OpenSpeaker()) speaker->Off();
+}
 
 void PlayWavResource(const QString& name, bool wait) {
   QFile file(ResourceFolder() + name);

@@ -39,14 +39,11 @@ SoundWay ChooseSoundWay(const SoundSettings& s, bool isWin9x, bool portLibraryLo
 // when wait is set. A sound that is not there plays nothing.
 void PlayWavResource(const QString& name, bool wait);
 
-// Programs timer channel 2 for frequency hertz and gates it to the
-// speaker when it is off; 18 and below change nothing.
+// The speaker sounds frequency hertz until SpeakerOff; 18 and below, below
+// what the speaker's timer can divide down to, change nothing. Both do
+// nothing while the speaker device is not open.
 void SpeakerTone(uint16_t frequency);
 void SpeakerOff();
-// One port access through the speaker device when it is open; without it
-// a write does nothing and a read gives 0, as a refused direct access does.
-void PortOut(uint16_t port, uint16_t value);
-uint16_t PortIn(uint16_t port);
 
 // ---- Seams for tests ----
 

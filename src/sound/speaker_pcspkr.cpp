@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint32_t kTimerClock = 1193181;
-
 bool TestBit(const unsigned long* bits, int bit) {
   constexpr int kBits = sizeof(unsigned long) * CHAR_BIT;
   return (bits[bit / kBits] >> (bit % kBits)) & 1UL;
@@ -39,23 +37,24 @@ class PcSpeaker : public platform::SpeakerDevice {
     const QString path = FindSpeakerDevice(inputDir_);
     if (path.isEmpty()) return false;
     fd_ = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    model_ = SpeakerPortModel{};
+    tone_ = 0;
     return fd_ >= 0;
   }
 
   void Close() override {
     if (fd_ < 0) return;
-    if (model_.Tone() != 0) Send(0);
+    Off();
     ::close(fd_);
     fd_ = -1;
   }
 
-  uint16_t In(uint16_t port) override { return fd_ >= 0 ? model_.In(port) : 0; }
-
-  void Out(uint16_t port, uint16_t value) override {
-    if (fd_ < 0) return;
-    if (std::optional<uint32_t> tone = model_.Out(port, value)) Send(*tone);
+  void Tone(uint32_t hz) override {
+    if (fd_ < 0 || hz == tone_) return;
+    tone_ = hz;
+    Send(hz);
   }
+
+  void Off() override { Tone(0); }
 
  private:
   void Send(uint32_t hertz) {
@@ -71,52 +70,10 @@ class PcSpeaker : public platform::SpeakerDevice {
 
   QString inputDir_;
   int fd_ = -1;
-  SpeakerPortModel model_;
+  uint32_t tone_ = 0;  // the pitch sounding now; 0 silent
 };
 
 }  // namespace
-
-uint16_t SpeakerPortModel::In(uint16_t port) const { return port == 0x61 ? gate_ : 0; }
-
-uint32_t SpeakerPortModel::Tone() const {
-  // Bit 0 gates the counter, bit 1 connects it to the speaker: both, or
-  // the speaker stays silent.
-  if ((gate_ & 3) != 3 || divisor_ == 0) return 0;
-  return kTimerClock / divisor_;
-}
-
-std::optional<uint32_t> SpeakerPortModel::Out(uint16_t port, uint16_t value) {
-  const uint8_t byte = static_cast<uint8_t>(value & 0xFF);
-  switch (port) {
-    case 0x61:
-      gate_ = byte;
-      break;
-    case 0x43:
-      // A control word for channel 2 (bits 7-6 = 10) restarts its count:
-      // the counter waits for a whole new divisor.
-      if ((byte & 0xC0) == 0x80) {
-        highByteNext_ = false;
-        divisor_ = 0;
-      }
-      break;
-    case 0x42:
-      if (!highByteNext_) {
-        lowByte_ = byte;
-        highByteNext_ = true;
-      } else {
-        const uint32_t count = lowByte_ | (uint32_t(byte) << 8);
-        divisor_ = count == 0 ? 65536 : count;  // a count of 0 means 65536
-        highByteNext_ = false;
-      }
-      break;
-    default:
-      break;
-  }
-  const uint32_t tone = Tone();
-  if (tone == tone_) return std::nullopt;
-  tone_ = tone;
-  return tone;
-}
 
 QString FindSpeakerDevice(const QString& inputDir) {
   QDir byPath(inputDir + QStringLiteral("/by-path"));

@@ -6,7 +6,7 @@
 //   "beep 1200 100"            the beep call
 //   "wav HORN_WAV wait"        a recorded sound (named by its file in the
 //                              sound folder), "nowait" when not waited for
-//   "in 0x61", "out 0x42 994"  port accesses of the speaker device
+//   "tone 1200", "off"         the speaker device
 //   "wait 500"                 a pause between tones
 // Header-only: it calls into the sound library, which the test itself
 // links ahead of the support library.
@@ -52,11 +52,10 @@ class Speaker : public platform::SpeakerDevice {
   explicit Speaker(SoundLog& log) : log_(log) {}
   bool Open() override;
   void Close() override;
-  uint16_t In(uint16_t port) override;
-  void Out(uint16_t port, uint16_t value) override;
+  void Tone(uint32_t hz) override;
+  void Off() override;
   bool present = true;  // what Open answers
   bool open = false;
-  uint16_t port61 = 0;  // the gate register, as the last write left it
 
  private:
   SoundLog& log_;
@@ -90,11 +89,6 @@ class FakeSound {
 namespace detail {
 inline const char* const kSounds[] = {"BEEP_OPEN_WAV", "BEEP_CLOSE_WAV", "HORN_WAV", "WIN_WAV", "LOSE_WAV"};
 
-inline std::string Hex(uint16_t v) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "0x%x", v);
-  return buf;
-}
 }  // namespace detail
 
 inline void SoundLog::Add(std::string e) {
@@ -128,15 +122,9 @@ inline void Speaker::Close() {
   log_.Add("close");
 }
 
-inline uint16_t Speaker::In(uint16_t port) {
-  log_.Add("in " + detail::Hex(port));
-  return port == 0x61 ? port61 : 0;
-}
+inline void Speaker::Tone(uint32_t hz) { log_.Add("tone " + std::to_string(hz)); }
 
-inline void Speaker::Out(uint16_t port, uint16_t value) {
-  log_.Add("out " + detail::Hex(port) + " " + (port == 0x42 ? std::to_string(value) : detail::Hex(value)));
-  if (port == 0x61) port61 = value & 0xFF;
-}
+inline void Speaker::Off() { log_.Add("off"); }
 
 inline FakeSound::FakeSound() : previous_(platform::services()) {
   for (int i = 0; i < 5; ++i) {

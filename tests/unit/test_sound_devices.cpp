@@ -1,5 +1,5 @@
-// The Linux sound devices: the port model behind the PC speaker, the
-// speaker's input device, and ALSA output with and without a device.
+// The Linux sound devices: the PC speaker's input device, and ALSA output
+// with and without a device.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,49 +26,6 @@ long ElapsedMs(Clock::time_point since) {
   return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
 }
 
-// (port, value) writes and the tone after each (-1: unchanged).
-struct Write {
-  uint16_t port, value;
-  int tone;
-};
-
-TEST(SpeakerPortModel, PortWritesBecomeTones) {
-  const std::vector<std::vector<Write>> cases = {
-      // Gate on, control word, divisor 994 low then high: 1200 Hz.
-      {{0x61, 0x03, -1}, {0x43, 0xB6, -1}, {0x42, 994, -1}, {0x42, 3, 1200}},
-      // A new divisor alone changes the pitch; clearing the gate silences.
-      {{0x61, 0x03, -1}, {0x43, 0xB6, -1}, {0x42, 994, -1}, {0x42, 3, 1200},
-       {0x42, 1193, -1}, {0x42, 4, 1000}, {0x61, 0x00, 0}},
-      // Either gate bit alone keeps the speaker silent.
-      {{0x43, 0xB6, -1}, {0x42, 994, -1}, {0x42, 3, -1}, {0x61, 0x01, -1}, {0x61, 0x02, -1}, {0x61, 0x03, 1200}},
-      // Gate on with an old divisor sounds it until a control word for
-      // channel 2 restarts the count.
-      {{0x43, 0xB6, -1}, {0x42, 994, -1}, {0x42, 3, -1}, {0x61, 0x03, 1200}, {0x43, 0xB6, 0},
-       {0x42, 62799, -1}, {0x42, 245, 19}},
-      // A control word for another channel leaves channel 2 alone.
-      {{0x61, 0x03, -1}, {0x43, 0xB6, -1}, {0x42, 994, -1}, {0x43, 0x36, -1}, {0x42, 3, 1200}},
-      // A count of 0 is 65536.
-      {{0x61, 0x03, -1}, {0x43, 0xB6, -1}, {0x42, 0, -1}, {0x42, 0, 18}},
-  };
-  for (size_t c = 0; c < cases.size(); ++c) {
-    SpeakerPortModel model;
-    for (size_t i = 0; i < cases[c].size(); ++i) {
-      const Write& w = cases[c][i];
-      std::optional<uint32_t> tone = model.Out(w.port, w.value);
-      if (w.tone < 0) {
-        EXPECT_FALSE(tone) << "case " << c << " write " << i;
-      } else {
-        ASSERT_TRUE(tone) << "case " << c << " write " << i;
-        EXPECT_EQ(*tone, uint32_t(w.tone)) << "case " << c << " write " << i;
-      }
-    }
-  }
-  SpeakerPortModel model;
-  model.Out(0x61, 0x33);
-  EXPECT_EQ(model.In(0x61), 0x33);
-  EXPECT_EQ(model.In(0x42), 0);
-}
-
 std::vector<int> ToneEvents(const QString& path) {
   QFile f(path);
   std::vector<int> tones;
@@ -82,8 +39,8 @@ std::vector<int> ToneEvents(const QString& path) {
   return tones;
 }
 
-// The signals drive the speaker device through the ports; the device turns
-// them into SND_TONE events.
+// The signals drive the speaker device; it sends a SND_TONE event for each
+// change of pitch.
 TEST(PcSpeaker, SignalsBecomeToneEvents) {
   QTemporaryDir input;
   QDir(input.path()).mkpath("by-path");
@@ -109,18 +66,17 @@ TEST(PcSpeaker, SignalsBecomeToneEvents) {
   platform::setServices(saved);
   CurrentSoundSettings() = SoundSettings{};
 
-  // Each tone starts with a moment of the previous divisor until the
-  // control word; from silence there is none.
-  EXPECT_EQ(ToneEvents(device), (std::vector<int>{1200, 1000, 0, 1000, 0, 800, 900, 1000, 1100, 1200, 0}));
+  EXPECT_EQ(ToneEvents(device), (std::vector<int>{1200, 1000, 0, 800, 900, 1000, 1100, 1200, 0}));
 }
 
-TEST(PcSpeaker, NoDeviceNoPorts) {
+TEST(PcSpeaker, NoDeviceNoTones) {
   QTemporaryDir input;
   EXPECT_TRUE(FindSpeakerDevice(input.path()).isEmpty());
   std::unique_ptr<platform::SpeakerDevice> speaker = MakePcSpeaker(input.path());
   EXPECT_FALSE(speaker->Open());
-  speaker->Out(0x61, 3);
-  EXPECT_EQ(speaker->In(0x61), 0);
+  speaker->Tone(1000);
+  speaker->Off();
+  speaker->Close();
 }
 
 // With no sound device, the beep call and waited-for sounds still take

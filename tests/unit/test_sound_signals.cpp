@@ -37,18 +37,11 @@ Seq Times(int n, const Seq& s) {
   return out;
 }
 
-// A tone started with the speaker off: gate on, control word, divisor.
-Seq ToneOn(int f) {
-  const int d = 1193181 / f;
-  return {"in 0x61", "out 0x61 0x3", "out 0x43 0xb6", "out 0x42 " + std::to_string(d),
-          "out 0x42 " + std::to_string(d >> 8)};
-}
-// A tone while the speaker sounds: only the divisor.
-Seq ToneChange(int f) {
-  const int d = 1193181 / f;
-  return {"in 0x61", "out 0x42 " + std::to_string(d), "out 0x42 " + std::to_string(d >> 8)};
-}
-Seq Off() { return {"in 0x61", "out 0x61 0x0"}; }
+// A tone started with the speaker off, and one while it sounds: the
+// device hears both the same way.
+Seq ToneOn(int f) { return {"tone " + std::to_string(f)}; }
+Seq ToneChange(int f) { return ToneOn(f); }
+Seq Off() { return {"off"}; }
 Seq Wait(int ms) { return {"wait " + std::to_string(ms)}; }
 Seq Beep(int f, int ms) { return {"beep " + std::to_string(f) + " " + std::to_string(ms)}; }
 
@@ -180,52 +173,32 @@ TEST(SoundWay, ChoiceTable) {
     EXPECT_EQ(ChooseSoundWay(rows[i].s, rows[i].win9x, rows[i].loaded), rows[i].way) << "row " << i;
 }
 
-TEST_F(SoundSignals, SpeakerToneDivisors) {
+TEST_F(SoundSignals, SpeakerToneBelowNineteenHertzChangesNothing) {
   struct Row {
     uint16_t f;
     Seq expected;
   };
-  const Row rows[] = {
-      {18, {}},
-      {19, {"in 0x61", "out 0x61 0x3", "out 0x43 0xb6", "out 0x42 62799", "out 0x42 245"}},
-      {1000, {"in 0x61", "out 0x61 0x3", "out 0x43 0xb6", "out 0x42 1193", "out 0x42 4"}},
-      {1200, {"in 0x61", "out 0x61 0x3", "out 0x43 0xb6", "out 0x42 994", "out 0x42 3"}},
-  };
+  const Row rows[] = {{18, {}}, {19, ToneOn(19)}, {1000, ToneOn(1000)}, {1200, ToneOn(1200)}};
   for (const Row& row : rows) {
     Start(Settings(true, false, false));
-    sound.speaker.port61 = 0;
     SpeakerTone(row.f);
     EXPECT_EQ(sound.Events(), row.expected) << row.f;
   }
 }
 
-TEST_F(SoundSignals, SecondToneWithoutOffWritesOnlyTheDivisor) {
-  Start(Settings(true, false, false));
-  SpeakerTone(1000);
-  sound.Clear();
-  SpeakerTone(1200);
-  EXPECT_EQ(sound.Events(), (Seq{"in 0x61", "out 0x42 994", "out 0x42 3"}));
-  // The other bits of the gate port are kept: off clears bits 0 and 1 only.
-  sound.speaker.port61 = 0x33;
-  sound.Clear();
-  SpeakerOff();
-  EXPECT_EQ(sound.Events(), (Seq{"in 0x61", "out 0x61 0x30"}));
-}
-
 TEST_F(SoundSignals, InitOpensAndSilencesTheSpeakerCloseClosesIt) {
   CurrentSoundSettings() = Settings(true, false, false);
-  sound.speaker.port61 = 0x03;
   InitSound();
   EXPECT_TRUE(PortLibraryLoaded);
-  EXPECT_EQ(sound.Events(), (Seq{"open", "in 0x61", "out 0x61 0x0"}));
+  EXPECT_EQ(sound.Events(), Seq{"open"} + Off());
   sound.Clear();
   CloseSound();
   EXPECT_FALSE(PortLibraryLoaded);
   EXPECT_EQ(sound.Events(), Seq{"close"});
-  // Without the device the ports are not reached at all.
+  // Without the open device the speaker is not reached at all.
   sound.Clear();
-  EXPECT_EQ(PortIn(0x61), 0);
-  PortOut(0x61, 3);
+  SpeakerTone(1000);
+  SpeakerOff();
   EXPECT_TRUE(sound.Events().empty());
 }
 
