@@ -62,8 +62,8 @@ struct Screens {
       ticket->PrepareTicket();
     };
     App().FillResults = [this] { finish->ShowResults(); };
-    for (ScreenHooks* h : {&menu->Hooks, &finish->Hooks}) *h = {[](int) {}, [] {}, [] {}, [] {}};
-    ticket->Hooks = {[](int) {}, [] {}, [] {}};
+    const ScreenHooks quiet{[](int) {}, [] {}, [] {}, [] {}, [] {}, [] {}};
+    for (ScreenHooks* h : {&menu->Hooks, &finish->Hooks, &ticket->Hooks}) *h = quiet;
     main.Window()->show();
     menu->LayoutMenu();
     ticket->LayoutTicket();
