@@ -12,11 +12,13 @@
 #include "controls/label.h"
 #include "controls/shape.h"
 #include "questionbank/tickets_db.h"
+#include "screens/next_question_pictures.h"
 #include "screens/screen_util.h"
 #include "shell/fpagecontrol.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
+#include "shell/pictures_ahead.h"
 #include "sound/signals.h"
 
 namespace {
@@ -25,16 +27,6 @@ constexpr int kArrowFrames = 14;
 constexpr int kBlinkStrongMs = 1000;
 constexpr int kBlinkPaleMs = 200;
 constexpr int kAnimateMs = 50;
-
-// A name from the question bank becomes a file in the layout folder; a
-// name with a separator could reach any other file, so it is refused.
-bool IsPlainFileName(const QString& name) {
-  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
-  for (QChar c : name) {
-    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20) return false;
-  }
-  return true;
-}
 
 bool IsDigitKey(uint16_t key) { return key >= vk::Digit1 && key <= vk::Digit5; }
 bool IsArrowKey(uint16_t key) {
@@ -67,7 +59,7 @@ QColor TFormTicket::PaleColor() { return QColor(177, 213, 226); }
 QColor TFormTicket::RightColor() { return QColor(71, 204, 201); }
 QColor TFormTicket::WrongColor() { return QColor(241, 75, 105); }
 
-TFormTicket::TFormTicket(QWidget* parent) : TScreenForm(parent) {
+TFormTicket::TFormTicket(QWidget* parent) : TScreenForm(parent), ahead_(std::make_unique<PicturesAhead>()) {
   setObjectName(QStringLiteral("TabSheet_Ticket"));
 
   // Created bottom to top: later controls lie over earlier ones.
@@ -197,7 +189,9 @@ bool TFormTicket::LoadOrReport(TImage* image, const QString& name) {
 
 bool TFormTicket::LoadQuestionPicture(TImage* image, const QString& name) {
   const QString file = name + QStringLiteral(".BPF");
-  if (IsPlainFileName(name) && LoadLayoutPicture(image->Picture(), file)) return true;
+  // Decode-ahead: the next question's pictures were decoded while this one was read.
+  if (IsPlainFileName(name) && (ahead_->Take(image->Picture(), file) || LoadLayoutPicture(image->Picture(), file)))
+    return true;
   // Another question's picture must not stand in for the missing one.
   image->Picture().Clear();
   screens::ReportReadError(file);
@@ -475,6 +469,8 @@ void TFormTicket::ShowQuestion(int n) {
   TicketState& t = Ticket();
   // 1
   if (n == t.CurrentQuestion || n < 1 || n > kQuestionCount) return;
+  // Decode-ahead: once this question has its pictures, the next one's are decoded.
+  const DecodeNextQuestionAhead decodeNext(*ahead_);
   // 2
   ShowArrowCursor(false);
   ShowFrameCursor(false);
@@ -1018,6 +1014,8 @@ void TFormTicket::TabSheet_TicketHide() {
   ShowArrowCursor(false);
   ShowFrameCursor(false);
   ResetClock();
+  // Decode-ahead: nothing held for a ticket that is over.
+  ahead_->Want({});
   // Whatever hid the page (results, Escape to the menu), this ticket takes
   // no more answers; the next PrepareTicket starts a new one.
   Ticket().Running = false;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "screens/screen_host.h"
 #include "shell/picture_prefetch.h"
@@ -21,6 +22,7 @@ class TShape;
 class TImageMouse;
 class TPNGCells;
 class TPicClip;
+class PicturesAhead;
 
 // The waits and signals of the ticket screen as replaceable calls: the
 // program keeps the defaults, the screens tests record them instead of
@@ -108,6 +110,8 @@ class TFormTicket : public TScreenForm {
   const TicketRow& Row() const { return row_; }
   bool KeyIsReady() const { return KeyReady; }
   int ArrowFrame() const { return arrowFrame_; }
+  // The next question's pictures, decoded ahead (next_question_pictures.h).
+  PicturesAhead& QuestionPicturesAhead() { return *ahead_; }
 
   // Colours of the variants and cursors.
   static QColor SelectedColor();  // also the frame's strong phase
@@ -184,4 +188,5 @@ class TFormTicket : public TScreenForm {
   int arrowFrame_ = 0;
   QImage clockImage_;
   bool laidOut_ = false;
+  std::unique_ptr<PicturesAhead> ahead_;
 };

@@ -1,0 +1,39 @@
+#include "screens/next_question_pictures.h"
+
+#include "questionbank/tickets_db.h"
+#include "shell/pictures_ahead.h"
+#include "ticket/ticket_state.h"
+
+bool IsPlainFileName(const QString& name) {
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+  for (QChar c : name) {
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20) return false;
+  }
+  return true;
+}
+
+std::vector<QString> QuestionPictureFiles(int n) {
+  TDataModule_DB& db = DataModule_DB();
+  std::vector<QString> files;
+  if (!db.SetRecNo(n)) return files;
+  const QString graph = db.FieldText(QStringLiteral("Graph"));
+  const QString varGraph = db.FieldText(QStringLiteral("VarGraph"));
+  for (const QString& name : {graph, varGraph})
+    if (IsPlainFileName(name)) files.push_back(name + QStringLiteral(".BPF"));
+  return files;
+}
+
+std::vector<QString> NextQuestionPictureFiles(const TicketState& t) {
+  if (t.CurrentQuestion < 1 || t.CurrentQuestion > kQuestionCount) return {};
+  const int next = NextOpenQuestion(t.Result, t.CurrentQuestion);
+  if (next == t.CurrentQuestion || t.Result.IsAnswered(next)) return {};
+  return QuestionPictureFiles(next);
+}
+
+DecodeNextQuestionAhead::~DecodeNextQuestionAhead() {
+  try {
+    ahead_.Want(NextQuestionPictureFiles(Ticket()));
+  } catch (...) {
+    // Nothing decoded ahead: the next question decodes its own pictures.
+  }
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The ticket screen's decode-ahead: while a question is on screen, the
+// pictures of the question that comes next are decoded on a worker thread
+// (shell/pictures_ahead.h), so that Continue or Skip shows it without
+// decoding on the GUI thread. The first question of a ticket is decoded as
+// it is shown; a question reached by its button rather than in order is
+// too.
+#include <QString>
+#include <vector>
+
+class PicturesAhead;
+struct TicketState;
+
+// A name from the question bank becomes a file in the layout folder; a
+// name with a separator could reach any other file, so it is refused.
+bool IsPlainFileName(const QString& name);
+
+// The picture files bank row n shows as its question appears: the
+// question picture and, in the graphic mode, the variants picture (names
+// as the ticket screen loads them, with ".BPF"). Names that are not plain
+// file names are left out. Empty when the bank has no such row.
+std::vector<QString> QuestionPictureFiles(int n);
+
+// Those of the question Continue and Skip move to from the one on screen:
+// the next unanswered one after it. Empty when there is no other.
+std::vector<QString> NextQuestionPictureFiles(const TicketState& t);
+
+// Asks ahead for the next question's pictures when it goes out of scope,
+// whichever way the showing of a question ends: only once the question on
+// screen has taken its own, so that no more than one question's pictures
+// are ever held ahead.
+class DecodeNextQuestionAhead {
+ public:
+  explicit DecodeNextQuestionAhead(PicturesAhead& ahead) : ahead_(ahead) {}
+  ~DecodeNextQuestionAhead();
+  DecodeNextQuestionAhead(const DecodeNextQuestionAhead&) = delete;
+  DecodeNextQuestionAhead& operator=(const DecodeNextQuestionAhead&) = delete;
+
+ private:
+  PicturesAhead& ahead_;
+};
