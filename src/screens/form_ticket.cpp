@@ -184,6 +184,8 @@ TFormTicket::~TFormTicket() = default;
 // The ticket screen cannot run without its layout's pictures: a failure
 // to read one ends the program.
 bool TFormTicket::LoadOrReport(TImage* image, const QString& name) {
+  // Decode-ahead: the feedback's pictures are kept decoded (FeedbackPictureFiles).
+  if (ahead_->Take(image->Picture(), name)) return true;
   return screens::LoadImage(image, name, screens::OnFailure::ReportAndClose);
 }
 

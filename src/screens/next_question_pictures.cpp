@@ -30,9 +30,16 @@ std::vector<QString> NextQuestionPictureFiles(const TicketState& t) {
   return QuestionPictureFiles(next);
 }
 
+std::vector<QString> FeedbackPictureFiles() {
+  return {QStringLiteral("BottomGreen.BPF"), QStringLiteral("BottomRed.BPF"), QStringLiteral("MSGCORR.BPF"),
+          QStringLiteral("MSGNOCORR.BPF"),   QStringLiteral("VarRight.BPF"),  QStringLiteral("VarNoRight.BPF"),
+          QStringLiteral("HELP.BPF")};
+}
+
 DecodeNextQuestionAhead::~DecodeNextQuestionAhead() {
   try {
     ahead_.Want(NextQuestionPictureFiles(Ticket()));
+    ahead_.Keep(FeedbackPictureFiles());
   } catch (...) {
     // Nothing decoded ahead: the next question decodes its own pictures.
   }

@@ -25,6 +25,12 @@ std::vector<QString> QuestionPictureFiles(int n);
 // the next unanswered one after it. Empty when there is no other.
 std::vector<QString> NextQuestionPictureFiles(const TicketState& t);
 
+// The pictures of the feedback after an answer, right and wrong (bottom
+// panel, message, and the marks of a graphic question's variants), and the
+// help tip that comes back with the next question: decoded once ahead and
+// kept, as they are shown again and again.
+std::vector<QString> FeedbackPictureFiles();
+
 // Asks ahead for the next question's pictures when it goes out of scope,
 // whichever way the showing of a question ends: only once the question on
 // screen has taken its own, so that no more than one question's pictures

@@ -50,6 +50,7 @@ struct FileStamp {
 struct PicturesAhead::Entry {
   enum class State { Queued, Decoding, Done };
   QString name;
+  bool kept = false;
   LayoutPicturePlaces places;
   // Under the lock until Done; then read-only.
   State state = State::Queued;
@@ -74,34 +75,52 @@ void PicturesAhead::SetEnabled(bool on) {
   if (!on) Want({});
 }
 
-void PicturesAhead::Want(const std::vector<QString>& names) {
-  std::vector<std::shared_ptr<Entry>> kept;
-  if (enabled_) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    for (const QString& name : names) {
-      const auto same = [&](const std::shared_ptr<Entry>& e) { return e->name == name; };
-      if (std::any_of(kept.begin(), kept.end(), same)) continue;
-      const auto held = std::find_if(entries_.begin(), entries_.end(), same);
-      if (held != entries_.end()) {
-        kept.push_back(*held);
-        continue;
-      }
-      auto e = std::make_shared<Entry>();
-      e->name = name;
-      e->places = PlacesOfLayoutPicture(name);
-      kept.push_back(std::move(e));
-    }
+std::shared_ptr<PicturesAhead::Entry> PicturesAhead::Named(const QString& name, bool kept) {
+  const auto held = std::find_if(entries_.begin(), entries_.end(),
+                                 [&](const std::shared_ptr<Entry>& e) { return e->name == name; });
+  if (held != entries_.end()) {
+    (*held)->kept = (*held)->kept || kept;
+    return *held;
   }
+  auto e = std::make_shared<Entry>();
+  e->name = name;
+  e->kept = kept;
+  e->places = PlacesOfLayoutPicture(name);
+  return e;
+}
+
+void PicturesAhead::Want(const std::vector<QString>& names) {
   std::vector<std::shared_ptr<Entry>> dropped;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::shared_ptr<Entry>> next;
+    for (const auto& e : entries_)
+      if (e->kept && enabled_) next.push_back(e);
+    for (const QString& name : names) {
+      if (!enabled_) break;
+      std::shared_ptr<Entry> e = Named(name, false);
+      if (std::find(next.begin(), next.end(), e) == next.end()) next.push_back(std::move(e));
+    }
     dropped.swap(entries_);
-    entries_ = std::move(kept);
+    entries_ = std::move(next);
     CountHeld();
     if (!entries_.empty()) StartWorker();
   }
   changed_.notify_all();
   // The dropped pictures are freed here, outside the lock.
+}
+
+void PicturesAhead::Keep(const std::vector<QString>& names) {
+  if (!enabled_) return;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (const QString& name : names) {
+      std::shared_ptr<Entry> e = Named(name, true);
+      if (std::find(entries_.begin(), entries_.end(), e) == entries_.end()) entries_.push_back(std::move(e));
+    }
+    if (!entries_.empty()) StartWorker();
+  }
+  changed_.notify_all();
 }
 
 bool PicturesAhead::Take(TPicture& target, const QString& name) {
@@ -122,7 +141,7 @@ bool PicturesAhead::Take(TPicture& target, const QString& name) {
       return false;
     }
     changed_.wait(lock, [&] { return e->state == Entry::State::Done; });
-    entries_.erase(std::find(entries_.begin(), entries_.end(), e));
+    if (!e->kept || !e->ok) entries_.erase(std::find(entries_.begin(), entries_.end(), e));
     if (!e->ok) {
       ++use_.failed;
       return false;
@@ -136,6 +155,7 @@ bool PicturesAhead::Take(TPicture& target, const QString& name) {
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
   if (!(FileStamp::Of(e->places.dense) == e->dense) || !(FileStamp::Of(e->places.plain) == e->plain)) {
     const std::lock_guard<std::mutex> lock(mutex_);
+    if (e->kept) entries_.erase(std::remove(entries_.begin(), entries_.end(), e), entries_.end());
     ++use_.stale;
     return false;
   }
@@ -162,13 +182,13 @@ PicturesAhead::Use PicturesAhead::Used() const {
 int PicturesAhead::Held() const {
   const std::lock_guard<std::mutex> lock(mutex_);
   return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [](const std::shared_ptr<Entry>& e) {
-    return e->state == Entry::State::Done && e->ok;
+    return !e->kept && e->state == Entry::State::Done && e->ok;
   }));
 }
 
 void PicturesAhead::CountHeld() {
   int held = 0;
-  for (const auto& e : entries_) held += e->state == Entry::State::Done && e->ok ? 1 : 0;
+  for (const auto& e : entries_) held += !e->kept && e->state == Entry::State::Done && e->ok ? 1 : 0;
   use_.mostHeld = std::max(use_.mostHeld, held);
 }
 

@@ -23,7 +23,7 @@
 //
 // Memory stays bounded: Want drops whatever it does not name, and Take
 // hands a picture over (its pixels are shared with the caller, not
-// copied) and forgets it.
+// copied) and forgets it, unless it was asked to Keep it.
 #include <QString>
 #include <condition_variable>
 #include <memory>
@@ -45,6 +45,13 @@ class PicturesAhead {
   // is held or waiting is dropped. Names already held or being decoded are
   // kept as they are. Does nothing while switched off.
   void Want(const std::vector<QString>& names);
+
+  // GUI thread. Decode these ahead too, and keep them after they are taken
+  // (the taker shares their pixels): pictures shown again and again, such
+  // as the feedback after an answer. Want does not drop them; one that
+  // failed or changed on disk is dropped at its taking and decoded again
+  // at the next Keep.
+  void Keep(const std::vector<QString>& names);
 
   // GUI thread. True when name was decoded ahead, the decode succeeded and
   // its files are unchanged since: target then has the picture, exactly as
@@ -68,14 +75,16 @@ class PicturesAhead {
     int missed = 0;  // asked for but never wanted
     int failed = 0;  // decoded ahead, the decode failed
     int stale = 0;   // decoded ahead, a file changed since
-    int mostHeld = 0;  // decoded pictures held at once, at most
+    int mostHeld = 0;  // decoded pictures held at once, at most, not counting kept ones
   };
   Use Used() const;
-  // Decoded pictures held now.
+  // Decoded pictures held now, not counting kept ones.
   int Held() const;
 
  private:
   struct Entry;
+  // Under the lock: the entry named, or a new one queued.
+  std::shared_ptr<Entry> Named(const QString& name, bool kept);
   void Work();
   void StartWorker();  // under the lock
   void CountHeld();    // under the lock

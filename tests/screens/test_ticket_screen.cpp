@@ -916,21 +916,19 @@ TEST_F(TicketScreen, ACutShortClipStripEndsTheProgramThroughTheErrorDialog) {
 
 // ---- The next question's pictures, decoded ahead ----
 
-// The question pictures a load on the GUI thread opened since the log was
-// cleared.
-int QuestionPicturesDecodedHere() {
+// The pictures a load on the GUI thread opened since the log was cleared,
+// but for the overlay a graphic variant's selection loads.
+int PicturesDecodedHere() {
   int n = 0;
-  for (const QString& path : PictureLoads().paths) {
-    const QString file = QFileInfo(path).fileName();
-    for (const char* q : {"QW.BPF", "Q43.BPF", "QG.BPF", "GV.BPF"}) n += file == QLatin1String(q) ? 1 : 0;
-  }
+  for (const QString& path : PictureLoads().paths) n += QFileInfo(path).fileName() == QLatin1String("OV1.BPF") ? 0 : 1;
   return n;
 }
 
 // A whole ticket, the first question skipped and coming back at the end:
-// after the first question, every question change takes its pictures from
-// the decode-ahead, none is decoded on the GUI thread, and no more than one
-// question's pictures (picture and variants picture) are held at once.
+// after the first question, every question change and every feedback after
+// Apply takes its pictures from the decode-ahead, none is decoded on the
+// GUI thread, and no more than one question's pictures (picture and
+// variants picture) are held ahead at once.
 TEST_F(TicketScreen, NextQuestionsPicturesAreDecodedAheadWithinTheirBound) {
   PicturesAhead& ahead = ticket->QuestionPicturesAhead();
   ASSERT_TRUE(ahead.Enabled());
@@ -942,7 +940,7 @@ TEST_F(TicketScreen, NextQuestionsPicturesAreDecodedAheadWithinTheirBound) {
   const auto moved = [&](int expected) {
     ++changes;
     EXPECT_EQ(State().CurrentQuestion, expected);
-    EXPECT_EQ(QuestionPicturesDecodedHere(), 0) << "question " << expected << " decoded on the GUI thread";
+    EXPECT_EQ(PicturesDecodedHere(), 0) << "question " << expected << " or the feedback before it decoded on the GUI thread";
     EXPECT_LE(ahead.Held(), 2);
     const bool graphic = ticket->Row().IsGraphic();
     pictures += graphic ? 2 : 1;
@@ -962,7 +960,7 @@ TEST_F(TicketScreen, NextQuestionsPicturesAreDecodedAheadWithinTheirBound) {
   EXPECT_EQ(ahead.Held(), 0) << "nothing left to decode ahead on the last open question";
   const PicturesAhead::Use used = ahead.Used();
   EXPECT_EQ(changes, 10);
-  EXPECT_EQ(used.served - before.served, pictures);
+  EXPECT_GE(used.served - before.served, pictures);
   EXPECT_LE(used.mostHeld, 2);
 }
 
@@ -989,6 +987,7 @@ TEST_F(TicketScreen, DamagedAndChangedPicturesShowAndReportTheSameWithDecodeAhea
     const QDateTime was = QFileInfo(path).lastModified();
     QImage img = QImage(path.endsWith(QLatin1String("Q43.BPF")) ? QSize(678, 509) : QSize(1011, 307),
                         QImage::Format_ARGB32);
+    if (path.endsWith(QLatin1String("BottomGreen.BPF"))) img = QImage(QSize(1024, 96), QImage::Format_ARGB32);
     img.fill(QColor(123, 45, 67));
     ASSERT_TRUE(SaveImageAsPictureFile(img, path, PictureKind::Png));
     QFile f(path);
@@ -1010,6 +1009,9 @@ TEST_F(TicketScreen, DamagedAndChangedPicturesShowAndReportTheSameWithDecodeAhea
       {"removed after its decode", "Q43.BPF", remove, true, {"2: " + kRead + "Q43.BPF"}},
       {"cut short after its decode", "Q43.BPF", truncate, true, {"2: " + kRead + "Q43.BPF"}},
       {"recoloured after its decode", "Q43.BPF", recolour, true, {}},
+      {"feedback cut short after its decode", "MSGNOCORR.BPF", truncate, true, {"3: " + kRead + "MSGNOCORR.BPF"}},
+      {"feedback mark removed after its decode", "VarNoRight.BPF", remove, true, {"3: " + kRead + "VarNoRight.BPF"}},
+      {"feedback recoloured after its decode", "BottomGreen.BPF", recolour, true, {}},
   };
   struct Run {
     std::vector<std::string> reports;
@@ -1042,13 +1044,29 @@ TEST_F(TicketScreen, DamagedAndChangedPicturesShowAndReportTheSameWithDecodeAhea
         ticket->QuestionPicturesAhead().WaitIdle();
         c.damage(path);
       }
-      for (int step = 0; step < 4; ++step) {
-        if (step > 0) Press(vk::Enter);  // skip to the next question
+      // Question 1 skipped, 2 answered right, 3 (graphic) answered wrong.
+      const auto seen = [&] {
         const int q = State().CurrentQuestion;
         for (const auto& r : main.reports) run.reports.push_back(std::to_string(q) + ": " + r.message.toStdString());
         main.reports.clear();
-        run.shown.push_back(std::to_string(q) + " " + fingerprint(ticket->ImgQ) + " " + fingerprint(ticket->ImgQ_43) +
-                            " " + fingerprint(ticket->ImgGraphVar));
+        std::string shown = std::to_string(q);
+        for (const TImage* img : {static_cast<TImage*>(ticket->ImgQ), static_cast<TImage*>(ticket->ImgQ_43),
+                                  static_cast<TImage*>(ticket->ImgGraphVar),
+                                  static_cast<TImage*>(ticket->Img_PanelBottom_Res), static_cast<TImage*>(ticket->Img_Tip),
+                                  static_cast<TImage*>(ticket->Img_SensVar[0]),
+                                  static_cast<TImage*>(ticket->Img_SensVar[2])})
+          shown.append(1, ' ').append(fingerprint(img));
+        run.shown.push_back(shown);
+      };
+      seen();
+      for (const int answer : {0, 1, 1}) {
+        if (answer != 0) {
+          Press(Digit(answer));
+          Press(vk::Enter);
+          seen();
+        }
+        Press(vk::Enter);
+        seen();
       }
       QFile back(path);
       ASSERT_TRUE(back.open(QIODevice::WriteOnly | QIODevice::Truncate));
