@@ -2,9 +2,11 @@
 // question bank and pictures, at three monitors: 1280x1024 (pictures at
 // 1x), and a logical 1920x1080 drawn at 2x (3840x2160) and at 8/3x
 // (5120x2880) with the largest layout's dense pictures ("FORM.D@2x",
-// "FORM.D@2.67x"). The dense factor needs no monitor: each paint goes into
-// an image of the monitor's device pixels with the factor as its pixel
-// ratio, which is what the window's backing store is on such a monitor.
+// "FORM.D@2.67x"). The dense factor needs no monitor: each monitor's rows
+// run in a process of their own (the benchmark starts itself again with
+// --monitor=NAME), with the toolkit scaled by the factor as the program
+// scales it, so the window's backing store has the monitor's device
+// pixels.
 //
 //   question change  ShowQuestion of each mode (4:3 text, wide text, graphic
 //                    variants) from the question before it, as Continue and
@@ -21,8 +23,9 @@
 //                    ActivatePage ticket -> results, one paint included.
 //
 // Goal of every row: one 60 Hz frame (16.7 ms). Real widgets on the
-// offscreen platform; a paint is the whole window rendered into one reused
-// image. Each goal is judged on real time and, since a busy machine
+// offscreen platform; a paint is what the toolkit paints into the window's
+// backing store for the update the change asked for (the changed regions,
+// not the whole window). Each goal is judged on real time and, since a busy machine
 // disturbs that most, on processor time too. The first visit of the ticket
 // and of the results, which turns their pictures into pixmaps, happens
 // once per monitor and is timed once, apart from the medians. Run by hand
@@ -35,14 +38,17 @@
 // --benchmark_* flag given overrides them (--benchmark_filter=2x/ runs one
 // monitor's rows).
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QTest>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,12 +93,7 @@ const std::vector<Monitor>& Monitors() {
 void FillResult();
 
 struct Screens {
-  explicit Screens(const Monitor& m)
-      : monitor(m),
-        frame(static_cast<int>(m.width * m.factor.Value() + 0.5), static_cast<int>(m.height * m.factor.Value() + 0.5),
-              QImage::Format_RGB32) {
-    frame.setDevicePixelRatio(m.factor.Value());
-  }
+  explicit Screens(const Monitor& m) : monitor(m) {}
 
   Monitor monitor;
   fake::FakePlatform platform;
@@ -101,7 +102,6 @@ struct Screens {
   TFormMenu* menu = new TFormMenu;
   TFormTicket* ticket = new TFormTicket;
   TFormFinish* finish = new TFormFinish;
-  QImage frame;
 
   // The main window's first show, as the program runs it.
   bool Build(QString& error) {
@@ -145,6 +145,11 @@ struct Screens {
     main.Window()->setGeometry(0, 0, w, h);
     main.FPC()->setGeometry(0, 0, w, h);
     main.Window()->show();
+    // Painting waits for the window to be on screen, as in the program.
+    if (!QTest::qWaitForWindowExposed(main.Window())) {
+      error = QStringLiteral("the window was never exposed");
+      return false;
+    }
 
     logo->LayoutLogo();
     menu->LayoutMenu();
@@ -199,7 +204,13 @@ struct Screens {
     Paint();
   }
 
-  void Paint() { main.Window()->render(&frame); }
+  // The update the change asked for, painted now into the backing store,
+  // as the event loop would paint it next.
+  void Paint() {
+    QCoreApplication::sendPostedEvents();
+    QEvent update(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(main.Window(), &update);
+  }
 
   // The start menu's part of starting a ticket, without the signal.
   void StartTicket() {
@@ -224,6 +235,16 @@ struct Screens {
     return false;
   }
 };
+
+// Paint events delivered, all widgets: shows that a paint painted.
+struct PaintCounter : QObject {
+  long paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+PaintCounter* g_paints = nullptr;
 
 // The screens of the monitor whose rows run now (one at a time: the layout
 // values are the program's one set).
@@ -270,7 +291,7 @@ void QuestionChange(benchmark::State& state, const Mode& m) {
   Screens& s = *g_screens;
   s.StartTicket();
   PictureLoadLog& loads = PictureLoads();
-  double pictureNs = 0, paintNs = 0, faults = 0, decodedHere = 0;
+  double pictureNs = 0, paintNs = 0, faults = 0, decodedHere = 0, painted = 0;
   for (auto _ : state) {
     state.PauseTiming();
     s.ShowAndRead(m.from);
@@ -278,6 +299,7 @@ void QuestionChange(benchmark::State& state, const Mode& m) {
     loads.paths.clear();
     const int64_t loadedBefore = loads.nanoseconds;
     const long faultsBefore = Screens::ThreadPageFaults();
+    const long paintsBefore = g_paints->paints;
     state.ResumeTiming();
     s.ticket->ShowQuestion(m.question);
     const auto painting = std::chrono::steady_clock::now();
@@ -287,6 +309,7 @@ void QuestionChange(benchmark::State& state, const Mode& m) {
     pictureNs += static_cast<double>(loads.nanoseconds - loadedBefore);
     faults += static_cast<double>(Screens::ThreadPageFaults() - faultsBefore);
     decodedHere += static_cast<double>(loads.paths.size());
+    painted += static_cast<double>(g_paints->paints - paintsBefore);
     state.ResumeTiming();
   }
   loads.on = false;
@@ -294,6 +317,7 @@ void QuestionChange(benchmark::State& state, const Mode& m) {
   state.counters["paint_ms"] = benchmark::Counter(paintNs / 1e6, benchmark::Counter::kAvgIterations);
   state.counters["page_faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
   state.counters["gui_decodes"] = benchmark::Counter(decodedHere, benchmark::Counter::kAvgIterations);
+  state.counters["widgets_painted"] = benchmark::Counter(painted, benchmark::Counter::kAvgIterations);
   s.Clean(state);
 }
 
@@ -428,44 +452,102 @@ std::vector<char*> WithDefaults(int argc, char** argv) {
   return args;
 }
 
+
+// The rows of every monitor, each in a process of its own: the toolkit's
+// scale is set once per process. Their output is passed on, but for the
+// rows of their side-by-side tables, which are gathered into one.
+constexpr char kRowPrefix[] = "@row";
+
+int RunEveryMonitor(int argc, char** argv) {
+  std::vector<std::string> rows;
+  int status = 0;
+  for (const Monitor& mon : Monitors()) {
+    // Every argument in single quotes, for the shell popen runs.
+    const auto quote = [](std::string& to, const char* arg) {
+      to.push_back('\'');
+      for (const char* c = arg; *c != '\0'; ++c) {
+        if (*c == '\'') to.append("'\\''");
+        else to.push_back(*c);
+      }
+      to.push_back('\'');
+    };
+    std::string command;
+    quote(command, argv[0]);
+    command.append(" --monitor=").append(mon.name);
+    for (int i = 1; i < argc; ++i) {
+      command.push_back(' ');
+      quote(command, argv[i]);
+    }
+    std::fflush(stdout);
+    FILE* child = popen(command.c_str(), "r");
+    if (child == nullptr) return 1;
+    char line[4096];
+    while (std::fgets(line, sizeof line, child) != nullptr) {
+      // A row may follow the colour codes of the line before it.
+      if (const char* row = std::strstr(line, kRowPrefix); row != nullptr)
+        rows.emplace_back(row + sizeof kRowPrefix - 1);
+      else
+        std::fputs(line, stdout);
+    }
+    if (pclose(child) != 0) status = 1;
+  }
+  sbs::Reporter::PrintGoalsHeader();
+  for (const std::string& row : rows) std::fputs(row.c_str(), stdout);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --monitor=NAME runs that monitor's rows; without it, every monitor's.
+  const Monitor* mon = nullptr;
+  std::vector<char*> rest{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--monitor=", 10) != 0) {
+      rest.push_back(argv[i]);
+      continue;
+    }
+    for (const Monitor& m : Monitors())
+      if (m.name == argv[i] + 10) mon = &m;
+    if (mon == nullptr) {
+      std::fprintf(stderr, "bench_screen_changes: no monitor %s (1x, 2x, 8/3x)\n", argv[i] + 10);
+      return 1;
+    }
+  }
+  if (mon == nullptr) return RunEveryMonitor(argc, argv);
+
   if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  SetToolkitScale(mon->factor);
   QApplication app(argc, argv);
-  std::vector<char*> args = WithDefaults(argc, argv);
+  PaintCounter paints;
+  g_paints = &paints;
+  app.installEventFilter(&paints);
+  std::vector<char*> args = WithDefaults(static_cast<int>(rest.size()), rest.data());
   int n = static_cast<int>(args.size()) - 1;
   benchmark::Initialize(&n, args.data());
   if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
 
-  std::vector<sbs::Goal> goals;
-  std::vector<std::pair<std::string, Screens::Once>> firsts;
-  sbs::Reporter reporter;
-  for (const Monitor& mon : Monitors()) {
-    // The rows of one monitor run with its screens, which go before the
-    // next monitor's are built.
-    auto screens = std::make_unique<Screens>(mon);
-    QString error;
-    if (!screens->Build(error)) {
-      std::fprintf(stderr, "bench_screen_changes: %s: %s\n", mon.name.c_str(), error.toLocal8Bit().constData());
-      return 1;
-    }
-    g_screens = screens.get();
-    RegisterRows(mon, goals);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::ClearRegisteredBenchmarks();
-    g_screens = nullptr;
-    firsts.emplace_back(mon.name + " menu to ticket", screens->firstTicket);
-    firsts.emplace_back(mon.name + " ticket to results", screens->firstResults);
-    screens.reset();
-    DataModule_DB().Close();
+  std::fprintf(stderr, "bench_screen_changes: %s, device pixel ratio %.3f\n", mon->name.c_str(), ToolkitPixelRatio());
+  Screens screens(*mon);
+  QString error;
+  if (!screens.Build(error)) {
+    std::fprintf(stderr, "bench_screen_changes: %s: %s\n", mon->name.c_str(), error.toLocal8Bit().constData());
+    return 1;
   }
-  reporter.PrintGoals(goals, true);
-  std::printf("\nFirst visits (once per program run, one sample each; the page's pictures become pixmaps):\n");
-  for (const auto& [name, once] : firsts)
-    std::printf("  %-28s %8.2f ms, processor %8.2f ms, %ld pages touched first\n", name.c_str(), once.ms, once.cpuMs,
+  g_screens = &screens;
+  std::vector<sbs::Goal> goals;
+  RegisterRows(*mon, goals);
+  sbs::Reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::fflush(stdout);
+  reporter.PrintGoals(goals, true, kRowPrefix, false);
+  std::printf("\nFirst visits at %s (once per program run, one sample each; the page's pictures become pixmaps):\n",
+              mon->name.c_str());
+  for (const auto& [name, once] : {std::pair{"menu to ticket", screens.firstTicket},
+                                   std::pair{"ticket to results", screens.firstResults}})
+    std::printf("  %-20s %8.2f ms, processor %8.2f ms, %ld pages touched first\n", name, once.ms, once.cpuMs,
                 once.pageFaults);
+  g_screens = nullptr;
   benchmark::Shutdown();
   return 0;
 }
