@@ -185,14 +185,14 @@ TFormTicket::~TFormTicket() = default;
 // to read one ends the program.
 bool TFormTicket::LoadOrReport(TImage* image, const QString& name) {
   // Decode-ahead: the feedback's pictures are kept decoded (FeedbackPictureFiles).
-  if (ahead_->Take(image->Picture(), name)) return true;
+  if (ahead_->HandOver(image->Picture(), name)) return true;
   return screens::LoadImage(image, name, screens::OnFailure::ReportAndClose);
 }
 
 bool TFormTicket::LoadQuestionPicture(TImage* image, const QString& name) {
   const QString file = name + QStringLiteral(".BPF");
   // Decode-ahead: the next question's pictures were decoded while this one was read.
-  if (IsPlainFileName(name) && (ahead_->Take(image->Picture(), file) || LoadLayoutPicture(image->Picture(), file)))
+  if (IsPlainFileName(name) && (ahead_->HandOver(image->Picture(), file) || LoadLayoutPicture(image->Picture(), file)))
     return true;
   // Another question's picture must not stand in for the missing one.
   image->Picture().Clear();

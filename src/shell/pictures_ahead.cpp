@@ -47,7 +47,7 @@ struct FileStamp {
 
 }  // namespace
 
-struct PicturesAhead::Entry {
+struct PicturesAhead::Slot {
   enum class State { Queued, Decoding, Done };
   QString name;
   bool kept = false;
@@ -75,14 +75,14 @@ void PicturesAhead::SetEnabled(bool on) {
   if (!on) Want({});
 }
 
-std::shared_ptr<PicturesAhead::Entry> PicturesAhead::Named(const QString& name, bool kept) {
+std::shared_ptr<PicturesAhead::Slot> PicturesAhead::Named(const QString& name, bool kept) {
   const auto held = std::find_if(entries_.begin(), entries_.end(),
-                                 [&](const std::shared_ptr<Entry>& e) { return e->name == name; });
+                                 [&](const std::shared_ptr<Slot>& e) { return e->name == name; });
   if (held != entries_.end()) {
     (*held)->kept = (*held)->kept || kept;
     return *held;
   }
-  auto e = std::make_shared<Entry>();
+  auto e = std::make_shared<Slot>();
   e->name = name;
   e->kept = kept;
   e->places = PlacesOfLayoutPicture(name);
@@ -90,15 +90,15 @@ std::shared_ptr<PicturesAhead::Entry> PicturesAhead::Named(const QString& name, 
 }
 
 void PicturesAhead::Want(const std::vector<QString>& names) {
-  std::vector<std::shared_ptr<Entry>> dropped;
+  std::vector<std::shared_ptr<Slot>> dropped;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<std::shared_ptr<Entry>> next;
+    std::vector<std::shared_ptr<Slot>> next;
     for (const auto& e : entries_)
       if (e->kept && enabled_) next.push_back(e);
     for (const QString& name : names) {
       if (!enabled_) break;
-      std::shared_ptr<Entry> e = Named(name, false);
+      std::shared_ptr<Slot> e = Named(name, false);
       if (std::find(next.begin(), next.end(), e) == next.end()) next.push_back(std::move(e));
     }
     dropped.swap(entries_);
@@ -115,7 +115,7 @@ void PicturesAhead::Keep(const std::vector<QString>& names) {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     for (const QString& name : names) {
-      std::shared_ptr<Entry> e = Named(name, true);
+      std::shared_ptr<Slot> e = Named(name, true);
       if (std::find(entries_.begin(), entries_.end(), e) == entries_.end()) entries_.push_back(std::move(e));
     }
     if (!entries_.empty()) StartWorker();
@@ -123,27 +123,27 @@ void PicturesAhead::Keep(const std::vector<QString>& names) {
   changed_.notify_all();
 }
 
-bool PicturesAhead::Take(TPicture& target, const QString& name) {
-  std::shared_ptr<Entry> e;
+bool PicturesAhead::HandOver(TPicture& target, const QString& name) {
+  std::shared_ptr<Slot> e;
   const auto start = std::chrono::steady_clock::now();
   {
     std::unique_lock<std::mutex> lock(mutex_);
     const auto it =
-        std::find_if(entries_.begin(), entries_.end(), [&](const std::shared_ptr<Entry>& x) { return x->name == name; });
+        std::find_if(entries_.begin(), entries_.end(), [&](const std::shared_ptr<Slot>& x) { return x->name == name; });
     if (it == entries_.end()) {
-      if (enabled_) ++use_.missed;
+      if (enabled_) ++tally_.missed;
       return false;
     }
     e = *it;
-    if (e->state == Entry::State::Queued && workerFailed_) {
+    if (e->state == Slot::State::Queued && workerFailed_) {
       entries_.erase(it);
-      ++use_.missed;
+      ++tally_.missed;
       return false;
     }
-    changed_.wait(lock, [&] { return e->state == Entry::State::Done; });
+    changed_.wait(lock, [&] { return e->state == Slot::State::Done; });
     if (!e->kept || !e->ok) entries_.erase(std::find(entries_.begin(), entries_.end(), e));
     if (!e->ok) {
-      ++use_.failed;
+      ++tally_.failed;
       return false;
     }
   }
@@ -156,53 +156,53 @@ bool PicturesAhead::Take(TPicture& target, const QString& name) {
   if (!(FileStamp::Of(e->places.dense) == e->dense) || !(FileStamp::Of(e->places.plain) == e->plain)) {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (e->kept) entries_.erase(std::remove(entries_.begin(), entries_.end(), e), entries_.end());
-    ++use_.stale;
+    ++tally_.stale;
     return false;
   }
   target = e->picture;
   const std::lock_guard<std::mutex> lock(mutex_);
-  ++use_.served;
+  ++tally_.served;
   return true;
 }
 
 void PicturesAhead::WaitIdle() {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [&] {
-    return workerFailed_ || std::all_of(entries_.begin(), entries_.end(), [](const std::shared_ptr<Entry>& e) {
-             return e->state == Entry::State::Done;
+    return workerFailed_ || std::all_of(entries_.begin(), entries_.end(), [](const std::shared_ptr<Slot>& e) {
+             return e->state == Slot::State::Done;
            });
   });
 }
 
-PicturesAhead::Use PicturesAhead::Used() const {
+PicturesAhead::Tally PicturesAhead::Tallied() const {
   const std::lock_guard<std::mutex> lock(mutex_);
-  return use_;
+  return tally_;
 }
 
 int PicturesAhead::Held() const {
   const std::lock_guard<std::mutex> lock(mutex_);
-  return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [](const std::shared_ptr<Entry>& e) {
-    return !e->kept && e->state == Entry::State::Done && e->ok;
+  return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [](const std::shared_ptr<Slot>& e) {
+    return !e->kept && e->state == Slot::State::Done && e->ok;
   }));
 }
 
 void PicturesAhead::CountHeld() {
   int held = 0;
-  for (const auto& e : entries_) held += !e->kept && e->state == Entry::State::Done && e->ok ? 1 : 0;
-  use_.mostHeld = std::max(use_.mostHeld, held);
+  for (const auto& e : entries_) held += !e->kept && e->state == Slot::State::Done && e->ok ? 1 : 0;
+  tally_.mostHeld = std::max(tally_.mostHeld, held);
 }
 
 void PicturesAhead::StartWorker() {
   if (workerStarted_ || workerFailed_) return;
   try {
-    worker_ = std::thread([this] { Work(); });
+    worker_ = std::thread([this] { DecodeQueued(); });
     workerStarted_ = true;
   } catch (...) {
     workerFailed_ = true;  // no thread: every picture is loaded by its caller
   }
 }
 
-void PicturesAhead::Work() {
+void PicturesAhead::DecodeQueued() {
   // Signals are the GUI thread's to serve, and the picture-load log is its
   // own.
   sigset_t all;
@@ -211,18 +211,18 @@ void PicturesAhead::Work() {
   LogPictureLoadsOfThisThread(false);
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    std::shared_ptr<Entry> e;
+    std::shared_ptr<Slot> e;
     changed_.wait(lock, [&] {
       if (stop_) return true;
       for (const auto& x : entries_)
-        if (x->state == Entry::State::Queued) {
+        if (x->state == Slot::State::Queued) {
           e = x;
           return true;
         }
       return false;
     });
     if (stop_) return;
-    e->state = Entry::State::Decoding;
+    e->state = Slot::State::Decoding;
     lock.unlock();
     // The stamps before the read: a write after them shows at the check.
     FileStamp dense = FileStamp::Of(e->places.dense), plain = FileStamp::Of(e->places.plain);
@@ -238,7 +238,7 @@ void PicturesAhead::Work() {
     e->plain = plain;
     e->ok = ok;
     if (ok) e->picture = picture;
-    e->state = Entry::State::Done;
+    e->state = Slot::State::Done;
     CountHeld();
     changed_.notify_all();
     lock.unlock();

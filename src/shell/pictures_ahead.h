@@ -21,7 +21,7 @@
 //   between the two writes and the same size both times, would pass
 //   unseen.)
 //
-// Memory stays bounded: Want drops whatever it does not name, and Take
+// Memory stays bounded: Want drops whatever it does not name, and HandOver
 // hands a picture over (its pixels are shared with the caller, not
 // copied) and forgets it, unless it was asked to Keep it.
 #include <QString>
@@ -58,7 +58,7 @@ class PicturesAhead {
   // LoadLayoutPicture would have left it, and it is no longer held here.
   // Waits for a decode in progress or queued (the worker is on its way).
   // False otherwise: the caller loads the picture itself.
-  bool Take(TPicture& target, const QString& name);
+  bool HandOver(TPicture& target, const QString& name);
 
   // For the tests and the benchmark: off, Want drops everything and asks
   // for nothing, so every picture is loaded by its caller (the behaviour
@@ -70,31 +70,31 @@ class PicturesAhead {
   void WaitIdle();
 
   // For the tests: what was taken from here and what was not.
-  struct Use {
+  struct Tally {
     int served = 0;  // handed over
     int missed = 0;  // asked for but never wanted
     int failed = 0;  // decoded ahead, the decode failed
     int stale = 0;   // decoded ahead, a file changed since
     int mostHeld = 0;  // decoded pictures held at once, at most, not counting kept ones
   };
-  Use Used() const;
+  Tally Tallied() const;
   // Decoded pictures held now, not counting kept ones.
   int Held() const;
 
  private:
-  struct Entry;
+  struct Slot;
   // Under the lock: the entry named, or a new one queued.
-  std::shared_ptr<Entry> Named(const QString& name, bool kept);
-  void Work();
+  std::shared_ptr<Slot> Named(const QString& name, bool kept);
+  void DecodeQueued();
   void StartWorker();  // under the lock
   void CountHeld();    // under the lock
 
   bool enabled_ = true;
-  std::vector<std::shared_ptr<Entry>> entries_;  // under the lock
+  std::vector<std::shared_ptr<Slot>> entries_;  // under the lock
   std::thread worker_;
   bool workerStarted_ = false, workerFailed_ = false;
   bool stop_ = false;  // under the lock
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  Use use_;  // under the lock
+  Tally tally_;  // under the lock
 };

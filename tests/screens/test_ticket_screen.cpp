@@ -935,7 +935,7 @@ TEST_F(TicketScreen, NextQuestionsPicturesAreDecodedAheadWithinTheirBound) {
   PictureLoadLog& log = PictureLoads();
   log.on = true;
   const auto loggedOff = qScopeGuard([&] { log.on = false; });
-  const PicturesAhead::Use before = ahead.Used();
+  const PicturesAhead::Tally before = ahead.Tallied();
   int changes = 0, pictures = 0;
   const auto moved = [&](int expected) {
     ++changes;
@@ -958,7 +958,7 @@ TEST_F(TicketScreen, NextQuestionsPicturesAreDecodedAheadWithinTheirBound) {
     moved(n == kQuestionCount ? 1 : n + 1);
   }
   EXPECT_EQ(ahead.Held(), 0) << "nothing left to decode ahead on the last open question";
-  const PicturesAhead::Use used = ahead.Used();
+  const PicturesAhead::Tally used = ahead.Tallied();
   EXPECT_EQ(changes, 10);
   EXPECT_GE(used.served - before.served, pictures);
   EXPECT_LE(used.mostHeld, 2);
@@ -1079,7 +1079,7 @@ TEST_F(TicketScreen, DamagedAndChangedPicturesShowAndReportTheSameWithDecodeAhea
           << c.what << ": no " << report;
     if (c.mustSee.empty()) { EXPECT_TRUE(runs[1].reports.empty()) << c.what << ": " << runs[1].reports.front(); }
   }
-  EXPECT_GT(ticket->QuestionPicturesAhead().Used().stale, 0) << "the changed files were noticed";
+  EXPECT_GT(ticket->QuestionPicturesAhead().Tallied().stale, 0) << "the changed files were noticed";
   ticket->QuestionPicturesAhead().SetEnabled(true);
 }
 
