@@ -12,10 +12,12 @@
 #include "controls/label.h"
 #include "controls/shape.h"
 #include "questionbank/tickets_db.h"
+#include "screens/next_question_pictures.h"
 #include "screens/screen_util.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
+#include "shell/pictures_ahead.h"
 
 using questionbank::QuestionMode;
 static_assert(kMaxVariants == questionbank::kVariantFields, "a variant on screen for each variant of the bank");
@@ -61,7 +63,7 @@ QColor TFormTicket::PaleColor() { return QColor(177, 213, 226); }
 QColor TFormTicket::RightColor() { return QColor(71, 204, 201); }
 QColor TFormTicket::WrongColor() { return QColor(241, 75, 105); }
 
-TFormTicket::TFormTicket(QWidget* parent) : TScreenForm(parent) {
+TFormTicket::TFormTicket(QWidget* parent) : TScreenForm(parent), ahead_(std::make_unique<PicturesAhead>()) {
   setObjectName(QStringLiteral("TabSheet_Ticket"));
 
   // Created bottom to top: later controls lie over earlier ones.
@@ -186,12 +188,17 @@ TFormTicket::~TFormTicket() = default;
 // The ticket screen cannot run without its layout's pictures: a failure
 // to read one ends the program.
 bool TFormTicket::LoadOrReport(TImage* image, const QString& name) {
+  // Decode-ahead: the feedback's pictures are kept decoded (FeedbackPictureFiles).
+  if (ahead_->HandOver(image->Picture(), name)) return true;
   return screens::LoadImage(image, name, screens::OnFailure::ReportAndClose);
 }
 
 bool TFormTicket::LoadQuestionPicture(TImage* image, const QString& name) {
   const QString file = name + QStringLiteral(".BPF");
-  if (questionbank::IsPictureName(name) && LoadLayoutPicture(image->Picture(), file)) return true;
+  // Decode-ahead: the next question's pictures were decoded while this one was read.
+  if (questionbank::IsPictureName(name) &&
+      (ahead_->HandOver(image->Picture(), file) || LoadLayoutPicture(image->Picture(), file)))
+    return true;
   // Another question's picture must not stand in for the missing one.
   image->Picture().Clear();
   screens::ReportReadError(file);
@@ -492,6 +499,8 @@ void TFormTicket::StartClock() {
 void TFormTicket::ShowQuestion(int n) {
   TicketState& t = Ticket();
   if (n == t.CurrentQuestion || n < 1 || n > kQuestionCount) return;
+  // Decode-ahead: once this question has its pictures, the next one's are decoded.
+  const DecodeNextQuestionAhead decodeNext(*ahead_);
   DropSelection();
   MoveToQuestionButton(n);
   ReadRow(n);
@@ -1007,6 +1016,8 @@ void TFormTicket::TabSheet_TicketHide() {
   ShowArrowCursor(false);
   ShowFrameCursor(false);
   ResetClock();
+  // Decode-ahead: nothing held for a ticket that is over.
+  ahead_->Want({});
   // Whatever hid the page (results, Escape to the menu), this ticket takes
   // no more answers; the next PrepareTicket starts a new one.
   Ticket().Running = false;

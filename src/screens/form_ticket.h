@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "questionbank/question.h"
 #include "screens/screen_hooks.h"
@@ -23,6 +24,7 @@ class TShape;
 class TImageMouse;
 class TPNGCells;
 class TPicClip;
+class PicturesAhead;
 
 class TFormTicket : public TScreenForm {
   Q_OBJECT
@@ -90,6 +92,8 @@ class TFormTicket : public TScreenForm {
   void TabSheet_TicketHide();
 
   int ArrowFrame() const { return arrowFrame_; }
+  // The next question's pictures, decoded ahead (next_question_pictures.h).
+  PicturesAhead& QuestionPicturesAhead() { return *ahead_; }
 
   // Colours of the variants and cursors.
   static QColor SelectedColor();  // also the frame's strong phase
@@ -187,4 +191,5 @@ class TFormTicket : public TScreenForm {
   questionbank::QuestionMode mode_ = questionbank::QuestionMode::TextWide;
   int arrowFrame_ = 0;
   QImage clockImage_;
+  std::unique_ptr<PicturesAhead> ahead_;
 };

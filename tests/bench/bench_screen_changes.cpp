@@ -1,36 +1,55 @@
-// What a learner waits for on the way through a ticket, at the 1280x1024
-// layout with the shipped question bank and pictures:
+// What a learner waits for on the way through a ticket, with the shipped
+// question bank and pictures, at three monitors: 1280x1024 (pictures at
+// 1x), and a logical 1920x1080 drawn at 2x (3840x2160) and at 8/3x
+// (5120x2880) with the largest layout's dense pictures ("FORM.D@2x",
+// "FORM.D@2.67x"). The dense factor needs no monitor: each monitor's rows
+// run in a process of their own (the benchmark starts itself again with
+// --monitor=NAME), with the toolkit scaled by the factor as the program
+// scales it, so the window's backing store has the monitor's device
+// pixels.
 //
 //   question change  ShowQuestion of each mode (4:3 text, wide text, graphic
-//                    variants) from the question before it, picture load and
-//                    one paint of the window included; beside it a plain
-//                    libpng decode of that question's pictures from memory.
-//                    Goal: at most that decode + 8 ms (half a 60 Hz frame).
+//                    variants) from the question before it, as Continue and
+//                    Skip move, one paint of the window included. Its
+//                    pictures were decoded ahead while the question before
+//                    it was on screen (that question is shown, and the
+//                    decode-ahead finished, outside the timing); beside it
+//                    a plain libpng decode of those pictures from memory,
+//                    which is what the change would cost without it.
+//   feedback         ApplyAnswer with a right and with a wrong variant
+//                    selected, on a graphic question (its marks are
+//                    pictures) and a text question, one paint included.
 //   page change      ActivatePage menu -> ticket, and ShowResults with
 //                    ActivatePage ticket -> results, one paint included.
-//                    Goal: one 60 Hz frame (16.7 ms).
 //
-// Real widgets on the offscreen platform; a paint is the whole window
-// rendered into one reused image, as the backing store would be. Each goal
-// is judged on real time and, since a busy machine disturbs that most, on
-// processor time too. The first visit of the ticket and of the results in a
-// run, which turns their pictures into pixmaps, happens once and is timed
-// once, apart from the medians. Run by hand after a release build (the
-// program folder must exist):
+// Goal of every row: one 60 Hz frame (16.7 ms). Real widgets on the
+// offscreen platform; a paint is what the toolkit paints into the window's
+// backing store for the update the change asked for (the changed regions,
+// not the whole window). Each goal is judged on real time and, since a busy machine
+// disturbs that most, on processor time too. The first visit of the ticket
+// and of the results, which turns their pictures into pixmaps, happens
+// once per monitor and is timed once, apart from the medians. Run by hand
+// after a release build (the program folder must exist):
 //
 //   build/release/bench/bench_screen_changes
 //
 // The program folder is build/release/program beside the bench folder, or
 // $BRIMVALE_PROGRAM_DIR. Defaults: 10 repetitions, medians only; any
-// --benchmark_* flag given overrides them.
+// --benchmark_* flag given overrides them (--benchmark_filter=2x/ runs one
+// monitor's rows).
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QTest>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,8 +58,11 @@
 #include "screens/form_finish.h"
 #include "screens/form_logo.h"
 #include "screens/form_menu.h"
+#include "shell/display_scale.h"
 #include "shell/fpagecontrol.h"
 #include "shell/layout.h"
+#include "shell/layout_pictures.h"
+#include "shell/pictures_ahead.h"
 #include "plain_decode.h"
 #include "program_folder.h"
 #include "side_by_side.h"
@@ -51,32 +73,53 @@
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 1024;
+// A monitor the rows are measured at: its size in logical pixels and the
+// factor of its device pixels.
+struct Monitor {
+  std::string name;  // the prefix of its rows
+  int width = 0, height = 0;
+  ScaleFactor factor;
+};
+
+const std::vector<Monitor>& Monitors() {
+  static const std::vector<Monitor> monitors{{"1x", 1280, 1024, ScaleFactor{}},
+                                             {"2x", 1920, 1080, ScaleFactor{2, 1}},
+                                             {"8/3x", 1920, 1080, ScaleFactor{8, 3}}};
+  return monitors;
+}
 
 // ---- The screens ----
 
 void FillResult();
 
 struct Screens {
+  explicit Screens(const Monitor& m) : monitor(m) {}
+
+  Monitor monitor;
   fake::FakePlatform platform;
   fake::MainWindow main;
   TFormLogo* logo = new TFormLogo;
   TFormMenu* menu = new TFormMenu;
   TFormTicket* ticket = new TFormTicket;
   TFormFinish* finish = new TFormFinish;
-  QImage frame{kWidth, kHeight, QImage::Format_RGB32};
 
   // The main window's first show, as the program runs it.
   bool Build(QString& error) {
-    platform.display.monitors = {{0, 0, kWidth, kHeight, true}};
+    const int w = monitor.width, h = monitor.height;
+    platform.display.monitors = {{0, 0, w, h, true}};
     LayoutValues& v = Layout();
     v = LayoutValues{};
     if (!ChooseLayout(platform.display.Monitors(), v)) {
-      error = QStringLiteral("no layout for 1280x1024");
+      error = QStringLiteral("no layout for %1x%2").arg(w).arg(h);
       return false;
     }
     v.LayoutScale = v.LayoutWidth / 800.0;
     v.ProgramFolder = BenchProgramFolder();
+    UseDensePictures(v, monitor.factor);
+    if (monitor.factor.Value() > 1 && !QFileInfo(v.ProgramFolder + v.DenseLayoutFolder).isDir()) {
+      error = QStringLiteral("no dense pictures ") + v.DenseLayoutFolder;
+      return false;
+    }
 
     DataModule_DB().SetProgramFolder(v.ProgramFolder);
     DataModule_DB().OpenQuestionBank();
@@ -99,9 +142,14 @@ struct Screens {
     main.Install();
     App().FillResults = [this] { finish->ShowResults(); };
     App().BeginTicket = [this] { ticket->PrepareTicket(); };
-    main.Window()->setGeometry(0, 0, kWidth, kHeight);
-    main.FPC()->setGeometry(0, 0, kWidth, kHeight);
+    main.Window()->setGeometry(0, 0, w, h);
+    main.FPC()->setGeometry(0, 0, w, h);
     main.Window()->show();
+    // Painting waits for the window to be on screen, as in the program.
+    if (!QTest::qWaitForWindowExposed(main.Window())) {
+      error = QStringLiteral("the window was never exposed");
+      return false;
+    }
 
     logo->LayoutLogo();
     menu->LayoutMenu();
@@ -156,7 +204,13 @@ struct Screens {
     Paint();
   }
 
-  void Paint() { main.Window()->render(&frame); }
+  // The update the change asked for, painted now into the backing store,
+  // as the event loop would paint it next.
+  void Paint() {
+    QCoreApplication::sendPostedEvents();
+    QEvent update(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(main.Window(), &update);
+  }
 
   // The start menu's part of starting a ticket, without the signal.
   void StartTicket() {
@@ -164,6 +218,14 @@ struct Screens {
     ticket->PrepareTicket();
     main.FPC()->ActivatePage(ticket);
     Paint();
+  }
+
+  // Shows question from, as the learner reads it: the next one's pictures
+  // are decoded ahead meanwhile.
+  void ShowAndRead(int from) {
+    ticket->ShowQuestion(from);
+    Paint();
+    ticket->QuestionPicturesAhead().WaitIdle();
   }
 
   bool Clean(benchmark::State& state) {
@@ -174,6 +236,18 @@ struct Screens {
   }
 };
 
+// Paint events delivered, all widgets: shows that a paint painted.
+struct PaintCounter : QObject {
+  long paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+PaintCounter* g_paints = nullptr;
+
+// The screens of the monitor whose rows run now (one at a time: the layout
+// values are the program's one set).
 Screens* g_screens = nullptr;
 
 // ---- Question change ----
@@ -186,10 +260,16 @@ struct Mode {
 };
 
 // The first row of each mode among the ten a ticket shows; each is reached
-// from the question before it, as Continue does.
+// from the question before it, as Continue does. The pictures of the
+// monitor whose layout values are set.
 std::vector<Mode> FindModes() {
   std::vector<Mode> modes{{"4:3 text", 0, 0, {}}, {"wide text", 0, 0, {}}, {"graphic variants", 0, 0, {}}};
   TDataModule_DB& db = DataModule_DB();
+  const auto read = [](const QString& name, std::vector<plain::Picture>& into) {
+    const LayoutPicturePlaces places = PlacesOfLayoutPicture(name + QStringLiteral(".BPF"));
+    plain::Picture p;
+    if ((!places.dense.isEmpty() && plain::Read(places.dense, p)) || plain::Read(places.plain, p)) into.push_back(p);
+  };
   for (int n = 1; n <= kQuestionCount && db.SetRecNo(n); ++n) {
     const bool graphic = !db.FieldText(QStringLiteral("VarGraph")).isEmpty();
     const bool is43 = db.FieldInt(QStringLiteral("Aspect_43")) == 1;
@@ -198,42 +278,46 @@ std::vector<Mode> FindModes() {
     m.question = n;
     m.from = n == 1 ? kQuestionCount : n - 1;
     m.title += " (" + db.FieldText(QStringLiteral("Graph")).toStdString() + ")";
-    plain::Picture p;
-    if (plain::Read(LayoutFile(db.FieldText(QStringLiteral("Graph")) + QStringLiteral(".BPF")), p))
-      m.pictures.push_back(p);
-    if (graphic && plain::Read(LayoutFile(db.FieldText(QStringLiteral("VarGraph")) + QStringLiteral(".BPF")), p))
-      m.pictures.push_back(p);
+    read(db.FieldText(QStringLiteral("Graph")), m.pictures);
+    if (graphic) read(db.FieldText(QStringLiteral("VarGraph")), m.pictures);
   }
   return modes;
 }
 
-// Beside the time: what of it went to loading the picture files and what
-// to the paint, and the pages touched for the first time, per change.
+// Beside the time: what of it went to taking the pictures (waiting for the
+// decode-ahead, or loading on this thread) and what to the paint, and the
+// pages touched for the first time, per change.
 void QuestionChange(benchmark::State& state, const Mode& m) {
   Screens& s = *g_screens;
   s.StartTicket();
   PictureLoadLog& loads = PictureLoads();
-  double pictureNs = 0, paintNs = 0, faults = 0;
+  double pictureNs = 0, paintNs = 0, faults = 0, decodedHere = 0, painted = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    s.ticket->ShowQuestion(m.from);
-    s.Paint();
+    s.ShowAndRead(m.from);
     loads.on = true;
     loads.paths.clear();
     const int64_t loadedBefore = loads.nanoseconds;
     const long faultsBefore = Screens::ThreadPageFaults();
+    const long paintsBefore = g_paints->paints;
     state.ResumeTiming();
     s.ticket->ShowQuestion(m.question);
     const auto painting = std::chrono::steady_clock::now();
     s.Paint();
+    state.PauseTiming();
     paintNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - painting).count();
     pictureNs += static_cast<double>(loads.nanoseconds - loadedBefore);
     faults += static_cast<double>(Screens::ThreadPageFaults() - faultsBefore);
+    decodedHere += static_cast<double>(loads.paths.size());
+    painted += static_cast<double>(g_paints->paints - paintsBefore);
+    state.ResumeTiming();
   }
   loads.on = false;
   state.counters["picture_ms"] = benchmark::Counter(pictureNs / 1e6, benchmark::Counter::kAvgIterations);
   state.counters["paint_ms"] = benchmark::Counter(paintNs / 1e6, benchmark::Counter::kAvgIterations);
   state.counters["page_faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
+  state.counters["gui_decodes"] = benchmark::Counter(decodedHere, benchmark::Counter::kAvgIterations);
+  state.counters["widgets_painted"] = benchmark::Counter(painted, benchmark::Counter::kAvgIterations);
   s.Clean(state);
 }
 
@@ -242,6 +326,35 @@ void PlainDecode(benchmark::State& state, const Mode& m) {
     for (const plain::Picture& p : m.pictures)
       if (!plain::Decode(p)) state.SkipWithError(("plain decode failed: " + p.path.toStdString()).c_str());
   }
+}
+
+// ---- Feedback after Apply ----
+
+// Question m.question on screen, unanswered, with the right variant (or
+// another one) selected; then Apply.
+void Feedback(benchmark::State& state, const Mode& m, bool right) {
+  Screens& s = *g_screens;
+  s.StartTicket();
+  TicketState& t = Ticket();
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (t.AnswerShown) {
+      t.Result = TicketResult{};
+      s.ticket->ResetBottomPanel();
+    }
+    s.ticket->ShowQuestion(m.from);
+    s.ticket->ShowQuestion(m.question);
+    const int rightPos = t.Plan(m.question).RightPos;
+    const int pos = right ? rightPos : rightPos % std::max<int>(t.VariantCount, 1) + 1;
+    uint16_t key = static_cast<uint16_t>(vk::Digit1 + pos - 1);
+    s.main.FormKeyDown(nullptr, key, Qt::NoModifier);
+    s.Paint();
+    state.ResumeTiming();
+    s.ticket->ApplyAnswer();
+    s.Paint();
+  }
+  if (!t.AnswerShown) state.SkipWithError("no answer was shown");
+  s.Clean(state);
 }
 
 // ---- Page change ----
@@ -291,6 +404,43 @@ void TicketToResults(benchmark::State& state) {
   s.Clean(state);
 }
 
+// Registers the rows of one monitor, whose screens are built; their goals
+// go to goals.
+void RegisterRows(const Monitor& mon, std::vector<sbs::Goal>& goals) {
+  constexpr double kFrameMs = 1000.0 / 60;
+  const std::string budget = "one 60 Hz frame";
+  const auto add = [&](const std::string& title, const std::string& row, const std::string& baseline) {
+    goals.push_back({mon.name + " " + title, {row}, baseline.empty() ? std::vector<std::string>{}
+                                                                      : std::vector<std::string>{baseline},
+                     0.0, kFrameMs, budget});
+  };
+  // Owned here for the run: RegisterBenchmark copies the mode into its
+  // closure.
+  const std::vector<Mode> modes = FindModes();
+  for (const Mode& m : modes) {
+    if (m.question == 0) continue;
+    const std::string change = mon.name + "/question change/" + m.title;
+    const std::string decode = mon.name + "/plain decode/" + m.title;
+    benchmark::RegisterBenchmark(change.c_str(), QuestionChange, m)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(decode.c_str(), PlainDecode, m)->Unit(benchmark::kMillisecond)->UseRealTime();
+    add("question change, " + m.title, change, decode);
+  }
+  for (const Mode& m : modes) {
+    if (m.question == 0 || m.title.rfind("4:3", 0) == 0) continue;  // one text mode is enough
+    for (const bool right : {true, false}) {
+      const std::string row = mon.name + "/feedback/" + (right ? "right, " : "wrong, ") + m.title;
+      benchmark::RegisterBenchmark(row.c_str(), Feedback, m, right)->Unit(benchmark::kMillisecond)->UseRealTime();
+      add(std::string("feedback, ") + (right ? "right, " : "wrong, ") + m.title, row, "");
+    }
+  }
+  const std::string toTicket = mon.name + "/page change/menu to ticket";
+  const std::string toResults = mon.name + "/page change/ticket to results";
+  benchmark::RegisterBenchmark(toTicket.c_str(), MenuToTicket)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(toResults.c_str(), TicketToResults)->Unit(benchmark::kMillisecond)->UseRealTime();
+  add("page change, menu to ticket", toTicket, "");
+  add("page change, ticket to results", toResults, "");
+}
+
 // Defaults go first, so that flags given on the command line win.
 std::vector<char*> WithDefaults(int argc, char** argv) {
   static char reps[] = "--benchmark_repetitions=10";
@@ -302,53 +452,102 @@ std::vector<char*> WithDefaults(int argc, char** argv) {
   return args;
 }
 
+
+// The rows of every monitor, each in a process of its own: the toolkit's
+// scale is set once per process. Their output is passed on, but for the
+// rows of their side-by-side tables, which are gathered into one.
+constexpr char kRowPrefix[] = "@row";
+
+int RunEveryMonitor(int argc, char** argv) {
+  std::vector<std::string> rows;
+  int status = 0;
+  for (const Monitor& mon : Monitors()) {
+    // Every argument in single quotes, for the shell popen runs.
+    const auto quote = [](std::string& to, const char* arg) {
+      to.push_back('\'');
+      for (const char* c = arg; *c != '\0'; ++c) {
+        if (*c == '\'') to.append("'\\''");
+        else to.push_back(*c);
+      }
+      to.push_back('\'');
+    };
+    std::string command;
+    quote(command, argv[0]);
+    command.append(" --monitor=").append(mon.name);
+    for (int i = 1; i < argc; ++i) {
+      command.push_back(' ');
+      quote(command, argv[i]);
+    }
+    std::fflush(stdout);
+    FILE* child = popen(command.c_str(), "r");
+    if (child == nullptr) return 1;
+    char line[4096];
+    while (std::fgets(line, sizeof line, child) != nullptr) {
+      // A row may follow the colour codes of the line before it.
+      if (const char* row = std::strstr(line, kRowPrefix); row != nullptr)
+        rows.emplace_back(row + sizeof kRowPrefix - 1);
+      else
+        std::fputs(line, stdout);
+    }
+    if (pclose(child) != 0) status = 1;
+  }
+  sbs::Reporter::PrintGoalsHeader();
+  for (const std::string& row : rows) std::fputs(row.c_str(), stdout);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --monitor=NAME runs that monitor's rows; without it, every monitor's.
+  const Monitor* mon = nullptr;
+  std::vector<char*> rest{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--monitor=", 10) != 0) {
+      rest.push_back(argv[i]);
+      continue;
+    }
+    for (const Monitor& m : Monitors())
+      if (m.name == argv[i] + 10) mon = &m;
+    if (mon == nullptr) {
+      std::fprintf(stderr, "bench_screen_changes: no monitor %s (1x, 2x, 8/3x)\n", argv[i] + 10);
+      return 1;
+    }
+  }
+  if (mon == nullptr) return RunEveryMonitor(argc, argv);
+
   if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  SetToolkitScale(mon->factor);
   QApplication app(argc, argv);
-  std::vector<char*> args = WithDefaults(argc, argv);
+  PaintCounter paints;
+  g_paints = &paints;
+  app.installEventFilter(&paints);
+  std::vector<char*> args = WithDefaults(static_cast<int>(rest.size()), rest.data());
   int n = static_cast<int>(args.size()) - 1;
   benchmark::Initialize(&n, args.data());
   if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
 
-  Screens screens;
+  std::fprintf(stderr, "bench_screen_changes: %s, device pixel ratio %.3f\n", mon->name.c_str(), ToolkitPixelRatio());
+  Screens screens(*mon);
   QString error;
   if (!screens.Build(error)) {
-    std::fprintf(stderr, "bench_screen_changes: %s\n", error.toLocal8Bit().constData());
+    std::fprintf(stderr, "bench_screen_changes: %s: %s\n", mon->name.c_str(), error.toLocal8Bit().constData());
     return 1;
   }
   g_screens = &screens;
-
   std::vector<sbs::Goal> goals;
-  static const std::vector<Mode> modes = FindModes();
-  for (const Mode& m : modes) {
-    if (m.question == 0) continue;
-    const std::string change = "question change/" + m.title;
-    const std::string decode = "plain decode/" + m.title;
-    benchmark::RegisterBenchmark(change.c_str(), QuestionChange, m)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark(decode.c_str(), PlainDecode, m)->Unit(benchmark::kMillisecond)->UseRealTime();
-    goals.push_back({"question change, " + m.title, {change}, {decode}, 1.0, 8.0, "decode + 8 ms"});
-  }
-  benchmark::RegisterBenchmark("page change/menu to ticket", MenuToTicket)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-  benchmark::RegisterBenchmark("page change/ticket to results", TicketToResults)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-  goals.push_back({"page change, menu to ticket", {"page change/menu to ticket"}, {}, 1.0, 1000.0 / 60, "one 60 Hz frame"});
-  goals.push_back(
-      {"page change, ticket to results", {"page change/ticket to results"}, {}, 1.0, 1000.0 / 60, "one 60 Hz frame"});
-
+  RegisterRows(*mon, goals);
   sbs::Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintGoals(goals, true);
-  std::printf("\nFirst visits (once per program run, one sample each; the page's pictures become pixmaps):\n");
+  std::fflush(stdout);
+  reporter.PrintGoals(goals, true, kRowPrefix, false);
+  std::printf("\nFirst visits at %s (once per program run, one sample each; the page's pictures become pixmaps):\n",
+              mon->name.c_str());
   for (const auto& [name, once] : {std::pair{"menu to ticket", screens.firstTicket},
                                    std::pair{"ticket to results", screens.firstResults}})
     std::printf("  %-20s %8.2f ms, processor %8.2f ms, %ld pages touched first\n", name, once.ms, once.cpuMs,
                 once.pageFaults);
+  g_screens = nullptr;
   benchmark::Shutdown();
   return 0;
 }

@@ -84,22 +84,29 @@ class Reporter : public benchmark::ConsoleReporter {
     return buf;
   }
 
-  // Also shows each goal on processor time when processorToo: on a busy
-  // machine that is the steadier figure, though the learner waits real time.
-  void PrintGoals(const std::vector<Goal>& goals, bool processorToo) const {
+  static void PrintGoalsHeader() {
     std::printf("\nSide by side (medians, same run):\n");
     std::printf("  %-40s %-9s %9s %9s %7s %9s  %s\n", "goal", "time", "measured", "baseline", "ratio", "budget",
                 "verdict");
+  }
+
+  // Also shows each goal on processor time when processorToo: on a busy
+  // machine that is the steadier figure, though the learner waits real time.
+  // Each row starts with rowPrefix; the header is left out when header is
+  // false (a benchmark that gathers the rows of several runs prints it).
+  void PrintGoals(const std::vector<Goal>& goals, bool processorToo, const char* rowPrefix = "",
+                  bool header = true) const {
+    if (header) PrintGoalsHeader();
     for (const Goal& g : goals) {
       for (int cpu = 0; cpu <= (processorToo ? 1 : 0); ++cpu) {
         double measured = 0, base = 0;
         if (!Sum(g.measured, measured, cpu) || !Sum(g.baselines, base, cpu)) {
-          std::printf("  %-40s not run (filtered out or failed)\n", g.title.c_str());
+          std::printf("%s  %-40s not run (filtered out or failed)\n", rowPrefix, g.title.c_str());
           break;
         }
         const double budget = g.maxRatio * base + g.slackMs;
         const std::string ratio = base > 0 ? Fixed(measured / base) + "x" : "-";
-        std::printf("  %-40s %-9s %9.2f %9s %7s %9.2f  %s (%.0f%% of %s)\n", cpu ? "" : g.title.c_str(),
+        std::printf("%s  %-40s %-9s %9.2f %9s %7s %9.2f  %s (%.0f%% of %s)\n", rowPrefix, cpu ? "" : g.title.c_str(),
                     cpu ? "processor" : "real", measured, g.baselines.empty() ? "-" : Fixed(base).c_str(),
                     ratio.c_str(), budget, measured <= budget ? "met" : "MISSED", budget > 0 ? 100 * measured / budget : 0,
                     g.budgetText.c_str());

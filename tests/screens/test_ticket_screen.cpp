@@ -4,16 +4,21 @@
 // small question bank and pictures made here; waits and signals are
 // recorded instead of served, and the time limit is driven tick by tick.
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "support/mouse.h"
 
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "controls/imagemouse.h"
@@ -29,6 +34,7 @@
 #include "questionbank/tickets_db.h"
 #include "shell/fpagecontrol.h"
 #include "shell/layout.h"
+#include "shell/pictures_ahead.h"
 #include "sound/signals.h"
 #include "support/fake_main_window.h"
 #include "support/fake_platform.h"
@@ -905,6 +911,176 @@ TEST_F(TicketScreen, ACutShortClipStripEndsTheProgramThroughTheErrorDialog) {
     EXPECT_EQ(main.reports[0].message, QStringLiteral("Ошибка чтения файла: ") + QLatin1String(name));
     EXPECT_TRUE(main.reports[0].closeAfter);
   }
+}
+
+
+// ---- The next question's pictures, decoded ahead ----
+
+// The pictures a load on the GUI thread opened since the log was cleared,
+// but for the overlay a graphic variant's selection loads.
+int PicturesDecodedHere() {
+  int n = 0;
+  for (const QString& path : PictureLoads().paths) n += QFileInfo(path).fileName() == QLatin1String("OV1.BPF") ? 0 : 1;
+  return n;
+}
+
+// A whole ticket, the first question skipped and coming back at the end:
+// after the first question, every question change and every feedback after
+// Apply takes its pictures from the decode-ahead, none is decoded on the
+// GUI thread, and no more than one question's pictures (picture and
+// variants picture) are held ahead at once.
+TEST_F(TicketScreen, NextQuestionsPicturesAreDecodedAheadWithinTheirBound) {
+  PicturesAhead& ahead = ticket->QuestionPicturesAhead();
+  ASSERT_TRUE(ahead.Enabled());
+  PictureLoadLog& log = PictureLoads();
+  log.on = true;
+  const auto loggedOff = qScopeGuard([&] { log.on = false; });
+  const PicturesAhead::Tally before = ahead.Tallied();
+  int changes = 0, pictures = 0;
+  const auto moved = [&](int expected) {
+    ++changes;
+    EXPECT_EQ(State().CurrentQuestion, expected);
+    EXPECT_EQ(PicturesDecodedHere(), 0) << "question " << expected << " or the feedback before it decoded on the GUI thread";
+    EXPECT_LE(ahead.Held(), 2);
+    const bool graphic = ticket->Row().IsGraphic();
+    pictures += graphic ? 2 : 1;
+    const QColor shown = ColourOf(ticket->Row().Is43() ? ticket->ImgQ_43 : ticket->ImgQ);
+    EXPECT_EQ(shown, graphic ? kQuestionGraphic : ticket->Row().Is43() ? kQuestion43 : kQuestionWide)
+        << "question " << expected;
+    if (graphic) { EXPECT_EQ(ColourOf(ticket->ImgGraphVar), kVariantsPicture); }
+    log.paths.clear();
+  };
+  log.paths.clear();
+  Press(vk::Enter);  // skips question 1
+  moved(2);
+  for (int n = 2; n <= kQuestionCount; ++n) {
+    AnswerWith(1);
+    moved(n == kQuestionCount ? 1 : n + 1);
+  }
+  EXPECT_EQ(ahead.Held(), 0) << "nothing left to decode ahead on the last open question";
+  const PicturesAhead::Tally used = ahead.Tallied();
+  EXPECT_EQ(changes, 10);
+  EXPECT_GE(used.served - before.served, pictures);
+  EXPECT_LE(used.mostHeld, 2);
+}
+
+// Damaged, missing and changed question pictures give the same reports, in
+// the same order and at the same question, and the same pixels, with the
+// decode-ahead on and off; a picture changed on disk after it was decoded
+// ahead shows its new pixels.
+TEST_F(TicketScreen, DamagedAndChangedPicturesShowAndReportTheSameWithDecodeAheadOnAndOff) {
+  const QString folder = Layout().ProgramFolder + Layout().LayoutFolder;
+  const auto remove = [](const QString& path) { ASSERT_TRUE(QFile::remove(path)); };
+  const auto truncate = [](const QString& path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(f.size() / 2));
+  };
+  const auto garbage = [](const QString& path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray(4000, 'x'));
+  };
+  // Another colour in place, same size and kind of file; its time set
+  // clearly later, as a copy made a moment after would be.
+  const auto recolour = [](const QString& path) {
+    const QDateTime was = QFileInfo(path).lastModified();
+    QImage img = QImage(path.endsWith(QLatin1String("Q43.BPF")) ? QSize(678, 509) : QSize(1011, 307),
+                        QImage::Format_ARGB32);
+    if (path.endsWith(QLatin1String("BottomGreen.BPF"))) img = QImage(QSize(1024, 96), QImage::Format_ARGB32);
+    img.fill(QColor(123, 45, 67));
+    ASSERT_TRUE(SaveImageAsPictureFile(img, path, PictureKind::Png));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(was.addSecs(2), QFileDevice::FileModificationTime));
+  };
+  struct Case {
+    const char* what;
+    const char* file;
+    std::function<void(const QString&)> damage;
+    bool afterDecode;  // after question 1 is up and question 2's pictures decoded ahead
+    std::vector<std::string> mustSee;  // "question: report", at least these
+  };
+  const std::string kRead = "Ошибка чтения файла: ";
+  const std::vector<Case> cases = {
+      {"missing before the ticket", "Q43.BPF", remove, false, {"2: " + kRead + "Q43.BPF"}},
+      {"cut short before the ticket", "GV.BPF", truncate, false, {"3: " + kRead + "GV.BPF"}},
+      {"not a picture before the ticket", "QG.BPF", garbage, false, {"3: " + kRead + "QG.BPF"}},
+      {"removed after its decode", "Q43.BPF", remove, true, {"2: " + kRead + "Q43.BPF"}},
+      {"cut short after its decode", "Q43.BPF", truncate, true, {"2: " + kRead + "Q43.BPF"}},
+      {"recoloured after its decode", "Q43.BPF", recolour, true, {}},
+      {"feedback cut short after its decode", "MSGNOCORR.BPF", truncate, true, {"3: " + kRead + "MSGNOCORR.BPF"}},
+      {"feedback mark removed after its decode", "VarNoRight.BPF", remove, true, {"3: " + kRead + "VarNoRight.BPF"}},
+      {"feedback recoloured after its decode", "BottomGreen.BPF", recolour, true, {}},
+  };
+  struct Run {
+    std::vector<std::string> reports;
+    std::vector<std::string> shown;
+  };
+  // What the learner sees of an image.
+  const auto fingerprint = [](const TImage* img) {
+    if (img->isHidden()) return std::string("hidden");
+    if (img->Picture().IsEmpty()) return std::string("empty");
+    const QColor c = ColourOf(img);
+    return std::to_string(img->Picture().Width()) + "x" + std::to_string(img->Picture().Height()) + " " +
+           c.name().toStdString();
+  };
+  for (const Case& c : cases) {
+    const QString path = folder + QLatin1String(c.file);
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+    Run runs[2];
+    for (const bool on : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (on ? ", decode-ahead on" : ", decode-ahead off"));
+      Run& run = runs[on ? 1 : 0];
+      ticket->QuestionPicturesAhead().SetEnabled(on);
+      main.FPC()->ActivatePage(menu);
+      main.reports.clear();
+      if (!c.afterDecode) c.damage(path);
+      Start();
+      if (c.afterDecode) {
+        ticket->QuestionPicturesAhead().WaitIdle();
+        c.damage(path);
+      }
+      // Question 1 skipped, 2 answered right, 3 (graphic) answered wrong.
+      const auto seen = [&] {
+        const int q = State().CurrentQuestion;
+        for (const auto& r : main.reports) run.reports.push_back(std::to_string(q) + ": " + r.message.toStdString());
+        main.reports.clear();
+        std::string shown = std::to_string(q);
+        for (const TImage* img : {static_cast<TImage*>(ticket->ImgQ), static_cast<TImage*>(ticket->ImgQ_43),
+                                  static_cast<TImage*>(ticket->ImgGraphVar),
+                                  static_cast<TImage*>(ticket->Img_PanelBottom_Res), static_cast<TImage*>(ticket->Img_Tip),
+                                  static_cast<TImage*>(ticket->Img_SensVar[0]),
+                                  static_cast<TImage*>(ticket->Img_SensVar[2])})
+          shown.append(1, ' ').append(fingerprint(img));
+        run.shown.push_back(shown);
+      };
+      seen();
+      for (const int answer : {0, 1, 1}) {
+        if (answer != 0) {
+          Press(Digit(answer));
+          Press(vk::Enter);
+          seen();
+        }
+        Press(vk::Enter);
+        seen();
+      }
+      QFile back(path);
+      ASSERT_TRUE(back.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      back.write(bytes);
+    }
+    EXPECT_EQ(runs[1].reports, runs[0].reports) << c.what;
+    EXPECT_EQ(runs[1].shown, runs[0].shown) << c.what;
+    for (const std::string& report : c.mustSee)
+      EXPECT_NE(std::find(runs[1].reports.begin(), runs[1].reports.end(), report), runs[1].reports.end())
+          << c.what << ": no " << report;
+    if (c.mustSee.empty()) { EXPECT_TRUE(runs[1].reports.empty()) << c.what << ": " << runs[1].reports.front(); }
+  }
+  EXPECT_GT(ticket->QuestionPicturesAhead().Tallied().stale, 0) << "the changed files were noticed";
+  ticket->QuestionPicturesAhead().SetEnabled(true);
 }
 
 }  // namespace

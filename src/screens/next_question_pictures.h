@@ -1,0 +1,43 @@
+#pragma once
+// The ticket screen's decode-ahead: while a question is on screen, the
+// pictures of the question that comes next are decoded on a worker thread
+// (shell/pictures_ahead.h), so that Continue or Skip shows it without
+// decoding on the GUI thread. The first question of a ticket is decoded as
+// it is shown; a question reached by its button rather than in order is
+// too.
+#include <QString>
+#include <vector>
+
+class PicturesAhead;
+struct TicketState;
+
+// The picture files bank row n shows as its question appears: the
+// question picture and, in the graphic mode, the variants picture (names
+// as the ticket screen loads them, with ".BPF"). Names that are not
+// picture names (questionbank::IsPictureName) are left out. Empty when the bank has no such row.
+std::vector<QString> QuestionPictureFiles(int n);
+
+// Those of the question Continue and Skip move to from the one on screen:
+// the next unanswered one after it. Empty when there is no other.
+std::vector<QString> NextQuestionPictureFiles(const TicketState& t);
+
+// The pictures of the feedback after an answer, right and wrong (bottom
+// panel, message, and the marks of a graphic question's variants), and the
+// help tip that comes back with the next question: decoded once ahead and
+// kept, as they are shown again and again.
+std::vector<QString> FeedbackPictureFiles();
+
+// Asks ahead for the next question's pictures when it goes out of scope,
+// whichever way the showing of a question ends: only once the question on
+// screen has taken its own, so that no more than one question's pictures
+// are ever held ahead.
+class DecodeNextQuestionAhead {
+ public:
+  explicit DecodeNextQuestionAhead(PicturesAhead& ahead) : ahead_(ahead) {}
+  ~DecodeNextQuestionAhead();
+  DecodeNextQuestionAhead(const DecodeNextQuestionAhead&) = delete;
+  DecodeNextQuestionAhead& operator=(const DecodeNextQuestionAhead&) = delete;
+
+ private:
+  PicturesAhead& ahead_;
+};
