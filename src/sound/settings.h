@@ -19,8 +19,9 @@ struct SoundSettings {
 SoundSettings& CurrentSoundSettings();
 
 // Defaults, then the stored values (a read error ends the reading), then
-// SaveSoundSettings. Errors are swallowed.
+// SaveSoundSettings. An error keeps the program going (on the values read,
+// or the defaults) and goes to the system log.
 void LoadSoundSettings();
 // Writes "Beep_From_SysSpeaker", "Beep_From_Auduo" and "Sound_From_WinAPI";
-// "Beep_On" is left as it stands. Errors are swallowed.
+// "Beep_On" is left as it stands. An error goes to the system log.
 void SaveSoundSettings();

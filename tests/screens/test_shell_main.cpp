@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <QElapsedTimer>
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -250,7 +251,22 @@ class ErrorDialogTest : public ::testing::Test {
 
 TEST_F(ErrorDialogTest, LaidOutAsDesigned) {
   EXPECT_EQ(dlg.windowTitle(), QStringLiteral("ОШИБКА ПРИ ВЫПОЛНЕНИИ ПРОГРАММЫ"));
-  EXPECT_EQ(dlg.size(), QSize(402, 169));
+  // The client area below the dialog's own title strip.
+  EXPECT_EQ(dlg.ClientArea->geometry(), QRect(0, 22, 402, 169));
+  EXPECT_EQ(dlg.size(), QSize(402, 22 + 169));
+  EXPECT_EQ(dlg.MemErrMsg->parentWidget(), dlg.ClientArea);
+  // The title is drawn in the strip: white letters on the caption's blue.
+  const QImage face = dlg.grab().toImage();
+  int white = 0, blue = 0;
+  for (int y = 4; y < 20; ++y) {
+    for (int x = 4; x < 250; ++x) {
+      const QColor c = face.pixelColor(x, y);
+      white += c == Qt::white;
+      blue += c.blue() > c.red() + 40;
+    }
+  }
+  EXPECT_GT(white, 100);
+  EXPECT_GT(blue, 2000);
   EXPECT_EQ(dlg.MemErrMsg->geometry(), QRect(9, 8, 365, 105));
   EXPECT_EQ(dlg.bsSkinButton_Close->geometry(), QRect(143, 129, 116, 27));
   EXPECT_EQ(dlg.bsSkinButton_Close->text(), QStringLiteral("Закрыть"));
