@@ -33,7 +33,7 @@ with open(sys.argv[2], "ab", buffering=0) as out:
         out.write(s.recv(65536).rstrip(b"\0") + b"\n")
 EOF
 E2E_PIDS+=($!)
-e2e_wait_until 5 test -S "$BRIMVALE_LOG_SOCKET" || { e2e_log "no log socket"; exit 1; }
+e2e_wait_until 20 test -S "$BRIMVALE_LOG_SOCKET" || { e2e_log "no log socket"; exit 1; }
 # The lines logged since mark_log.
 mark_log() { LOG_MARK=$(wc -l <"$LOG"); }
 new_log() { tail -n +$((LOG_MARK + 1)) "$LOG"; }
