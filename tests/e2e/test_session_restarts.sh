@@ -24,19 +24,8 @@ END_ON_QUIT=$E2E_TMP/session.conf
 printf '# kiosk\nquit = end-session\n' >"$END_ON_QUIT"
 
 # The system log: every line the socket gets, in $LOG.
-LOG=$E2E_TMP/syslog.txt
-: >"$LOG"
-export BRIMVALE_LOG_SOCKET=$E2E_TMP/log.sock
-python3 - "$BRIMVALE_LOG_SOCKET" "$LOG" <<'PY' &
-import socket, sys
-s = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
-s.bind(sys.argv[1])
-with open(sys.argv[2], "ab", buffering=0) as out:
-    while True:
-        out.write(s.recv(65536).rstrip(b"\0") + b"\n")
-PY
-E2E_PIDS+=($!)
-e2e_wait_until 20 test -S "$BRIMVALE_LOG_SOCKET" || { e2e_log "no log socket"; exit 1; }
+e2e_syslog
+LOG=$E2E_SYSLOG
 
 # A tree like the installed one: the session script and, where the program
 # folder is, the stand-in.

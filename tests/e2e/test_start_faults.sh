@@ -20,20 +20,9 @@ PROGRAM=$E2E_PROGRAM_DIR/brimvale
 OTHER=$((61000 + RANDOM % 2000))
 chmod 755 "$E2E_TMP"
 
-# --- The log: every datagram the socket gets, one line each, in $LOG.
-LOG=$E2E_TMP/syslog.txt
-: >"$LOG"
-export BRIMVALE_LOG_SOCKET=$E2E_TMP/log.sock
-python3 - "$BRIMVALE_LOG_SOCKET" "$LOG" <<'EOF' &
-import socket, sys
-s = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
-s.bind(sys.argv[1])
-with open(sys.argv[2], "ab", buffering=0) as out:
-    while True:
-        out.write(s.recv(65536).rstrip(b"\0") + b"\n")
-EOF
-E2E_PIDS+=($!)
-e2e_wait_until 20 test -S "$BRIMVALE_LOG_SOCKET" || { e2e_log "no log socket"; exit 1; }
+# --- The log: every message the programs send, one line each, in $LOG.
+e2e_syslog
+LOG=$E2E_SYSLOG
 # The lines logged since mark_log.
 mark_log() { LOG_MARK=$(wc -l <"$LOG"); }
 new_log() { tail -n +$((LOG_MARK + 1)) "$LOG"; }
@@ -56,21 +45,6 @@ stop_all() {
   for p in "${PROGRAM_PIDS[@]}"; do e2e_ended "$p" || kill -9 "$p" 2>/dev/null || true; done
   PROGRAM_PIDS=()
   e2e_wait_until 5 e2e_no_window Brimvale || true
-}
-# SIGTERM; the program must end within half a second with status 0.
-ends_on_sigterm() {
-  local t0 ms watchdog
-  (sleep 10; kill -9 "$1" 2>/dev/null) &
-  watchdog=$!
-  t0=$(date +%s%N)
-  kill -TERM "$1"
-  E2E_STATUS=0
-  wait "$1" || E2E_STATUS=$?
-  ms=$((($(date +%s%N) - t0) / 1000000))
-  kill "$watchdog" 2>/dev/null || true
-  wait "$watchdog" 2>/dev/null || true
-  e2e_log "ended ${ms} ms after SIGTERM, status $E2E_STATUS"
-  [ "$ms" -le 500 ] && e2e_status_is 0
 }
 window_within() {
   local t0=$SECONDS
@@ -128,7 +102,7 @@ run env -u DISPLAY -- -display "$LIVE"
 e2e_wait_exit "$PID" 10
 e2e_check "-display: a second copy there ends silently with 0" e2e_status_is 0
 e2e_check "-display: one window" [ "$(e2e_window_count Brimvale)" = 1 ]
-ends_on_sigterm "$FIRST" || true
+e2e_ends_on_sigterm "$FIRST" || true
 stop_all
 lap "the display rows"
 
@@ -144,7 +118,7 @@ waits_on_lock() { ls -l "/proc/$PID/fd" 2>/dev/null | grep -q 'Brimvale.reg.lock
 mark_log
 run
 e2e_check "held lock: the start waits on it" e2e_wait_until 10 waits_on_lock
-e2e_check "held lock: SIGTERM during the wait" ends_on_sigterm "$PID"
+e2e_check "held lock: SIGTERM during the wait" e2e_ends_on_sigterm "$PID"
 stop_all
 mark_log
 run
@@ -167,11 +141,11 @@ e2e_check "the silent service holds the name" e2e_wait_until 10 grep -q ready "$
 run
 e2e_check "silent screen saver: the window within 4 s" window_within 4
 sleep 0.5
-e2e_check "silent screen saver: SIGTERM on the running program" ends_on_sigterm "$PID"
+e2e_check "silent screen saver: SIGTERM on the running program" e2e_ends_on_sigterm "$PID"
 stop_all
 run
 sleep 1.2
-e2e_check "silent screen saver: SIGTERM during the start" ends_on_sigterm "$PID"
+e2e_check "silent screen saver: SIGTERM during the start" e2e_ends_on_sigterm "$PID"
 stop_all
 kill -9 "$SAVER_PID" "$BUS_PID" 2>/dev/null || true
 unset DBUS_SESSION_BUS_ADDRESS
@@ -194,7 +168,7 @@ W=1024 H=768
 run prlimit --nproc=3:3 setpriv --reuid=$OTHER --regid=$OTHER --clear-groups --
 e2e_check "task limit of 3: the window comes" window_within 20
 e2e_check "task limit of 3: the menu is shown" e2e_wait_for 15 menu_up tasks-menu
-e2e_check "task limit of 3: SIGTERM" ends_on_sigterm "$PID"
+e2e_check "task limit of 3: SIGTERM" e2e_ends_on_sigterm "$PID"
 stop_all
 for limit in 1 2; do
   mark_log
@@ -214,7 +188,7 @@ mark_log
 run setpriv --reuid=$OTHER --regid=$OTHER --clear-groups --
 e2e_check "foreign folder: brimvale runs" window_within 20
 e2e_check "foreign folder: brimvale logs why it wrote nothing" log_shows "sound settings: cannot open the lock file"
-ends_on_sigterm "$PID" || true
+e2e_ends_on_sigterm "$PID" || true
 stop_all
 SETUP_TITLE="Настройка звуковых сигналов"
 mark_log
@@ -292,7 +266,7 @@ e2e_check "large file: the program runs" window_within 20
 e2e_check "large file: the write is refused and logged" log_shows "over the limit"
 e2e_check "large file: its values are in force (sound off)" log_shows "sound: none"
 e2e_check "large file: the file as it was" cmp -s "$SETTINGS" "$E2E_TMP/large.before"
-ends_on_sigterm "$PID" || true
+e2e_ends_on_sigterm "$PID" || true
 stop_all
 
 # --- The umask: a new settings file gets what it allows; an existing one
@@ -301,7 +275,7 @@ fresh_config umask
 run bash -c 'umask 027; exec "$0" "$@"'
 e2e_wait_until 20 test -f "$SETTINGS" || true
 e2e_check "umask 027: the new file is 0640" [ "$(stat -c %a "$SETTINGS" 2>/dev/null)" = 640 ]
-ends_on_sigterm "$PID" || true
+e2e_ends_on_sigterm "$PID" || true
 stop_all
 chmod 600 "$SETTINGS"
 echo '; kept' >>"$SETTINGS"
@@ -309,7 +283,7 @@ run bash -c 'umask 022; exec "$0" "$@"'
 e2e_wait_until 20 grep -q Sound_From_WinAPI "$SETTINGS" || true
 e2e_wait_window Brimvale 20 || true
 e2e_check "an existing file keeps 0600" [ "$(stat -c %a "$SETTINGS")" = 600 ]
-ends_on_sigterm "$PID" || true
+e2e_ends_on_sigterm "$PID" || true
 stop_all
 lap "the file rows"
 
@@ -325,7 +299,7 @@ e2e_check "damaged picture: the report is logged" log_shows "report: Ошибк�
 e2e_wait_until 15 e2e_has_window "ОШИБКА ПРИ ВЫПОЛНЕНИИ ПРОГРАММЫ" || true
 e2e_key Return
 e2e_check "damaged picture: the start is logged" log_shows "start: version"
-e2e_check "damaged picture: SIGTERM is logged" eval 'ends_on_sigterm "$PID" && log_shows "ended by a signal"'
+e2e_check "damaged picture: SIGTERM is logged" eval 'e2e_ends_on_sigterm "$PID" && log_shows "ended by a signal"'
 e2e_log "the log of the damaged-picture start:"
 new_log
 e2e_finish
