@@ -11,7 +11,9 @@
 #include <QTimer>
 #include <QWindow>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -271,6 +273,21 @@ TEST_F(ErrorDialogTest, LaidOutAsDesigned) {
   EXPECT_EQ(dlg.bsSkinButton_Close->geometry(), QRect(143, 129, 116, 27));
   EXPECT_EQ(dlg.bsSkinButton_Close->text(), QStringLiteral("Закрыть"));
   EXPECT_TRUE(dlg.MemErrMsg->isReadOnly());
+}
+
+// A report before the main window is on screen (its place not known yet)
+// is centred on the screen, not on a rectangle the window does not have.
+TEST_F(ErrorDialogTest, CentredOnTheScreenWhileTheMainWindowIsNotShown) {
+  QWidget main;
+  QRect where;
+  WhenDialogUp(dlg, [&] {
+    where = dlg.geometry();
+    QTest::keyClick(dlg.bsSkinButton_Close, Qt::Key_Escape);
+  });
+  dlg.ShowReport(QStringLiteral("Ошибка чтения файла: LOGO.BPF"), &main);
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_EQ(where.topLeft(), QPoint(screen.left() + screen.width() / 2 - dlg.width() / 2,
+                                    screen.top() + screen.height() / 2 - dlg.height() / 2));
 }
 
 TEST_F(ErrorDialogTest, EachClosingKeyClosesItAndBeeps) {
