@@ -27,6 +27,7 @@ set(BRIMVALE_PACKAGE_MAINTAINER "Brimvale maintainers <maintainers@users.noreply
 # many times in a row; a run of this many seconds or more ends a row.
 set(BRIMVALE_SESSION_RESTARTS 5 CACHE STRING "Restarts in a row the kiosk session allows")
 set(BRIMVALE_SESSION_STEADY 60 CACHE STRING "Seconds of running after which a trainer's end no longer counts as a failed start")
+set(BRIMVALE_SESSION_REST 10 CACHE STRING "Seconds the kiosk session rests after a row of failed starts before it tries again")
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -52,6 +53,7 @@ install(CODE "
   set(BRIMVALE_PACKAGE_MAINTAINER \"${BRIMVALE_PACKAGE_MAINTAINER}\")
   set(BRIMVALE_SESSION_RESTARTS \"${BRIMVALE_SESSION_RESTARTS}\")
   set(BRIMVALE_SESSION_STEADY \"${BRIMVALE_SESSION_STEADY}\")
+  set(BRIMVALE_SESSION_REST \"${BRIMVALE_SESSION_REST}\")
   include(\"${PROJECT_SOURCE_DIR}/cmake/BrimvaleInstallFiles.cmake\")
 ")
 

@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "platform/linux_services.h"
+#include "platform/system_log.h"
 #include "screens/form_finish.h"
 #include "screens/form_logo.h"
 #include "screens/form_menu.h"
@@ -194,7 +195,12 @@ void TFormMain::keyReleaseEvent(QKeyEvent* e) {
 
 void TFormMain::ReportError(const QString& message, bool closeAfter) {
   // Once the close handler has run the program is ending: no more reports.
-  if (error_ != nullptr && !closed_) error_->ShowReport(message, this);
+  if (!closed_) {
+    // What the learner is shown, the operator finds in the log.
+    platform::SystemLog(platform::LogPriority::Error,
+                        QStringLiteral("report: ") + message + (closeAfter ? QStringLiteral(" (the program ends)") : QString()));
+    if (error_ != nullptr) error_->ShowReport(message, this);
+  }
   if (closeAfter) CloseMain();
 }
 

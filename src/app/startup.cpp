@@ -7,11 +7,15 @@
 #include <QPointer>
 #include <chrono>
 #include <clocale>
+#include <cstdio>
+#include <cstring>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "platform/linux_services.h"
+#include "platform/stop.h"
+#include "platform/system_log.h"
 #include "questionbank/tickets_db.h"
 #include "screens/form_finish.h"
 #include "screens/form_logo.h"
@@ -29,7 +33,9 @@
 #include "platform/audio.h"
 #include "platform/speaker.h"
 #include "sound/audio_alsa.h"
+#include "sound/settings.h"
 #include "sound/signals.h"
+#include "sound/store.h"
 #include "sound/speaker_pcspkr.h"
 #include "screens/form_ticket.h"
 #include "screens/startup_pictures.h"
@@ -101,6 +107,42 @@ bool KeepsPlatformChoice() {
   return asked.startsWith("offscreen") || asked.startsWith("minimal") || asked.startsWith("xcb");
 }
 
+// The display a -display argument names (Qt takes it with one or two
+// dashes); empty when there is none, and $DISPLAY is used.
+QByteArray DisplayArgument(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "-display") == 0 || std::strcmp(argv[i], "--display") == 0) return argv[i + 1];
+  return {};
+}
+
+QString SoundWayName() {
+  switch (ChooseSoundWay(CurrentSoundSettings(), platform::IsWin9x(), PortLibraryLoaded)) {
+    case SoundWay::None:
+      return QStringLiteral("none");
+    case SoundWay::SpeakerPorts:
+      return QStringLiteral("PC speaker");
+    case SoundWay::BeepCall:
+      return QStringLiteral("beep tones");
+    case SoundWay::Recorded:
+      return QStringLiteral("recorded sounds");
+  }
+  return {};
+}
+
+// The operator's line for a start: what this seat runs, and how.
+void LogStart() {
+  const LayoutValues& v = Layout();
+  platform::SystemLog(platform::LogPriority::Info,
+                      QStringLiteral("start: version %1, layout %2x%3 on a %4x%5 monitor, scale %6, sound: %7")
+                          .arg(QStringLiteral(BRIMVALE_VERSION))
+                          .arg(v.LayoutWidth)
+                          .arg(v.LayoutHeight)
+                          .arg(v.MonitorWidth)
+                          .arg(v.MonitorHeight)
+                          .arg(v.LayoutScale)
+                          .arg(SoundWayName()));
+}
+
 }  // namespace
 
 int RunBrimvale(int argc, char** argv) {
@@ -108,7 +150,12 @@ int RunBrimvale(int argc, char** argv) {
   // A stop asked for by the system ends the program cleanly from the very
   // start, and no X error ends it at all.
   CatchTerminationSignals();
+  EndAtOnceOnSignal(true);
   platform::InstallX11ErrorHandler();
+  platform::SetX11DisplayName(DisplayArgument(argc, argv));
+  // A start never waits long for the settings lock, and not at all once
+  // the system asks the program to stop.
+  soundstore::SetLockWait(std::chrono::seconds(2), platform::StopRequested);
 
   // The program's texts are Russian.
   std::setlocale(LC_ALL, "");
@@ -121,6 +168,19 @@ int RunBrimvale(int argc, char** argv) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50 + std::uniform_int_distribution<int>(0, 199)(rng)));
   startup_times::Mark("pause-end");
   if (TerminationRequested()) return 0;
+
+  // No display to show on: said once, on stderr and in the log, and the
+  // program ends with a failure status, before Qt would abort on it.
+  const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
+  const bool onX = !asked.startsWith("offscreen") && !asked.startsWith("minimal");
+  if (onX) {
+    const QString problem = platform::X11DisplayProblem();
+    if (!problem.isEmpty()) {
+      std::fprintf(stderr, "brimvale: %s\n", problem.toLocal8Bit().constData());
+      platform::SystemLog(platform::LogPriority::Error, problem);
+      return 1;
+    }
+  }
 
   // Another copy running: end at once, silently. The search and the
   // marker below are no atomic pair, and two copies started together
@@ -140,8 +200,6 @@ int RunBrimvale(int argc, char** argv) {
 
   // The layouts are pixel-exact: in device pixels, or on a dense X
   // monitor in logical pixels of a factor picked from its size.
-  const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
-  const bool onX = !asked.startsWith("offscreen") && !asked.startsWith("minimal");
   SetToolkitScale(ToolkitScaleFor(onX ? platform::PrimaryMonitorFromX11() : std::nullopt));
   // The platform goes on the command line, not into the environment, so
   // that programs started from here keep the session's own choice.
@@ -157,11 +215,23 @@ int RunBrimvale(int argc, char** argv) {
   platform::InstallX11ErrorHandler();  // the xcb platform sets one of its own
   QApplication::setApplicationName(QStringLiteral("brimvale"));
   startup_times::Mark("qt-end");
+  // No window can be made without Qt's D-Bus thread (see
+  // SessionBusUsable): a task limit that forbids it ends the start here,
+  // said once, rather than in a wait that never ends. Its thread comes
+  // before the decode-ahead's workers, which may go without.
+  if (onX && QGuiApplication::platformName() == QLatin1String("xcb") && !platform::SessionBusUsable()) {
+    const QString problem = QStringLiteral("no thread can be started (a task limit?): the window system needs one");
+    std::fprintf(stderr, "brimvale: %s\n", problem.toLocal8Bit().constData());
+    platform::SystemLog(platform::LogPriority::Error, problem);
+    pf.marks->DestroyMarker();
+    return 1;
+  }
   pf.InstallQtServices();
   platform::UseDetectableAutoRepeat();  // a held Enter or Esc acts once
   // A termination signal ends whatever runs: the main window's close-down
   // once it exists, before that any modal loop (the too-small warning).
   OnTerminationSignal(&app, [&mainWindow] {
+    platform::SystemLog(platform::LogPriority::Notice, QStringLiteral("ended by a signal"));
     if (mainWindow) {
       mainWindow->Terminate();
       return;
@@ -169,6 +239,8 @@ int RunBrimvale(int argc, char** argv) {
     SetProgramEnding(true);
     EndModalLoops();
   });
+  // From here on a signal goes through the program's own close-down.
+  EndAtOnceOnSignal(false);
   startup_times::Mark("services-end");
 
   // The layout, or the too-small branch.
@@ -191,6 +263,15 @@ int RunBrimvale(int argc, char** argv) {
   // The windows, in their order.
   auto* formMain = new TFormMain;
   mainWindow = formMain;
+  // A stop that came while the main window waited for the settings lock:
+  // no further window is made.
+  if (TerminationRequested()) {
+    EndPicturePrefetch();
+    delete formMain;
+    pf.DropQtServices();
+    pf.marks->DestroyMarker();
+    return 0;
+  }
   auto* formMenu = new TFormMenu;
   auto* formTicket = new TFormTicket;
   auto* formFinish = new TFormFinish;
@@ -210,7 +291,10 @@ int RunBrimvale(int argc, char** argv) {
   startup_times::Mark("show-end");
   // The first show runs the layouts; an error reported there may already
   // have closed the main window, and a loop started now would never end.
+  if (!formMain->Closed()) LogStart();
   const int status = formMain->Closed() ? 0 : QApplication::exec();
+
+  if (!TerminationRequested()) platform::SystemLog(platform::LogPriority::Info, QStringLiteral("quit"));
 
   // The forms go before the application object.
   delete frmError;

@@ -1,5 +1,7 @@
 #pragma once
 // The real platform services on Linux/X11.
+#include <QByteArray>
+#include <QString>
 #include <memory>
 
 #include "platform/services.h"
@@ -33,6 +35,20 @@ void PinX11Window(unsigned long window);
 // hidden for show-desktop): as a pager would, so that no focus-stealing
 // rule refuses it; without a window manager, maps it.
 void ShowX11WindowAgain(unsigned long window);
+
+// The X display the program uses: the one a -display argument names, or
+// $DISPLAY when name is empty. Every X connection of the program opens it.
+void SetX11DisplayName(const QByteArray& name);
+const char* X11DisplayName();  // for XOpenDisplay: null means $DISPLAY
+// Why that display cannot be opened; empty when it can.
+QString X11DisplayProblem();
+
+// Qt's D-Bus connection runs in a thread of its own, started at its first
+// use, and waits for ever when that thread cannot start (a task limit);
+// Qt's accessibility bridge on X11 uses it at the first window. Starts it
+// now when a thread can be started, before other threads take what the
+// limit allows, and says whether it could. Needs the application object.
+bool SessionBusUsable();
 
 // No X error ends the program: every Xlib connection of the process (the
 // handler is process-wide) records its errors and goes on. Install before

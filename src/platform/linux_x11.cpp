@@ -4,8 +4,9 @@
 // Status) would break them.
 #include <QByteArray>
 #include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusReply>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QGuiApplication>
 #include <QString>
 
@@ -20,12 +21,32 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+#include "platform/system_log.h"
 
 namespace platform {
 namespace {
 
 std::atomic<int> g_xErrors{0};
+// The display every X connection of the program opens; empty: $DISPLAY.
+std::string g_displayName;
+
+// A thread can be started (a task limit may forbid it). The D-Bus
+// connection of Qt lives in a thread of its own, and without one its first
+// use waits forever.
+bool ThreadsAvailable() {
+  try {
+    std::thread probe([] {});
+    probe.join();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
 
 // Xlib's own handler ends the process at the first error (a window that
 // vanished while we looked at it, a window id that is not an X window).
@@ -87,7 +108,7 @@ std::vector<Window> TopLevelWindows(::Display* dpy) {
 
 class X11InstanceMarks : public InstanceMarks {
  public:
-  X11InstanceMarks() : dpy_(XOpenDisplay(nullptr)) {}
+  X11InstanceMarks() : dpy_(XOpenDisplay(X11DisplayName())) {}
   ~X11InstanceMarks() override {
     DestroyMarker();
     if (dpy_) XCloseDisplay(dpy_);
@@ -165,6 +186,8 @@ class X11InstanceMarks : public InstanceMarks {
 
 // XScreenSaverSuspend stops the X server's own saver and DPMS blanking;
 // desktops with a saver daemon of their own listen on the session bus.
+// The bus is asked without waiting for its answer: a saver service that
+// never answers holds up neither the start nor a stop.
 class X11ScreenSaver : public ScreenSaver {
  public:
   ~X11ScreenSaver() override { Restore(); }
@@ -172,25 +195,26 @@ class X11ScreenSaver : public ScreenSaver {
   void Hold() override {
     if (held_) return;
     held_ = true;
-    dpy_ = XOpenDisplay(nullptr);
+    dpy_ = XOpenDisplay(X11DisplayName());
     if (dpy_) {
       int event = 0, error = 0;
       if (XScreenSaverQueryExtension(dpy_, &event, &error)) XScreenSaverSuspend(dpy_, True);
       XFlush(dpy_);
     }
+    if (!SessionBusUsable()) return;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected()) {
-      QDBusInterface saver(QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
-                           QStringLiteral("org.freedesktop.ScreenSaver"), bus);
-      if (saver.isValid()) {
-        QDBusReply<uint> reply =
-            saver.call(QStringLiteral("Inhibit"), QStringLiteral("Brimvale"), QStringLiteral("exam in progress"));
-        if (reply.isValid()) {
-          cookie_ = reply.value();
-          inhibited_ = true;
-        }
-      }
-    }
+    if (!bus.isConnected()) return;
+    QDBusMessage inhibit = SaverCall(QStringLiteral("Inhibit"));
+    inhibit << QStringLiteral("Brimvale") << QStringLiteral("exam in progress");
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(inhibit, kCallTimeoutMs), &context_);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context_, [this](QDBusPendingCallWatcher* w) {
+      w->deleteLater();
+      const QDBusPendingReply<uint> reply = *w;
+      if (!reply.isValid()) return;
+      cookie_ = reply.value();
+      inhibited_ = true;
+      if (!held_) UnInhibit();  // given back before the answer came
+    });
   }
 
   void Restore() override {
@@ -202,19 +226,31 @@ class X11ScreenSaver : public ScreenSaver {
       XCloseDisplay(dpy_);  // closing ends the suspension too
       dpy_ = nullptr;
     }
-    if (inhibited_) {
-      QDBusInterface saver(QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
-                           QStringLiteral("org.freedesktop.ScreenSaver"), QDBusConnection::sessionBus());
-      if (saver.isValid()) saver.call(QStringLiteral("UnInhibit"), cookie_);
-      inhibited_ = false;
-    }
+    UnInhibit();
   }
 
  private:
+  static constexpr int kCallTimeoutMs = 1000;
+
+  static QDBusMessage SaverCall(const QString& method) {
+    return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.ScreenSaver"),
+                                          QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                          QStringLiteral("org.freedesktop.ScreenSaver"), method);
+  }
+  void UnInhibit() {
+    if (!inhibited_) return;
+    inhibited_ = false;
+    QDBusMessage call = SaverCall(QStringLiteral("UnInhibit"));
+    call << cookie_;
+    call.setAutoStartService(false);
+    QDBusConnection::sessionBus().send(call);  // no answer awaited
+  }
+
   bool held_ = false;
   ::Display* dpy_ = nullptr;
   bool inhibited_ = false;
   uint cookie_ = 0;
+  QObject context_;  // the pending answer's watcher goes with the object
 };
 
 // Qt's own X connection: requests that concern Qt's windows or its event
@@ -290,11 +326,36 @@ std::unique_ptr<InstanceMarks> MakeX11InstanceMarks() { return std::make_unique<
 std::unique_ptr<ScreenSaver> MakeX11ScreenSaver() { return std::make_unique<X11ScreenSaver>(); }
 
 void InstallX11ErrorHandler() { XSetErrorHandler(RecordXError); }
+
+bool SessionBusUsable() {
+  // Once, and only where its thread can start: Qt's D-Bus connection
+  // waits for ever on a thread that never started.
+  static const bool usable = [] {
+    if (!ThreadsAvailable()) return false;
+    QDBusConnection::sessionBus();
+    return true;
+  }();
+  return usable;
+}
+
+void SetX11DisplayName(const QByteArray& name) { g_displayName = name.toStdString(); }
+const char* X11DisplayName() { return g_displayName.empty() ? nullptr : g_displayName.c_str(); }
+
+QString X11DisplayProblem() {
+  const char* name = X11DisplayName();
+  if (name == nullptr && qEnvironmentVariableIsEmpty("DISPLAY")) return QStringLiteral("no X display: DISPLAY is not set");
+  ::Display* dpy = XOpenDisplay(name);
+  if (dpy != nullptr) {
+    XCloseDisplay(dpy);
+    return {};
+  }
+  return QStringLiteral("cannot open the X display \"%1\"").arg(QString::fromLocal8Bit(XDisplayName(name)));
+}
 int X11ErrorCount() { return g_xErrors.load(); }
 
 // Gives a Qt window the X11 class by which other copies recognise it.
 void SetX11WindowClass(unsigned long window, const char* windowClass) {
-  ::Display* dpy = XOpenDisplay(nullptr);
+  ::Display* dpy = XOpenDisplay(X11DisplayName());
   if (!dpy) return;
   XClassHint hint;
   hint.res_name = const_cast<char*>(windowClass);

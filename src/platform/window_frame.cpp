@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "platform/linux_services.h"
 #include "platform/window_frame.h"
 #include "platform/x11_props.h"
 
@@ -33,7 +34,7 @@ int IgnoreXErrors(::Display*, XErrorEvent*) { return 0; }
 // gone meanwhile) are ignored rather than ending the program.
 class XSession {
  public:
-  XSession() : dpy_(OnX11() ? XOpenDisplay(nullptr) : nullptr) {
+  XSession() : dpy_(OnX11() ? XOpenDisplay(X11DisplayName()) : nullptr) {
     if (dpy_) old_ = XSetErrorHandler(IgnoreXErrors);
   }
   ~XSession() {

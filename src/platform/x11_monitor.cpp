@@ -1,4 +1,5 @@
 #include "platform/x11_monitor.h"
+#include "platform/linux_services.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -9,7 +10,7 @@ int IgnoreXErrors(::Display*, XErrorEvent*) { return 0; }
 }  // namespace
 
 std::optional<MonitorInfo> PrimaryMonitorFromX11() {
-  ::Display* dpy = XOpenDisplay(nullptr);
+  ::Display* dpy = XOpenDisplay(X11DisplayName());
   if (dpy == nullptr) return std::nullopt;
   auto* old = XSetErrorHandler(IgnoreXErrors);
   const int screen = DefaultScreen(dpy);

@@ -6,10 +6,12 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QWheelEvent>
@@ -23,6 +25,13 @@
 namespace {
 const QString kSeparator = QString(58, QLatin1Char('-'));
 const QString kCrLf = QStringLiteral("\r\n");
+
+// The title strip above the client area: the dialog draws its own, as it
+// draws its own border, so that the title shows with or without a window
+// manager, and without any of a window manager's buttons.
+constexpr int kTitleStrip = 22;
+constexpr int kBorder = 3;  // the dark outline and the raised edge
+const QSize kClientSize(402, 169);
 
 QFont DialogFont(bool bold) {
   QFont f(QStringLiteral("Liberation Sans"));
@@ -39,11 +48,16 @@ TFrm_Error::TFrm_Error(QWidget* parent) : QDialog(parent) {
   // has one with or without a window manager, and has no title-bar
   // buttons, cannot be minimised or maximised.
   setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint);
-  setFixedSize(402, 169);
+  setFixedSize(kClientSize.width(), kTitleStrip + kClientSize.height());
   platform::MarkAsBareDialog(this);
   setModal(true);
 
-  MemErrMsg = new QPlainTextEdit(this);
+  // The controls stand in the client area, at their places in it.
+  ClientArea = new QWidget(this);
+  ClientArea->setObjectName(QStringLiteral("ClientArea"));
+  ClientArea->setGeometry(QRect(QPoint(0, kTitleStrip), kClientSize));
+
+  MemErrMsg = new QPlainTextEdit(ClientArea);
   MemErrMsg->setObjectName(QStringLiteral("MemErrMsg"));
   MemErrMsg->setReadOnly(true);
   MemErrMsg->setGeometry(9, 8, 365, 105);
@@ -55,7 +69,7 @@ TFrm_Error::TFrm_Error(QWidget* parent) : QDialog(parent) {
   pal.setColor(QPalette::Text, Qt::black);
   MemErrMsg->setPalette(pal);
 
-  bsSkinScrollBar = new QScrollBar(Qt::Vertical, this);
+  bsSkinScrollBar = new QScrollBar(Qt::Vertical, ClientArea);
   bsSkinScrollBar->setObjectName(QStringLiteral("bsSkinScrollBar"));
   bsSkinScrollBar->setGeometry(373, 8, 19, 105);
   bsSkinScrollBar->setSingleStep(1);
@@ -66,7 +80,7 @@ TFrm_Error::TFrm_Error(QWidget* parent) : QDialog(parent) {
   connect(MemErrMsg->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { SyncScrollBar(); });
   connect(MemErrMsg->verticalScrollBar(), &QScrollBar::valueChanged, bsSkinScrollBar, &QScrollBar::setValue);
 
-  bsSkinButton_Close = new QPushButton(QStringLiteral("Закрыть"), this);
+  bsSkinButton_Close = new QPushButton(QStringLiteral("Закрыть"), ClientArea);
   bsSkinButton_Close->setObjectName(QStringLiteral("bsSkinButton_Close"));
   bsSkinButton_Close->setGeometry(143, 129, 116, 27);
   bsSkinButton_Close->setFont(DialogFont(true));
@@ -110,6 +124,16 @@ void TFrm_Error::paintEvent(QPaintEvent* e) {
   p.setPen(QColor(0x24, 0x24, 0x24));
   p.drawRect(rect().adjusted(0, 0, -1, -1));
   qDrawWinPanel(&p, rect().adjusted(1, 1, -1, -1), palette(), false);
+  // The title strip: the title in bold white on the active caption's blue,
+  // across the top inside the border.
+  const QRect strip(kBorder, kBorder, width() - 2 * kBorder, kTitleStrip - kBorder - 1);
+  QLinearGradient caption(strip.topLeft(), strip.topRight());
+  caption.setColorAt(0, QColor(0x0A, 0x24, 0x6A));
+  caption.setColorAt(1, QColor(0xA6, 0xCA, 0xF0));
+  p.fillRect(strip, caption);
+  p.setPen(Qt::white);
+  p.setFont(DialogFont(true));
+  p.drawText(strip.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, windowTitle());
 }
 
 void TFrm_Error::SyncScrollBar() {
@@ -162,8 +186,14 @@ bool TFrm_Error::eventFilter(QObject* watched, QEvent* event) {
 
 void TFrm_Error::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  // On the main window; while its place is not known yet (a report from
+  // the start-up), on the screen it will cover.
   QWidget* main = owner_ ? owner_->window() : nullptr;
-  if (main != nullptr) platform::CentreFrameOn(this, main->frameGeometry());
+  if (main != nullptr && main->isVisible() && !main->frameGeometry().isEmpty()) {
+    platform::CentreFrameOn(this, main->frameGeometry());
+  } else if (QScreen* screen = main != nullptr ? main->screen() : QGuiApplication::primaryScreen()) {
+    platform::CentreFrameOn(this, screen->geometry());
+  }
   raise();
   bsSkinButton_Close->setFocus();
 }

@@ -19,6 +19,8 @@ class TFrm_Error : public QDialog {
   QString ReportText() const;  // the whole report as the C key copies it
   void CopyWholeReport();
 
+  // Below the title strip the dialog draws: 402 x 169, holding the rest.
+  QWidget* ClientArea;
   QPlainTextEdit* MemErrMsg;
   QScrollBar* bsSkinScrollBar;
   QPushButton* bsSkinButton_Close;

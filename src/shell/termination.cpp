@@ -9,14 +9,23 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "platform/stop.h"
+#include "platform/system_log.h"
 
 namespace {
 
 // [0] written by the handler, [1] watched by the event loop.
 int g_fds[2] = {-1, -1};
+std::atomic<bool> g_endAtOnce{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "read in a signal handler");
 
 void OnSignal(int) {
+  if (g_endAtOnce.load(std::memory_order_relaxed)) {
+    platform::SendPreparedSystemLogLine();
+    ::_exit(0);
+  }
   platform::RequestStop();
   // Only async-signal-safe work here. A full socket already holds a wake-up.
   const char byte = 1;
@@ -35,6 +44,13 @@ void CatchTerminationSignals() {
   sa.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);
+}
+
+void EndAtOnceOnSignal(bool on) {
+  if (on)
+    platform::PrepareSystemLogLine(platform::LogPriority::Notice,
+                                   QStringLiteral("ended by a signal during the start, before any window"));
+  g_endAtOnce.store(on, std::memory_order_relaxed);
 }
 
 bool TerminationRequested() { return platform::StopRequested(); }

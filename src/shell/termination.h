@@ -8,6 +8,11 @@ class QObject;
 
 // Catches the signals from here on; the first thing the program does.
 void CatchTerminationSignals();
+// While on (from the start until the application object is set up), a
+// signal ends the program at once with status 0: nothing is on screen or
+// held yet, and a wait for an X server or a lock must not hold the stop up.
+// The end goes to the system log.
+void EndAtOnceOnSignal(bool on);
 // A signal has come.
 bool TerminationRequested();
 // Once the application object exists: onSignal runs in the event loop for

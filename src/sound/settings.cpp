@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/system_log.h"
 #include "sound/store.h"
 
 SoundSettings& CurrentSoundSettings() {
@@ -10,6 +11,13 @@ SoundSettings& CurrentSoundSettings() {
 }
 
 namespace {
+
+// The program goes on with what it could read; the operator learns why
+// the file was not taken or written.
+void LogProblem(const soundstore::Outcome& outcome) {
+  if (!outcome.ok)
+    platform::SystemLog(platform::LogPriority::Warning, QStringLiteral("sound settings: ") + outcome.problem);
+}
 
 // What brimvale writes back: the three values of the way, never "Beep_On".
 std::array<soundstore::BoolSetting, 3> Written(SoundSettings& s) {
@@ -34,5 +42,5 @@ void LoadSoundSettings() {
       {soundstore::kBeepOn, &s.Beep_On},
   };
   // Read and written back from one reading of the file.
-  soundstore::LoadAndSaveBoolSettings(soundstore::SettingsFilePath(), read, Written(s));
+  LogProblem(soundstore::LoadAndSaveBoolSettings(soundstore::SettingsFilePath(), read, Written(s)));
 }

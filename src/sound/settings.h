@@ -20,5 +20,6 @@ SoundSettings& CurrentSoundSettings();
 
 // Defaults, then the stored values (a read error ends the reading), then
 // "Beep_From_SysSpeaker", "Beep_From_Auduo" and "Sound_From_WinAPI" written
-// back; "Beep_On" is left as it stands. Errors are swallowed.
+// back; "Beep_On" is left as it stands. An error keeps the program going (on
+// the values read, or the defaults) and goes to the system log.
 void LoadSoundSettings();

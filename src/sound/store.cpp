@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -811,8 +812,17 @@ void RemoveLeftovers(const QByteArray& folder, const QByteArray& name) {
 // folder before it is replaced. The time goes down to the nanosecond, and
 // the name is taken only when free (a hard link, or a rename that refuses
 // to replace), with "-2", "-3", … when it is not: an earlier one is never
-// overwritten. false when the file could not be kept.
-bool KeepUnreadable(const QByteArray& target) {
+// overwritten; a file whose text one of them holds already is not kept
+// again. false when the file could not be kept.
+bool KeepUnreadable(const QByteArray& target, const QByteArray& content) {
+  // A copy with the same text is kept already (a start on a full disk
+  // that could not replace the file tries again on every start).
+  const QByteArray folder = FolderOf(target);
+  const QString pattern = QFile::decodeName(NameOf(target) + ".unreadable-") + QStringLiteral("*");
+  for (const QString& entry : QDir(QFile::decodeName(folder)).entryList({pattern}, QDir::Files | QDir::Hidden)) {
+    QByteArray kept;
+    if (ReadFileState(folder + "/" + QFile::encodeName(entry), kept) == FileState::Read && kept == content) return true;
+  }
   timespec now {};
   ::clock_gettime(CLOCK_REALTIME, &now);
   tm utc {};
@@ -836,7 +846,9 @@ bool KeepUnreadable(const QByteArray& target) {
 }
 
 // Writes text to a new temporary file beside target and renames it over
-// target.
+// target. The new file gets mode, or for a file that did not exist
+// (kNewFile) what the umask gives a new file.
+constexpr mode_t kNewFile = static_cast<mode_t>(-1);
 bool ReplaceFile(const QByteArray& target, const QByteArray& text, mode_t mode) {
   const QByteArray folder = FolderOf(target);
   const QByteArray stem = folder + "/." + NameOf(target) + kTempMark;
@@ -844,14 +856,16 @@ bool ReplaceFile(const QByteArray& target, const QByteArray& text, mode_t mode) 
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
     temp = stem + QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(kTempDigits, '0');
-    fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode == kNewFile ? 0666 : 0600);
     if (fd < 0 && errno != EEXIST) return false;
   }
   if (fd < 0) return false;
-  bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
+  bool written = (mode == kNewFile || ::fchmod(fd, mode) == 0) && WriteAll(fd, text) && ::fsync(fd) == 0;
   written = (::close(fd) == 0) && written;
   if (!written || ::rename(temp.constData(), target.constData()) != 0) {
+    const int error = errno;  // the reason, for the caller
     ::unlink(temp.constData());
+    errno = error;
     return false;
   }
   // Make the rename itself durable.
@@ -863,53 +877,104 @@ bool ReplaceFile(const QByteArray& target, const QByteArray& text, mode_t mode) 
   return true;
 }
 
+// How long a start waits for another writer's lock before it goes on
+// without it, and what may end the wait sooner.
+std::chrono::milliseconds g_lockWait{2000};
+bool (*g_stopWaiting)() = nullptr;
+
+// Takes the writers' lock on fd, waiting at most g_lockWait; polled, so
+// that the wait ends at once when g_stopWaiting says so.
+bool TakeLock(int fd) {
+  const auto end = std::chrono::steady_clock::now() + g_lockWait;
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if ((g_stopWaiting && g_stopWaiting()) || std::chrono::steady_clock::now() >= end) return false;
+    ::usleep(10000);
+  }
+}
+
+QString ErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
 // Reads the file once, hands what it says to decide (nullptr when there is
 // no file or it cannot be read) and stores the values decide gives. With
 // the lock beside path held throughout; without it, only the reading is
 // done.
-bool ReadThenWrite(const QString& path, const std::function<Dwords(const Document*)>& decide) {
+Outcome ReadThenWrite(const QString& path, const std::function<Dwords(const Document*)>& decide) {
   const QByteArray native = QFile::encodeName(path);
+  Outcome result;
   // The lock lives in a file of its own: the settings file is replaced by
   // each write, so a lock on it would not hold across writers.
   int lockFd = -1;
-  if (QDir().mkpath(QFileInfo(path).absolutePath()))
+  if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+    result.problem = QStringLiteral("cannot create the folder %1").arg(QFileInfo(path).absolutePath());
+  } else {
     lockFd = ::open((native + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  while (lockFd >= 0 && ::flock(lockFd, LOCK_EX) != 0) {
-    if (errno != EINTR) {
+    if (lockFd < 0) {
+      result.problem = QStringLiteral("cannot open the lock file %1.lock: %2").arg(path, ErrorText(errno));
+    } else if (!TakeLock(lockFd)) {
+      result.problem = QStringLiteral("the lock %1.lock is held by another program; the file is read without it "
+                                      "and not written")
+                           .arg(path);
       ::close(lockFd);
       lockFd = -1;
     }
   }
   QByteArray old;
-  mode_t mode = 0644;
+  mode_t mode = 0;
   const std::optional<QByteArray> target = FinalTarget(native);
   const FileState state = target ? ReadFileState(*target, old, &mode) : FileState::Unreadable;
   Document doc;
   TakeApart(old, kKeyPath, doc);
   const Dwords dwords = decide(state == FileState::Read ? &doc : nullptr);
 
-  bool ok = false;
   // A file that exists but cannot be read is left alone rather than
   // replaced by one that would lose what it holds.
-  if (lockFd >= 0 && state != FileState::Unreadable) {
+  if (lockFd >= 0 && state == FileState::Unreadable) {
+    result.problem = QStringLiteral("%1 cannot be read (not a file, a loop of links, larger than %2 bytes, or no "
+                                    "permission); it is left as it is")
+                         .arg(path)
+                         .arg(kMaxFileSize);
+  } else if (lockFd >= 0) {
     RemoveLeftovers(FolderOf(*target), NameOf(*target));
     Out text(doc.text);
     Render(doc, dwords, kKeyPath, text);
     if (state == FileState::Read && doc.valid && text.Unchanged()) {
-      ok = true;
+      result.ok = true;
     } else {
+      const QByteArray bytes = Encoded(doc, text.Take());
       // Text that is no registry file is replaced, as the registry editor
       // could not import it either; but what an operator wrote there is
       // kept under a name that says why.
       const bool foreign = state == FileState::Read && !doc.valid && !old.isEmpty();
-      ok = (!foreign || KeepUnreadable(*target)) && ReplaceFile(*target, Encoded(doc, text.Take()), mode);
+      const mode_t keepMode = state == FileState::Read ? mode : kNewFile;
+      if (bytes.size() > kMaxFileSize) {
+        // It could never be read back: every later start would lose the
+        // settings.
+        result.problem = QStringLiteral("%1 is not written: it would grow to %2 bytes, over the limit of %3")
+                             .arg(path)
+                             .arg(bytes.size())
+                             .arg(kMaxFileSize);
+      } else if (foreign && !KeepUnreadable(*target, old)) {
+        result.problem = QStringLiteral("%1 is not in registry format and cannot be kept aside: %2; it is left as it is")
+                             .arg(path, ErrorText(errno));
+      } else if (!ReplaceFile(*target, bytes, keepMode)) {
+        result.problem = QStringLiteral("cannot write %1: %2").arg(path, ErrorText(errno));
+      } else {
+        result.ok = true;
+      }
     }
   }
   if (lockFd >= 0) ::close(lockFd);  // releases the lock
-  return ok;
+  return result;
 }
 
 }  // namespace
+
+void SetLockWait(std::chrono::milliseconds limit, bool (*stopWaiting)()) {
+  g_lockWait = limit;
+  g_stopWaiting = stopWaiting;
+}
 
 QString SettingsFilePath() {
   QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -951,7 +1016,7 @@ std::optional<QByteArray> ReadSettingsFile(const QString& path) {
   return bytes;
 }
 
-bool WriteDwords(const QString& path, const std::vector<std::pair<QString, uint32_t>>& dwords) {
+Outcome WriteDwords(const QString& path, const std::vector<std::pair<QString, uint32_t>>& dwords) {
   return ReadThenWrite(path, [&](const Document*) { return dwords; });
 }
 
@@ -963,12 +1028,12 @@ void LoadBoolSettings(const QString& path, std::span<const BoolSetting> settings
   ApplyReads(d, settings);
 }
 
-bool SaveBoolSettings(const QString& path, std::span<const BoolSetting> settings) {
+Outcome SaveBoolSettings(const QString& path, std::span<const BoolSetting> settings) {
   return WriteDwords(path, AsDwords(settings));
 }
 
-bool LoadAndSaveBoolSettings(const QString& path, std::span<const BoolSetting> read,
-                             std::span<const BoolSetting> write) {
+Outcome LoadAndSaveBoolSettings(const QString& path, std::span<const BoolSetting> read,
+                                std::span<const BoolSetting> write) {
   return ReadThenWrite(path, [&](const Document* d) {
     if (d) ApplyReads(*d, read);
     return AsDwords(write);

@@ -12,6 +12,7 @@
 // kept: a string where a DWORD is read is a read error.
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -84,6 +85,18 @@ QByteArray UpdateDwords(const QByteArray& fileBytes, const std::vector<std::pair
 
 // ---- The file ----
 
+// What a write came to: done, or why not, in words for the operator's log.
+struct Outcome {
+  bool ok = false;
+  QString problem;  // empty when ok
+  operator bool() const { return ok; }
+};
+
+// A writer waits at most limit for another writer's lock (2 s unless set),
+// and gives up at once when stopWaiting (may be null) returns true; it then
+// reads the file without the lock and writes nothing.
+void SetLockWait(std::chrono::milliseconds limit, bool (*stopWaiting)());
+
 // The file's bytes; nullopt when it does not exist or cannot be read.
 std::optional<QByteArray> ReadSettingsFile(const QString& path);
 
@@ -94,9 +107,11 @@ std::optional<QByteArray> ReadSettingsFile(const QString& path);
 // are kept and no reader ever sees half a file. When path is a symbolic
 // link (or a chain of them) the file it ends at is written and the links
 // stay. A file that is not in registry format is first kept under the name
-// "<file>.unreadable-<UTC time>" (never over an earlier one). false on any
-// error; the old file then stays as it was.
-bool WriteDwords(const QString& path, const std::vector<std::pair<QString, uint32_t>>& dwords);
+// "<file>.unreadable-<UTC time>" (never over an earlier one, and only once
+// for the same text). A text larger than the reading limit (1 MiB) is not
+// written. A new file gets the mode the umask gives; a file replaced keeps
+// its mode. Not ok on any error; the old file then stays as it was.
+Outcome WriteDwords(const QString& path, const std::vector<std::pair<QString, uint32_t>>& dwords);
 
 // ---- Boolean settings, as both programs keep them ----
 
@@ -111,12 +126,12 @@ struct BoolSetting {
 void LoadBoolSettings(const QString& path, std::span<const BoolSetting> settings);
 // Writes every setting as REG_DWORD 0 or 1, as WriteDwords does. false on
 // any error.
-bool SaveBoolSettings(const QString& path, std::span<const BoolSetting> settings);
+Outcome SaveBoolSettings(const QString& path, std::span<const BoolSetting> settings);
 // LoadBoolSettings of `read`, then SaveBoolSettings of `write`, from one
 // reading of the file under the writers' lock: a start reads and takes the
 // file apart once. When the file cannot be locked, the values are still
-// read, nothing is written, and the result is false.
-bool LoadAndSaveBoolSettings(const QString& path, std::span<const BoolSetting> read,
-                             std::span<const BoolSetting> write);
+// read, nothing is written, and the result is not ok.
+Outcome LoadAndSaveBoolSettings(const QString& path, std::span<const BoolSetting> read,
+                                std::span<const BoolSetting> write);
 
 }  // namespace soundstore

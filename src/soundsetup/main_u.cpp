@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <array>
 
+#include "platform/services.h"
+#include "platform/system_log.h"
 #include "platform/window_frame.h"
 #include "sound/store.h"
 
@@ -48,13 +50,17 @@ SetupSettings LoadSetupSettings() {
   SetupSettings s;
   const auto values = Values(s);
   // Read and written back from one reading of the file.
-  soundstore::LoadAndSaveBoolSettings(soundstore::SettingsFilePath(), values, values);
+  const soundstore::Outcome outcome = soundstore::LoadAndSaveBoolSettings(soundstore::SettingsFilePath(), values, values);
+  if (!outcome.ok)
+    platform::SystemLog(platform::LogPriority::Warning, QStringLiteral("soundsetup: ") + outcome.problem);
   return s;
 }
 
-void SaveSetupSettings(const SetupSettings& settings) {
+QString SaveSetupSettings(const SetupSettings& settings) {
   SetupSettings s = settings;
-  soundstore::SaveBoolSettings(soundstore::SettingsFilePath(), Values(s));
+  const soundstore::Outcome outcome = soundstore::SaveBoolSettings(soundstore::SettingsFilePath(), Values(s));
+  if (!outcome.ok) platform::SystemLog(platform::LogPriority::Error, QStringLiteral("soundsetup: ") + outcome.problem);
+  return outcome.problem;
 }
 
 TFrmSetupBeep::TFrmSetupBeep(QWidget* parent) : QWidget(parent, Qt::Dialog) {
@@ -188,7 +194,14 @@ void TFrmSetupBeep::Button_OKClick() {
   Settings.Beep_From_SysSpeaker = RadioButton_Beep->isChecked();
   Settings.Beep_From_Auduo = RadioButton_Audio->isChecked();
   Settings.Sound_From_WinAPI = RadioButton_BeepWinAPI->isChecked();
-  SaveSetupSettings(Settings);
+  const QString problem = SaveSetupSettings(Settings);
+  if (!problem.isEmpty()) {
+    // Closing now would tell the operator the choice was kept: the dialog
+    // stays, with the choice in it, to try again or cancel.
+    if (auto* boxes = platform::services().messageBoxes)
+      boxes->ShowWarning(windowTitle(), QStringLiteral("Настройки не сохранены.\r") + problem);
+    return;
+  }
   close();
 }
 

@@ -17,10 +17,12 @@ struct SetupSettings {
 };
 
 // Defaults, then the stored values in the tool's order (a read error ends
-// the reading), then written straight back. Errors are swallowed.
+// the reading), then written straight back. An error goes to the system
+// log; the dialog opens all the same.
 SetupSettings LoadSetupSettings();
-// Writes all four values. Errors are swallowed.
-void SaveSetupSettings(const SetupSettings& s);
+// Writes all four values: empty when they are stored, else why not (also
+// in the system log).
+QString SaveSetupSettings(const SetupSettings& s);
 
 // The program's title, as the desktop shows it.
 extern const char* const kSoundSetupTitle;

@@ -243,3 +243,40 @@ e2e_stop_x() {
   E2E_PIDS=()
   sleep 0.3
 }
+
+# e2e_ends_on_sigterm PID: SIGTERM, then the time until the program (a
+# child of this shell) has ended: within half a second, with status 0. The
+# shell's own wait sees the end at once; a watchdog ends a copy that hangs.
+e2e_ends_on_sigterm() {
+  local t0 ms watchdog
+  (sleep 10; kill -9 "$1" 2>/dev/null) &
+  watchdog=$!
+  t0=$(date +%s%N)
+  kill -TERM "$1"
+  E2E_STATUS=0
+  wait "$1" || E2E_STATUS=$?
+  ms=$((($(date +%s%N) - t0) / 1000000))
+  kill "$watchdog" 2>/dev/null || true
+  wait "$watchdog" 2>/dev/null || true
+  e2e_log "ended ${ms} ms after SIGTERM, status $E2E_STATUS"
+  [ "$ms" -le 500 ] && e2e_status_is 0
+}
+
+# e2e_syslog: a socket standing in for /dev/log, named by
+# BRIMVALE_LOG_SOCKET for the programs started from here on; every message
+# it gets is a line in the file E2E_SYSLOG.
+e2e_syslog() {
+  E2E_SYSLOG=$E2E_TMP/syslog.txt
+  : >"$E2E_SYSLOG"
+  export BRIMVALE_LOG_SOCKET=$E2E_TMP/log.sock
+  python3 - "$BRIMVALE_LOG_SOCKET" "$E2E_SYSLOG" <<'PY' &
+import socket, sys
+s = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+s.bind(sys.argv[1])
+with open(sys.argv[2], "ab", buffering=0) as out:
+    while True:
+        out.write(s.recv(65536).rstrip(b"\0") + b"\n")
+PY
+  E2E_PIDS+=($!)
+  e2e_wait_until 20 test -S "$BRIMVALE_LOG_SOCKET" || { e2e_log "no log socket"; exit 1; }
+}

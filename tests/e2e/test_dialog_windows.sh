@@ -87,4 +87,32 @@ E2E_PROGRAM_DIR="$E2E_TMP/program" e2e_start brimvale
 e2e_check "the error dialog opens" e2e_wait_window "ОШИБКА ПРИ ВЫПОЛНЕНИИ ПРОГРАММЫ" 20
 MAIN=$(xdotool search --class '^TFormMain$' | head -1)
 check_dialog error-dialog "$E2E_WINDOW" "$(client_geometry "$MAIN")" none
+e2e_shot error-dialog-title >/dev/null
+
+# The same start twenty times at 1920x1080: each report of each run is
+# centred on the screen, which the main window covers, also when it comes
+# before the main window's place is known.
+e2e_stop_x
+e2e_start_x 1920 1080
+ERROR_TITLE="ОШИБКА ПРИ ВЫПОЛНЕНИИ ПРОГРАММЫ"
+off_centre=()
+for n in $(seq 20); do
+  E2E_PROGRAM_DIR="$E2E_TMP/program" e2e_start brimvale
+  pid=$E2E_LAST_PID
+  reports=0
+  while e2e_wait_window "$ERROR_TITLE" $([ $reports = 0 ] && echo 20 || echo 2); do
+    reports=$((reports + 1))
+    sleep 0.2
+    centred_on "$E2E_WINDOW" "0 0 1920 1080" || off_centre+=("run $n report $reports")
+    xdotool key Return
+    e2e_wait_until 3 not_viewable "$E2E_WINDOW" 2>/dev/null || true
+    [ $reports -lt 5 ] || break
+  done
+  [ $reports -ge 1 ] || off_centre+=("run $n: no report")
+  kill -TERM "$pid" 2>/dev/null || true
+  e2e_wait_exit "$pid" 5
+  e2e_wait_until 5 e2e_no_window Brimvale || true
+done
+e2e_log "reports off the centre: ${off_centre[*]:-none}"
+e2e_check "20 starts at 1920x1080: every report centred on the screen" [ ${#off_centre[@]} -eq 0 ]
 e2e_finish

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The kiosk session script's rules, with stand-in trainers: it ends with
-# status 0 when the trainer ends with 0, starts it again (after a pause)
-# when it crashes, is killed or fails, gives up after a bounded number of
-# restarts in a row, and ends the trainer without a restart when the
-# session itself is ended. The script is the one `cmake --install` puts
+# The kiosk session script's rules, with stand-in trainers: it starts the
+# trainer again after a quit (status 0), or ends with status 0 there when
+# the operator's configuration says so; starts it again (after a pause)
+# when it crashes, is killed or fails; gives up for a rest after a bounded
+# number of restarts in a row and then tries again; ends the trainer
+# without a restart when the session itself is ended; and says each of
+# these in the system log (a socket standing in for /dev/log). The script is the one `cmake --install` puts
 # down; the trainer beside it is replaced by a stand-in that acts out a
 # plan, one line per start, or by a damaged copy of the real program.
 source "$(dirname "$0")/lib.sh"
@@ -16,6 +18,14 @@ cmake --install "$BUILD" --prefix "$E2E_TMP/install" >"$E2E_TMP/install.log" 2>&
 SESSION_SRC="$E2E_TMP/install/libexec/brimvale/brimvale-session"
 LIMIT=$(sed -n 's/^readonly restart_limit=\([0-9]*\) .*/\1/p' "$SESSION_SRC")
 [ -n "$LIMIT" ] || { e2e_log "no restart limit in $SESSION_SRC"; exit 1; }
+
+# The operator's configuration that makes a quit end the session.
+END_ON_QUIT=$E2E_TMP/session.conf
+printf '# kiosk\nquit = end-session\n' >"$END_ON_QUIT"
+
+# The system log: every line the socket gets, in $LOG.
+e2e_syslog
+LOG=$E2E_SYSLOG
 
 # A tree like the installed one: the session script and, where the program
 # folder is, the stand-in.
@@ -53,25 +63,39 @@ EOF
   chmod +x "$t/brimvale"
 }
 runs() { cat "$TREE/lib/brimvale/runs" 2>/dev/null || echo 0; }
+runs_are() { [ "$(runs)" = "$1" ]; }
+runs_above() { [ "$(runs)" -gt "$1" ]; }
 
-# run_session SECONDS: runs the session script to its end; sets E2E_STATUS
-# and ELAPSED (whole seconds).
-run_session() {
-  local t0=$SECONDS
-  "$TREE/libexec/brimvale/brimvale-session" >"$TREE/session.log" 2>&1 &
+# start_session [CONFIG]: starts the session script (with the operator's
+# configuration CONFIG, none by default).
+start_session() {
+  SESSION_T0=$SECONDS
+  BRIMVALE_SESSION_CONFIG=${1:-$E2E_TMP/none} "$TREE/libexec/brimvale/brimvale-session" >"$TREE/session.log" 2>&1 &
   SESSION_PID=$!
   E2E_PIDS+=($SESSION_PID)
+}
+# run_session SECONDS [CONFIG]: runs the session script to its end; sets
+# E2E_STATUS and ELAPSED (whole seconds).
+run_session() {
+  start_session "${2:-}"
   e2e_wait_exit "$SESSION_PID" "$1"
-  ELAPSED=$((SECONDS - t0))
+  ELAPSED=$((SECONDS - SESSION_T0))
+}
+# end_session: SIGTERM to the session, which must end at once with 0.
+end_session() {
+  kill -TERM "$SESSION_PID"
+  e2e_wait_exit "$SESSION_PID" 3
+  e2e_status_is 0
 }
 
-# Plans that end on their own: name, expected starts, expected status, and
-# the plan, one action per start, separated by commas.
+# Plans that end on their own where the operator has a quit end the
+# session: name, expected starts, expected status, and the plan, one action
+# per start, separated by commas.
 while read -r name starts status plan; do
   new_tree "$name"
   IFS=, read -ra actions <<<"$plan"
   stand_in "${actions[@]}"
-  run_session 30
+  run_session 30 "$END_ON_QUIT"
   e2e_check "$name: the session ends with status $status" e2e_status_is "$status"
   e2e_check "$name: the trainer was started $starts times" [ "$(runs)" = "$starts" ]
 done <<EOF
@@ -80,15 +104,33 @@ crash-then-quit 2 0 segv,exit 0
 abort-fail-kill-then-quit 4 0 abort,exit 3,kill9,exit 0
 EOF
 
+# Without that configuration a quit brings a new trainer, a row of quits
+# too, each said in the log.
+new_tree quit-again
+stand_in "exit 0" "exit 0" run
+start_session
+e2e_check "quit: the trainer is started again after each quit" e2e_wait_until 10 runs_are 3
+e2e_check "quit: the session ends at its own end" end_session
+e2e_check "quit: the log says so" [ "$(grep -c 'brimvale\[.*session: the trainer was quit; starting it again' "$LOG")" = 2 ]
+
 # A trainer that never starts: the first start and LIMIT restarts, a pause
-# before each restart, then the session ends with a failure status.
+# before each restart, then a rest (cut to 2 s in this copy), said in the
+# log, and a fresh row.
 new_tree never-starts
+sed -i 's/rest_seconds=[0-9]*/rest_seconds=2/' "$TREE/libexec/brimvale/brimvale-session"
 stand_in "exit 1"
-run_session 60
-e2e_check "never-starts: the session gives up with status 1" e2e_status_is 1
+start_session
+gave_up() { grep -q "restarts in a row; giving up for 2 s" "$TREE/session.log"; }
+e2e_check "never-starts: the session gives up after 1 + $LIMIT starts" e2e_wait_until 30 gave_up
 e2e_check "never-starts: 1 + $LIMIT starts" [ "$(runs)" = $((LIMIT + 1)) ]
-e2e_check "never-starts: it pauses before each restart (${ELAPSED}s)" [ "$ELAPSED" -ge "$LIMIT" ]
-e2e_check "never-starts: and says why" grep -q "restarts in a row" "$TREE/session.log"
+e2e_check "never-starts: it paused before each restart" [ $((SECONDS - SESSION_T0)) -ge "$LIMIT" ]
+sleep 1
+e2e_check "never-starts: no start during the rest" [ "$(runs)" = $((LIMIT + 1)) ]
+e2e_check "never-starts: after the rest it tries again" e2e_wait_until 5 runs_above $((LIMIT + 1))
+e2e_check "never-starts: the session ends at its own end" end_session
+e2e_check "never-starts: the restarts are in the log" \
+  [ "$(grep -c 'session: the trainer ended with status 1; starting it again' "$LOG")" -ge "$LIMIT" ]
+e2e_check "never-starts: the give-up is in the log" grep -q '^<11>.*brimvale\[.*session: .*giving up for 2 s' "$LOG"
 
 # A run as long as the steady time ends a row of failed starts: with the
 # steady time cut to 2 seconds in this copy, LIMIT quick failures, a
@@ -98,17 +140,19 @@ sed -i 's/steady_seconds=[0-9]*/steady_seconds=2/' "$TREE/libexec/brimvale/brimv
 plan=()
 for _ in $(seq "$LIMIT"); do plan+=("exit 1"); done
 stand_in "${plan[@]}" "fail-after 3" "exit 0"
-run_session 60
+run_session 60 "$END_ON_QUIT"
 e2e_check "steady run: the session goes on to the quit, status 0" e2e_status_is 0
 e2e_check "steady run: $((LIMIT + 2)) starts" [ "$(runs)" = $((LIMIT + 2)) ]
 
-# A damaged program file (cut short): the same bounded giving up.
+# A damaged program file (cut short): the same bounded giving up, and the
+# session's end is not held up by the rest.
 new_tree damaged
 head -c 4096 "$E2E_PROGRAM_DIR/brimvale" >"$TREE/lib/brimvale/brimvale"
 chmod +x "$TREE/lib/brimvale/brimvale"
-run_session 60
-e2e_check "damaged program: the session gives up with status 1" e2e_status_is 1
+start_session
+e2e_check "damaged program: the session gives up" e2e_wait_until 30 grep -q "giving up" "$TREE/session.log"
 e2e_check "damaged program: $LIMIT restarts logged" [ "$(grep -c 'starting it again' "$TREE/session.log")" = "$LIMIT" ]
+e2e_check "damaged program: the session ends at once during the rest" end_session
 
 # The session's own end: the trainer is ended and not started again.
 for sig in TERM HUP; do
@@ -117,7 +161,7 @@ for sig in TERM HUP; do
   "$TREE/libexec/brimvale/brimvale-session" >"$TREE/session.log" 2>&1 &
   SESSION_PID=$!
   E2E_PIDS+=($SESSION_PID)
-  e2e_wait_until 10 [ "$(runs)" = 1 ] || true
+  e2e_wait_until 10 runs_are 1 || true
   sleep 0.5
   kill -"$sig" "$SESSION_PID"
   e2e_wait_exit "$SESSION_PID" 10

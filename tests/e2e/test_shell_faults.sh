@@ -80,22 +80,6 @@ ends_with_zero() {
   e2e_log "exit status: $E2E_STATUS"
   e2e_status_is 0
 }
-# SIGTERM, then the time until the program has ended, and its status. The
-# shell's own wait sees the end at once; a watchdog ends a copy that hangs.
-ends_on_sigterm() {
-  local t0 ms watchdog
-  (sleep 10; kill -9 "$1" 2>/dev/null) &
-  watchdog=$!
-  t0=$(date +%s%N)
-  kill -TERM "$1"
-  E2E_STATUS=0
-  wait "$1" || E2E_STATUS=$?
-  ms=$((($(date +%s%N) - t0) / 1000000))
-  kill "$watchdog" 2>/dev/null || true
-  wait "$watchdog" 2>/dev/null || true
-  e2e_log "ended ${ms} ms after SIGTERM, status $E2E_STATUS"
-  [ "$ms" -le 500 ] && e2e_status_is 0
-}
 # Whatever copy a failed row left running.
 stop_all() {
   local p
@@ -180,7 +164,7 @@ SIGTERM_ROWS=(
 for row in "${SIGTERM_ROWS[@]}"; do
   what=${row%%:*}
   if ${row##*:}; then
-    e2e_check "SIGTERM $what" ends_on_sigterm "$PID"
+    e2e_check "SIGTERM $what" e2e_ends_on_sigterm "$PID"
   else
     e2e_check "the state for SIGTERM $what is reached" false
   fi
@@ -234,7 +218,7 @@ lap "the double starts"
 e2e_start_x 800 599
 run "$E2E_PROGRAM_DIR/brimvale"
 e2e_wait_window " Brimvale" 20 && sleep 0.3
-e2e_check "SIGTERM with the too-small warning open" ends_on_sigterm "$PID"
+e2e_check "SIGTERM with the too-small warning open" e2e_ends_on_sigterm "$PID"
 stop_all
 
 e2e_finish

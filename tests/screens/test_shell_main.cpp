@@ -11,6 +11,9 @@
 #include <QTimer>
 #include <QWindow>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -230,11 +233,41 @@ class ErrorDialogTest : public ::testing::Test {
 
 TEST_F(ErrorDialogTest, LaidOutAsDesigned) {
   EXPECT_EQ(dlg.windowTitle(), QStringLiteral("ОШИБКА ПРИ ВЫПОЛНЕНИИ ПРОГРАММЫ"));
-  EXPECT_EQ(dlg.size(), QSize(402, 169));
+  // The client area below the dialog's own title strip.
+  EXPECT_EQ(dlg.ClientArea->geometry(), QRect(0, 22, 402, 169));
+  EXPECT_EQ(dlg.size(), QSize(402, 22 + 169));
+  EXPECT_EQ(dlg.MemErrMsg->parentWidget(), dlg.ClientArea);
+  // The title is drawn in the strip: white letters on the caption's blue.
+  const QImage face = dlg.grab().toImage();
+  int white = 0, blue = 0;
+  for (int y = 4; y < 20; ++y) {
+    for (int x = 4; x < 250; ++x) {
+      const QColor c = face.pixelColor(x, y);
+      white += c == Qt::white;
+      blue += c.blue() > c.red() + 40;
+    }
+  }
+  EXPECT_GT(white, 100);
+  EXPECT_GT(blue, 2000);
   EXPECT_EQ(dlg.MemErrMsg->geometry(), QRect(9, 8, 365, 105));
   EXPECT_EQ(dlg.bsSkinButton_Close->geometry(), QRect(143, 129, 116, 27));
   EXPECT_EQ(dlg.bsSkinButton_Close->text(), QStringLiteral("Закрыть"));
   EXPECT_TRUE(dlg.MemErrMsg->isReadOnly());
+}
+
+// A report before the main window is on screen (its place not known yet)
+// is centred on the screen, not on a rectangle the window does not have.
+TEST_F(ErrorDialogTest, CentredOnTheScreenWhileTheMainWindowIsNotShown) {
+  QWidget main;
+  QRect where;
+  WhenDialogUp(dlg, [&] {
+    where = dlg.geometry();
+    QTest::keyClick(dlg.bsSkinButton_Close, Qt::Key_Escape);
+  });
+  dlg.ShowReport(QStringLiteral("Ошибка чтения файла: LOGO.BPF"), &main);
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_EQ(where.topLeft(), QPoint(screen.left() + screen.width() / 2 - dlg.width() / 2,
+                                    screen.top() + screen.height() / 2 - dlg.height() / 2));
 }
 
 TEST_F(ErrorDialogTest, EachClosingKeyClosesItAndBeeps) {

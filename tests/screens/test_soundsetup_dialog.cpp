@@ -12,6 +12,7 @@
 
 #include "sound/store.h"
 #include "soundsetup/main_u.h"
+#include "support/fake_platform.h"
 
 namespace {
 
@@ -200,6 +201,33 @@ TEST_F(SoundSetup, ClearedCheckBoxDisablesTheRadioButtonsAndOkStoresBeepOnZero) 
   QTest::mouseClick(again.CheckBox_AllowSound, Qt::LeftButton);
   EXPECT_TRUE(again.RadioButton_BeepWinAPI->isEnabled());
   EXPECT_TRUE(again.RadioButton_BeepWinAPI->isChecked());
+}
+
+// OK that cannot store the choice says so and leaves the dialog open with
+// the choice in it; once the folder can take the file, OK stores it.
+TEST_F(SoundSetup, OkThatCannotStoreSaysSoAndStaysOpen) {
+  fake::FakePlatform platform;
+  // A file where the settings folder should be: nothing can be written.
+  const QString folder = QFileInfo(path_).absolutePath();
+  {
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  }
+  TFrmSetupBeep f;
+  f.show();
+  QTest::mouseClick(f.RadioButton_Audio, Qt::LeftButton);
+  QTest::mouseClick(f.Button_OK, Qt::LeftButton);
+  EXPECT_TRUE(f.isVisible());
+  ASSERT_EQ(platform.messageBoxes.shown.size(), 1u);
+  EXPECT_TRUE(platform.messageBoxes.shown[0].second.startsWith(QStringLiteral("Настройки не сохранены.")))
+      << platform.messageBoxes.shown[0].second.toStdString();
+  EXPECT_TRUE(f.RadioButton_Audio->isChecked());
+
+  ASSERT_TRUE(QFile::remove(folder));
+  QTest::mouseClick(f.Button_OK, Qt::LeftButton);
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(platform.messageBoxes.shown.size(), 1u);
+  EXPECT_EQ(Stored(), (std::vector<int>{1, 0, 1, 0}));
 }
 
 }  // namespace

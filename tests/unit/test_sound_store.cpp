@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <csignal>
 #include <map>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -586,6 +590,105 @@ TEST_F(SoundStore, FileNotInRegistryFormatIsMovedAsideFirst) {
   // A file in registry format is never moved aside.
   Brimvale();
   EXPECT_EQ(folder.entryList({"Brimvale.reg.unreadable-*"}, QDir::Files | QDir::Hidden).size(), 3);
+}
+
+// Another program holding the writers' lock: a start waits a bounded time,
+// then reads the file without the lock, writes nothing and says why; a
+// stop asked for ends the wait at once.
+TEST_F(SoundStore, AHeldLockIsWaitedForABoundedTime) {
+  WriteFile(kHead + Dw("Beep_From_Auduo", 0) + Dw("Beep_From_SysSpeaker", 1));
+  const QByteArray before = ReadFile();
+  const int holder = open((path_ + ".lock").toUtf8().constData(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  static bool stop = false;
+  struct Row {
+    bool stopAsked;
+    int minMs, maxMs;
+  };
+  for (const Row& r : {Row{false, 250, 1500}, Row{true, 0, 100}}) {
+    stop = r.stopAsked;
+    soundstore::SetLockWait(std::chrono::milliseconds(300), [] { return stop; });
+    const auto t0 = std::chrono::steady_clock::now();
+    SoundSettings s;
+    const soundstore::BoolSetting read[] = {{"Beep_From_SysSpeaker", &s.Beep_From_SysSpeaker}};
+    const soundstore::Outcome outcome = soundstore::LoadAndSaveBoolSettings(path_, read, read);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_GE(ms, r.minMs);
+    EXPECT_LE(ms, r.maxMs);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.problem.contains("lock")) << outcome.problem.toStdString();
+    EXPECT_TRUE(s.Beep_From_SysSpeaker);  // read all the same
+    EXPECT_EQ(ReadFile(), before);
+  }
+  soundstore::SetLockWait(std::chrono::seconds(2), nullptr);
+  close(holder);
+  EXPECT_TRUE(soundstore::WriteDwords(path_, {{"Beep_On", 1}}));
+}
+
+// A write that would make the file larger than what is ever read back is
+// refused: the settings stay readable.
+TEST_F(SoundStore, AWriteOverTheReadingLimitIsRefused) {
+  QByteArray filler;
+  // Room left for a blank line at the key's end, not for another value.
+  const int lineSize = Dw("F00000000", 0).size();
+  for (int i = 0; filler.size() + kHead.size() + lineSize <= (1 << 20) - 4; ++i)
+    filler += Dw(QByteArray::number(i, 16).rightJustified(8, '0').prepend('F').constData(), 0);
+  WriteFile(kHead + filler);
+  ASSERT_LE(ReadFile().size(), 1 << 20);
+  const QByteArray before = ReadFile();
+  const soundstore::Outcome outcome = soundstore::WriteDwords(path_, {{"Beep_From_SysSpeaker", 1}});
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_TRUE(outcome.problem.contains("limit")) << outcome.problem.toStdString();
+  EXPECT_EQ(ReadFile(), before);
+  // A value that fits in the same size is still written.
+  EXPECT_TRUE(soundstore::WriteDwords(path_, {{"F00000000", 1}}));
+}
+
+// A new file gets what the umask allows; a file that is there keeps its mode.
+TEST_F(SoundStore, NewFilesFollowTheUmaskAndOldOnesKeepTheirMode) {
+  for (mode_t mask : {mode_t(022), mode_t(027), mode_t(077)}) {
+    QFile::remove(path_);
+    const mode_t old = umask(mask);
+    ASSERT_TRUE(soundstore::WriteDwords(path_, {{"Beep_On", 1}}));
+    umask(old);
+    struct stat st {};
+    ASSERT_EQ(stat(path_.toUtf8().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << std::oct << mask;
+  }
+  ASSERT_EQ(chmod(path_.toUtf8().constData(), 0604), 0);
+  ASSERT_TRUE(soundstore::WriteDwords(path_, {{"Beep_On", 0}}));
+  struct stat st {};
+  ASSERT_EQ(stat(path_.toUtf8().constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+}
+
+// Where nothing can be written (here a file size limit of a few bytes,
+// as on a full disk), each start that finds a file not in registry format
+// keeps one copy of it, not one more each time, and says why it failed.
+TEST_F(SoundStore, AFileThatCannotBeReplacedIsKeptAsideOnce) {
+  WriteFile("Beep_On = yes, with some more text than the limit allows\n");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{8, 8};
+    setrlimit(RLIMIT_FSIZE, &small);
+    bool allFailed = true;
+    for (int start = 0; start < 3; ++start) {
+      SoundSettings s;
+      const soundstore::BoolSetting read[] = {{"Beep_On", &s.Beep_On}};
+      const soundstore::Outcome outcome = soundstore::LoadAndSaveBoolSettings(path_, read, read);
+      allFailed = allFailed && !outcome.ok && !outcome.problem.isEmpty();
+    }
+    _exit(allFailed ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  QDir folder(QFileInfo(path_).absolutePath());
+  EXPECT_EQ(folder.entryList({"Brimvale.reg.unreadable-*"}, QDir::Files | QDir::Hidden).size(), 1);
+  EXPECT_EQ(ReadFile(), "Beep_On = yes, with some more text than the limit allows\n");
 }
 
 }  // namespace

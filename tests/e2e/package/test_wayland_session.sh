@@ -4,8 +4,8 @@
 # headless back end and software rendering: the trainer's window covers the
 # output (grim's screenshot of the output shows the start menu in the
 # layout for the output's size) and survives its first five seconds; killed
-# with SIGSEGV it comes back; left through its quit confirmation it ends
-# the session.
+# with SIGSEGV it comes back; left through its quit confirmation it comes
+# back too; the session script's end ends cage.
 source "$(dirname "$0")/../lib.sh"
 source "$(dirname "$0")/common.sh"
 pkg_need_root
@@ -104,11 +104,18 @@ new_trainer() { local t; t=$(trainer); [ -n "$t" ] && [ "$t" != "$FIRST" ]; }
 e2e_check "after SIGSEGV a new trainer comes up" e2e_wait_until 20 new_trainer
 trainer_up restarted
 
+SECOND=$TRAINER
 in_session xdotool key --delay 80 Escape
 sleep 0.5
 in_session xdotool key --delay 80 Return
+after_quit() { local t; t=$(trainer); [ -n "$t" ] && [ "$t" != "$SECOND" ]; }
+e2e_check "after the quit a new trainer comes within 15 s" e2e_wait_until 15 after_quit
+trainer_up after-quit
+
+script=$(pgrep -u "$USER_NAME" -f 'libexec/brimvale/brimvale-session' | head -1 || true)
+[ -n "$script" ] && as_root kill -TERM "$script"
 e2e_wait_exit "$SESSION_PID" 20
-e2e_check "quitting through the confirmation ends the session" [ "$E2E_STATUS" != timeout ]
+e2e_check "the session script's end ends the session" [ "$E2E_STATUS" != timeout ]
 e2e_check "no trainer is left" [ -z "$(trainer)" ]
 e2e_check "cage has ended" [ -z "$(pgrep -u "$USER_NAME" -x cage || true)" ]
 e2e_finish

@@ -2,7 +2,9 @@
 # The installed X kiosk session on a bare X server (no window manager, as a
 # display manager starts it): the trainer covers the screen and holds the
 # keyboard; killed with SIGSEGV it comes back; left through its quit
-# confirmation it ends the session script with status 0.
+# confirmation it comes back too, within 15 s; six quick crashes in a row
+# bring one back within 30 s; the session's own end (SIGTERM) ends it with
+# status 0.
 source "$(dirname "$0")/../lib.sh"
 
 PROBE=${BRIMVALE_KIOSK_PROBE:?BRIMVALE_KIOSK_PROBE must point at the kiosk probe}
@@ -44,8 +46,36 @@ SECOND=$(trainer)
 e2e_key Escape
 sleep 0.5
 e2e_key Return
-e2e_wait_exit "$SESSION_PID" 15
-e2e_check "quitting through the confirmation ends the session with status 0" e2e_status_is 0
-e2e_check "the trainer has ended" e2e_ended "$SECOND"
-e2e_check "the session restarted it once" [ "$(grep -c 'starting it again' "$E2E_TMP/session.log")" = 1 ]
+e2e_check "the quit ends the trainer" e2e_wait_until 10 e2e_ended "$SECOND"
+after_quit() { local t; t=$(trainer); [ -n "$t" ] && [ "$t" != "$SECOND" ]; }
+e2e_check "after the quit a new trainer comes within 15 s" e2e_wait_until 15 after_quit
+trainer_up after-quit
+
+# Six quick crashes: each new trainer is killed as soon as it is there.
+LAST=$(trainer)
+killed=0
+until_s=$((SECONDS + 60))
+while [ $killed -lt 6 ] && [ $SECONDS -lt $until_s ]; do
+  t=$(trainer)
+  if [ -n "$t" ] && [ "$t" != "$LAST" ] || [ $killed = 0 ]; then
+    kill -SEGV "$t" 2>/dev/null && killed=$((killed + 1)) && LAST=$t
+  fi
+  sleep 0.05
+done
+e2e_log "six crashes at $SECONDS s"
+t0=$SECONDS
+back() { local t; t=$(trainer); [ -n "$t" ] && [ "$t" != "$LAST" ]; }
+e2e_check "six quick crashes: a trainer is back within 30 s" e2e_wait_until 30 back
+e2e_log "back after $((SECONDS - t0)) s"
+trainer_up after-crashes
+e2e_check "the session logged its give-up" grep -q "giving up" "$E2E_TMP/session.log"
+
+# The session's end, as the display manager gives it: SIGTERM to the
+# session script (dbus-run-session's child), which ends the trainer.
+SCRIPT=$(pgrep -P "$SESSION_PID" -f brimvale-session | head -1 || true)
+LAST=$(trainer)
+[ -n "$SCRIPT" ] && kill -TERM "$SCRIPT"
+e2e_wait_exit "$SESSION_PID" 10
+e2e_check "the session's end ends it with status 0" e2e_status_is 0
+e2e_check "and the trainer with it" e2e_ended "$LAST"
 e2e_finish
