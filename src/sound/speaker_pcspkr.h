@@ -25,8 +25,4 @@ class SpeakerPortModel {
   uint32_t tone_ = 0;
 };
 
-// The speaker's event device under inputDir: by-path/*-event-spkr, else the
-// first event* device that can sound tones. Empty when there is none.
-QString FindSpeakerDevice(const QString& inputDir = QStringLiteral("/dev/input"));
-
 std::unique_ptr<platform::SpeakerDevice> MakePcSpeaker(const QString& inputDir = QStringLiteral("/dev/input"));

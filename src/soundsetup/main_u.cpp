@@ -4,11 +4,13 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <array>
 
+#include "platform/speaker.h"
 #include "platform/window_frame.h"
 #include "sound/store.h"
 
@@ -52,12 +54,17 @@ SetupSettings LoadSetupSettings() {
   return s;
 }
 
-void SaveSetupSettings(const SetupSettings& settings) {
+bool SaveSetupSettings(const SetupSettings& settings) {
   SetupSettings s = settings;
-  soundstore::SaveBoolSettings(soundstore::SettingsFilePath(), Values(s));
+  return soundstore::SaveBoolSettings(soundstore::SettingsFilePath(), Values(s));
 }
 
-TFrmSetupBeep::TFrmSetupBeep(QWidget* parent) : QWidget(parent, Qt::Dialog) {
+SetupStore OwnSetupStore() {
+  return {LoadSetupSettings, SaveSetupSettings, [] { return platform::CanOpenSpeakerDevice(); }};
+}
+
+TFrmSetupBeep::TFrmSetupBeep(QWidget* parent, SetupStore store)
+    : QWidget(parent, Qt::Dialog), store_(std::move(store)) {
   setObjectName(QStringLiteral("FrmSetupBeep"));
   setWindowTitle(QStringLiteral("Настройка звуковых сигналов"));
   setFixedSize(281, 201);
@@ -116,6 +123,13 @@ TFrmSetupBeep::TFrmSetupBeep(QWidget* parent) : QWidget(parent, Qt::Dialog) {
   Button_OK->setAutoDefault(true);
   Button_Cancel->setAutoDefault(true);
 
+  // After the buttons, so that it stays out of the way of the tab order.
+  L_SpeakerNote = new QLabel(QStringLiteral("Системный динамик недоступен"), this);
+  L_SpeakerNote->setObjectName(QStringLiteral("L_SpeakerNote"));
+  L_SpeakerNote->setGeometry(19, 145, 241, 13);
+  L_SpeakerNote->setAlignment(Qt::AlignCenter);
+  L_SpeakerNote->hide();
+
   setTabOrder(CheckBox_AllowSound, RadioButton_Beep);
   setTabOrder(RadioButton_Beep, RadioButton_Audio);
   setTabOrder(RadioButton_Audio, RadioButton_BeepWinAPI);
@@ -136,7 +150,13 @@ TFrmSetupBeep::TFrmSetupBeep(QWidget* parent) : QWidget(parent, Qt::Dialog) {
 }
 
 void TFrmSetupBeep::FormCreate() {
-  Settings = LoadSetupSettings();
+  Settings = store_.load();
+  // Without the device the speaker's tones cannot sound: the choice stays
+  // visible, with its stored state, but cannot be made.
+  speakerUsable_ = !store_.speakerUsable || store_.speakerUsable();
+  L_SpeakerNote->setVisible(!speakerUsable_);
+  RadioButton_Beep->setToolTip(speakerUsable_ ? QString()
+                                              : QStringLiteral("Устройство PC-динамика недоступно этому пользователю"));
   CheckBox_AllowSound->setChecked(Settings.Beep_On);
   SetRadioStates(Settings.Beep_From_SysSpeaker, Settings.Beep_From_Auduo, Settings.Sound_From_WinAPI);
   CheckBox_AllowSoundClick();
@@ -161,7 +181,7 @@ void TFrmSetupBeep::SetRadioStates(bool beep, bool audio, bool winApi) {
 
 void TFrmSetupBeep::CheckBox_AllowSoundClick() {
   const bool on = CheckBox_AllowSound->isChecked();
-  RadioButton_Beep->setEnabled(on);
+  RadioButton_Beep->setEnabled(on && speakerUsable_);
   RadioButton_Audio->setEnabled(on);
   RadioButton_BeepWinAPI->setEnabled(on);
 }
@@ -188,7 +208,7 @@ void TFrmSetupBeep::Button_OKClick() {
   Settings.Beep_From_SysSpeaker = RadioButton_Beep->isChecked();
   Settings.Beep_From_Auduo = RadioButton_Audio->isChecked();
   Settings.Sound_From_WinAPI = RadioButton_BeepWinAPI->isChecked();
-  SaveSetupSettings(Settings);
+  store_.save(Settings);
   close();
 }
 

@@ -2,8 +2,10 @@
 // soundsetup's one dialog: whether brimvale gives sound signals, and in
 // which way. It reads and writes the stored sound settings and nothing else.
 #include <QWidget>
+#include <functional>
 
 class QCheckBox;
+class QLabel;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
@@ -19,8 +21,18 @@ struct SetupSettings {
 // Defaults, then the stored values in the tool's order (a read error ends
 // the reading), then written straight back. Errors are swallowed.
 SetupSettings LoadSetupSettings();
-// Writes all four values. Errors are swallowed.
-void SaveSetupSettings(const SetupSettings& s);
+// Writes all four values. false when they could not be stored.
+bool SaveSetupSettings(const SetupSettings& s);
+
+// Where the dialog reads and writes its values, and whether the PC speaker
+// can be opened by the user whose values they are: the running user's own
+// unless the program hands the dialog another user's (soundsetup --user).
+struct SetupStore {
+  std::function<SetupSettings()> load;
+  std::function<bool(const SetupSettings&)> save;
+  std::function<bool()> speakerUsable;
+};
+SetupStore OwnSetupStore();
 
 // The program's title, as the desktop shows it.
 extern const char* const kSoundSetupTitle;
@@ -28,7 +40,7 @@ extern const char* const kSoundSetupTitle;
 class TFrmSetupBeep : public QWidget {
   Q_OBJECT
  public:
-  explicit TFrmSetupBeep(QWidget* parent = nullptr);
+  explicit TFrmSetupBeep(QWidget* parent = nullptr, SetupStore store = OwnSetupStore());
 
   QGroupBox* GB1;
   QCheckBox* CheckBox_AllowSound;
@@ -37,6 +49,8 @@ class TFrmSetupBeep : public QWidget {
   QRadioButton* RadioButton_BeepWinAPI;
   QPushButton* Button_OK;
   QPushButton* Button_Cancel;
+  // Shown under the group box when the speaker cannot be opened.
+  QLabel* L_SpeakerNote;
 
   // The values as the dialog last read them.
   SetupSettings Settings;
@@ -52,5 +66,7 @@ class TFrmSetupBeep : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  SetupStore store_;
+  bool speakerUsable_ = true;
   void SetRadioStates(bool beep, bool audio, bool winApi);
 };

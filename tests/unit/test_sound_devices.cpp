@@ -89,7 +89,8 @@ TEST(PcSpeaker, SignalsBecomeToneEvents) {
   QDir(input.path()).mkpath("by-path");
   const QString device = input.path() + "/by-path/platform-pcspkr-event-spkr";
   QFile(device).open(QIODevice::WriteOnly);
-  EXPECT_EQ(FindSpeakerDevice(input.path()), device);
+  EXPECT_EQ(platform::FindSpeakerDevice(input.path()), device);
+  EXPECT_TRUE(platform::CanOpenSpeakerDevice(input.path()));
 
   std::unique_ptr<platform::SpeakerDevice> speaker = MakePcSpeaker(input.path());
   platform::Services saved = platform::services();
@@ -116,7 +117,8 @@ TEST(PcSpeaker, SignalsBecomeToneEvents) {
 
 TEST(PcSpeaker, NoDeviceNoPorts) {
   QTemporaryDir input;
-  EXPECT_TRUE(FindSpeakerDevice(input.path()).isEmpty());
+  EXPECT_TRUE(platform::FindSpeakerDevice(input.path()).isEmpty());
+  EXPECT_FALSE(platform::CanOpenSpeakerDevice(input.path()));
   std::unique_ptr<platform::SpeakerDevice> speaker = MakePcSpeaker(input.path());
   EXPECT_FALSE(speaker->Open());
   speaker->Out(0x61, 3);
