@@ -51,7 +51,7 @@ for p in "${PROGRAMS[@]}"; do
 done
 
 LINTIAN="$E2E_TMP/lintian.txt"
-lintian --info --display-info "$deb" 2>&1 | grep -v 'running with root privileges' >"$LINTIAN" || true
+lintian --display-info "$deb" 2>&1 | grep -v 'running with root privileges' >"$LINTIAN" || true
 e2e_log "lintian $(basename "$deb"):"
 sed 's/^/  /' "$LINTIAN"
 no_tag() { ! grep -Eq "$1" "$LINTIAN"; }

@@ -78,8 +78,11 @@ run_trainer() {
   e2e_check "$1: its start menu" e2e_wait_until 15 shot_menu "$1-menu"
   e2e_key Return
 }
+# The trainer itself is ended (strace would only let go of it); its
+# tracer ends with it.
 stop_trainer() {
-  kill -TERM "$TRAINER"
+  local t
+  for t in $(e2e_descendants "$TRAINER" brimvale); do kill -TERM "$t" 2>/dev/null || true; done
   e2e_wait_exit "$TRAINER" 10
 }
 opened() { grep -q "\"$1\"" "$E2E_TMP/$2.trace"; }
