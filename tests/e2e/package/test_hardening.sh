@@ -61,7 +61,7 @@ e2e_check "lintian: no errors" no_tag '^E:'
 
 VERSION=$(dpkg-query -W -f='${Version}' brimvale)
 e2e_log "installed version $VERSION"
-e2e_check "the version counts the commits" grep -Eq '^0\.1\.[0-9]+(\+d[0-9]{14})?$' <<<"$VERSION"
+e2e_check "the version counts the commits" grep -Eq '^0\.1\.[0-9]+(\+(d|nogit)[0-9]{14})?$' <<<"$VERSION"
 e2e_check "the changelog names it" grep -q "^brimvale ($VERSION) " <(zcat /usr/share/doc/brimvale/changelog.gz)
 e2e_check "the manual page names it" grep -q "Brimvale $VERSION" <(zcat /usr/share/man/man1/brimvale.1.gz)
 e2e_finish

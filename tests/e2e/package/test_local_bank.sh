@@ -116,15 +116,15 @@ SCHOOL=$(md5sum <"$LOCAL")
 VERSION=$(dpkg-deb -f "$deb" Version)
 OLD=$E2E_TMP/old
 dpkg-deb -R "$deb" "$OLD"
-sed -i "s/^Version: .*/Version: 0.1.1/" "$OLD/DEBIAN/control"
+sed -i "s/^Version: .*/Version: 0.0.1/" "$OLD/DEBIAN/control"
 head -c 4096 /dev/urandom >"$OLD/usr/lib/brimvale/Tickets.dbs"
-dpkg-deb -b --root-owner-group "$OLD" "$E2E_TMP/brimvale_0.1.1_amd64.deb" >/dev/null
-e2e_check "an older version installs" pkg_apt install --allow-downgrades "$E2E_TMP/brimvale_0.1.1_amd64.deb"
-e2e_check "it is 0.1.1" [ "$(dpkg-query -W -f='${Version}' brimvale)" = 0.1.1 ]
+dpkg-deb -b --root-owner-group "$OLD" "$E2E_TMP/brimvale_0.0.1_amd64.deb" >/dev/null
+e2e_check "an older version installs" pkg_apt install --allow-downgrades "$E2E_TMP/brimvale_0.0.1_amd64.deb"
+e2e_check "it is 0.0.1" [ "$(dpkg-query -W -f='${Version}' brimvale)" = 0.0.1 ]
 (cd "$(dirname "$deb")" && pkg_apt install "./$(basename "$deb")") >"$E2E_TMP/upgrade.log" 2>&1
 cat "$E2E_TMP/upgrade.log"
 e2e_check "apt-get install ./newer.deb upgrades it" [ "$(dpkg-query -W -f='${Version}' brimvale)" = "$VERSION" ]
-e2e_check "as an upgrade" grep -q "Unpacking brimvale ($VERSION) over (0.1.1)" "$E2E_TMP/upgrade.log"
+e2e_check "as an upgrade" grep -q "Unpacking brimvale ($VERSION) over (0.0.1)" "$E2E_TMP/upgrade.log"
 shipped_bank_is_new() { dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/lib/brimvale/Tickets.dbs | cmp -s - /usr/lib/brimvale/Tickets.dbs; }
 e2e_check "the newer package's bank is installed" shipped_bank_is_new
 e2e_check "the school's bank is kept over the upgrade" [ "$(md5sum <"$LOCAL")" = "$SCHOOL" ]
