@@ -10,11 +10,16 @@
 #                             (the program finds its bank and layouts beside
 #                             its own executable)
 #   bin/brimvale, bin/soundsetup        links into the program folder
+#   bin/brimvale-bankbuild    the question-bank builder, for a school's own
+#                             bank (taken from BRIMVALE_LOCAL_BANK)
+#   lib/udev/rules.d/         the PC speaker for the audio group and the
+#                             seat's user
 #   libexec/brimvale/         the kiosk session scripts
 #   share/applications/       menu entries of the trainer and of soundsetup
 #   share/xsessions/, share/wayland-sessions/   the kiosk sessions
 #   share/icons/hicolor/scalable/apps/brimvale.svg
-#   share/man/man1/, share/doc/brimvale/
+#   share/man/man1/, share/doc/brimvale/ (with the teachers' guide and the
+#                             shipped questions as an example)
 # Files that name installed paths (the session entries, the manual pages)
 # are written at install time, so that they name the prefix actually
 # installed to (cpack installs to /usr, a plain `cmake --install` to
@@ -34,6 +39,21 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 set(_program_dest lib/brimvale)
 install(TARGETS brimvale soundsetup RUNTIME DESTINATION ${_program_dest})
+# The builder under a name of its own on the PATH (stripped below).
+install(PROGRAMS $<TARGET_FILE:bankbuild> DESTINATION bin RENAME brimvale-bankbuild)
+# A stripped install (the package's) also drops the sections the programs
+# do not need at run time, as Debian's own packages do.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(_f \"${_program_dest}/brimvale\" \"${_program_dest}/soundsetup\" bin/brimvale-bankbuild)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${_f}\" RESULT_VARIABLE _rc)
+      if(NOT _rc EQUAL 0)
+        message(FATAL_ERROR \"strip failed on \${_f}\")
+      endif()
+    endforeach()
+  endif()
+")
 # Everything else the build put into the program folder (the bank, the
 # layout folders, and whatever data is added there later).
 install(DIRECTORY "${BRIMVALE_PROGRAM_DIR}/" DESTINATION ${_program_dest}
@@ -45,11 +65,15 @@ install(FILES data/desktop/brimvale.desktop data/desktop/brimvale-soundsetup.des
         DESTINATION share/applications)
 install(FILES data/desktop/brimvale.svg DESTINATION share/icons/hicolor/scalable/apps)
 install(PROGRAMS data/session/brimvale-wayland-session DESTINATION libexec/brimvale)
+install(FILES data/package/70-brimvale-pcspkr.rules DESTINATION lib/udev/rules.d)
+install(FILES data/questions/README.md DESTINATION share/doc/brimvale RENAME teachers-guide.md)
+install(FILES data/questions/tickets.json DESTINATION share/doc/brimvale/examples)
 
 install(CODE "
   set(BRIMVALE_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\")
   set(BRIMVALE_GEN_DIR \"${CMAKE_BINARY_DIR}/install-gen\")
-  set(BRIMVALE_VERSION \"${PROJECT_VERSION}\")
+  set(BRIMVALE_BASE_VERSION \"${PROJECT_VERSION}\")
+  set(BRIMVALE_LOCAL_BANK \"${BRIMVALE_LOCAL_BANK}\")
   set(BRIMVALE_PACKAGE_MAINTAINER \"${BRIMVALE_PACKAGE_MAINTAINER}\")
   set(BRIMVALE_SESSION_RESTARTS \"${BRIMVALE_SESSION_RESTARTS}\")
   set(BRIMVALE_SESSION_STEADY \"${BRIMVALE_SESSION_STEADY}\")
@@ -60,7 +84,13 @@ install(CODE "
 # The Debian package.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brimvale)
+# The version is worked out when the package is made, not configured: see
+# BrimvaleVersion.cmake.
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_BRIMVALE_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+set(CPACK_BRIMVALE_BASE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/BrimvalePackageVersion.cmake")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/data/package/postinst")
 set(CPACK_PACKAGE_VENDOR Tarvonel)
 set(CPACK_PACKAGE_CONTACT "${BRIMVALE_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

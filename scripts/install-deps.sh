@@ -18,7 +18,7 @@ PKGS=(
   xvfb openbox xdotool wmctrl xclip x11-utils imagemagick librsvg2-bin
   libgtest-dev libgmock-dev googletest libbenchmark-dev valgrind
   dbus-x11
-  dpkg-dev fakeroot file lintian desktop-file-utils
+  dpkg-dev fakeroot file lintian desktop-file-utils devscripts strace
   cage xwayland grim qt6-wayland dbus-daemon procps fontconfig passwd
 )
 missing=()

@@ -42,6 +42,14 @@
 
 namespace {
 
+// A school's own bank is for the installed trainer. The build's own program
+// folder keeps the questions of its source tree, so that what a developer
+// and the tests see never depends on what the machine has installed.
+QString LocalBankFor(const QString& programFolder) {
+  if (QDir::cleanPath(programFolder) == QDir::cleanPath(QStringLiteral(BRIMVALE_BUILD_PROGRAM_DIR))) return {};
+  return QStringLiteral(BRIMVALE_LOCAL_BANK);
+}
+
 const QString kMarkerTitle = QStringLiteral("U.I.D.");
 const QString kMainClass = QStringLiteral("TFormMain");
 const QString kTitle = QStringLiteral("Brimvale");
@@ -278,6 +286,7 @@ int RunBrimvale(int argc, char** argv) {
   auto* frmError = new TFrm_Error;
   auto* formLogo = new TFormLogo;
   DataModule_DB().SetProgramFolder(Layout().ProgramFolder);
+  DataModule_DB().SetLocalBank(LocalBankFor(Layout().ProgramFolder));
   formMain->SetForms(formLogo, formMenu, formTicket, formFinish, frmError);
   formMain->winId();
   if (QGuiApplication::platformName() == QLatin1String("xcb"))

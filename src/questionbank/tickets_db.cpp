@@ -44,6 +44,7 @@ std::vector<Question> ReadQuestions(TDataModule_DB& db) {
 
 struct TDataModule_DB::Impl {
   QString folder;
+  QString localBank;
   bool open = false;
   // Whether the last OpenQuestionBank found no file while nothing was open.
   bool notFound = true;
@@ -81,7 +82,11 @@ void TDataModule_DB::SetProgramFolder(const QString& folder) {
   if (!d->folder.isEmpty() && !d->folder.endsWith('/') && !d->folder.endsWith('\\')) d->folder += '/';
 }
 QString TDataModule_DB::ProgramFolder() const { return d->folder; }
-QString TDataModule_DB::BankPath() const { return d->folder + questionbank::kBankFileName; }
+void TDataModule_DB::SetLocalBank(const QString& path) { d->localBank = path; }
+QString TDataModule_DB::BankPath() const {
+  if (!d->localBank.isEmpty() && QFileInfo::exists(d->localBank)) return d->localBank;
+  return d->folder + questionbank::kBankFileName;
+}
 
 void TDataModule_DB::OpenQuestionBank() {
   const QString path = BankPath();

@@ -46,7 +46,12 @@ class TDataModule_DB {
   // separator is added.
   void SetProgramFolder(const QString& folder);
   QString ProgramFolder() const;
-  QString BankPath() const;  // ProgramFolder() + "Tickets.dbs"
+  // A school's own bank, taken in place of the program folder's when a
+  // file is there (a damaged one too: it is then refused as any bank is).
+  // Empty: the program folder's bank always.
+  void SetLocalBank(const QString& path);
+  // The local bank when there is one, else ProgramFolder() + "Tickets.dbs".
+  QString BankPath() const;
 
   // Closes and reopens the bank, read-only, and runs the fixed query
   // select * from "Tab_Tickets" T1 (all rows, stored order); the current

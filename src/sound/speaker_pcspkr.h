@@ -6,8 +6,4 @@
 
 #include "platform/speaker.h"
 
-// The speaker's event device under inputDir: by-path/*-event-spkr, else the
-// first event* device that can sound tones. Empty when there is none.
-QString FindSpeakerDevice(const QString& inputDir = QStringLiteral("/dev/input"));
-
 std::unique_ptr<platform::SpeakerDevice> MakePcSpeaker(const QString& inputDir = QStringLiteral("/dev/input"));

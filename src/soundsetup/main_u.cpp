@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -11,6 +12,7 @@
 
 #include "platform/services.h"
 #include "platform/system_log.h"
+#include "platform/speaker.h"
 #include "platform/window_frame.h"
 #include "sound/store.h"
 
@@ -63,7 +65,12 @@ QString SaveSetupSettings(const SetupSettings& settings) {
   return outcome.problem;
 }
 
-TFrmSetupBeep::TFrmSetupBeep(QWidget* parent) : QWidget(parent, Qt::Dialog) {
+SetupStore OwnSetupStore() {
+  return {LoadSetupSettings, SaveSetupSettings, [] { return platform::CanOpenSpeakerDevice(); }};
+}
+
+TFrmSetupBeep::TFrmSetupBeep(QWidget* parent, SetupStore store)
+    : QWidget(parent, Qt::Dialog), store_(std::move(store)) {
   setObjectName(QStringLiteral("FrmSetupBeep"));
   setWindowTitle(QStringLiteral("Настройка звуковых сигналов"));
   setFixedSize(281, 201);
@@ -122,6 +129,13 @@ TFrmSetupBeep::TFrmSetupBeep(QWidget* parent) : QWidget(parent, Qt::Dialog) {
   Button_OK->setAutoDefault(true);
   Button_Cancel->setAutoDefault(true);
 
+  // After the buttons, so that it stays out of the way of the tab order.
+  L_SpeakerNote = new QLabel(QStringLiteral("Системный динамик недоступен"), this);
+  L_SpeakerNote->setObjectName(QStringLiteral("L_SpeakerNote"));
+  L_SpeakerNote->setGeometry(19, 145, 241, 13);
+  L_SpeakerNote->setAlignment(Qt::AlignCenter);
+  L_SpeakerNote->hide();
+
   setTabOrder(CheckBox_AllowSound, RadioButton_Beep);
   setTabOrder(RadioButton_Beep, RadioButton_Audio);
   setTabOrder(RadioButton_Audio, RadioButton_BeepWinAPI);
@@ -142,7 +156,13 @@ TFrmSetupBeep::TFrmSetupBeep(QWidget* parent) : QWidget(parent, Qt::Dialog) {
 }
 
 void TFrmSetupBeep::FormCreate() {
-  Settings = LoadSetupSettings();
+  Settings = store_.load();
+  // Without the device the speaker's tones cannot sound: the choice stays
+  // visible, with its stored state, but cannot be made.
+  speakerUsable_ = !store_.speakerUsable || store_.speakerUsable();
+  L_SpeakerNote->setVisible(!speakerUsable_);
+  RadioButton_Beep->setToolTip(speakerUsable_ ? QString()
+                                              : QStringLiteral("Устройство PC-динамика недоступно этому пользователю"));
   CheckBox_AllowSound->setChecked(Settings.Beep_On);
   SetRadioStates(Settings.Beep_From_SysSpeaker, Settings.Beep_From_Auduo, Settings.Sound_From_WinAPI);
   CheckBox_AllowSoundClick();
@@ -167,7 +187,7 @@ void TFrmSetupBeep::SetRadioStates(bool beep, bool audio, bool winApi) {
 
 void TFrmSetupBeep::CheckBox_AllowSoundClick() {
   const bool on = CheckBox_AllowSound->isChecked();
-  RadioButton_Beep->setEnabled(on);
+  RadioButton_Beep->setEnabled(on && speakerUsable_);
   RadioButton_Audio->setEnabled(on);
   RadioButton_BeepWinAPI->setEnabled(on);
 }
@@ -194,7 +214,7 @@ void TFrmSetupBeep::Button_OKClick() {
   Settings.Beep_From_SysSpeaker = RadioButton_Beep->isChecked();
   Settings.Beep_From_Auduo = RadioButton_Audio->isChecked();
   Settings.Sound_From_WinAPI = RadioButton_BeepWinAPI->isChecked();
-  const QString problem = SaveSetupSettings(Settings);
+  const QString problem = store_.save(Settings);
   if (!problem.isEmpty()) {
     // Closing now would tell the operator the choice was kept: the dialog
     // stays, with the choice in it, to try again or cancel.

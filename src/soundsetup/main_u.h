@@ -2,8 +2,10 @@
 // soundsetup's one dialog: whether brimvale gives sound signals, and in
 // which way. It reads and writes the stored sound settings and nothing else.
 #include <QWidget>
+#include <functional>
 
 class QCheckBox;
+class QLabel;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
@@ -24,13 +26,23 @@ SetupSettings LoadSetupSettings();
 // in the system log).
 QString SaveSetupSettings(const SetupSettings& s);
 
+// Where the dialog reads and writes its values, and whether the PC speaker
+// can be opened by the user whose values they are: the running user's own
+// unless the program hands the dialog another user's (soundsetup --user).
+struct SetupStore {
+  std::function<SetupSettings()> load;
+  std::function<QString(const SetupSettings&)> save;  // empty, or why not stored
+  std::function<bool()> speakerUsable;
+};
+SetupStore OwnSetupStore();
+
 // The program's title, as the desktop shows it.
 extern const char* const kSoundSetupTitle;
 
 class TFrmSetupBeep : public QWidget {
   Q_OBJECT
  public:
-  explicit TFrmSetupBeep(QWidget* parent = nullptr);
+  explicit TFrmSetupBeep(QWidget* parent = nullptr, SetupStore store = OwnSetupStore());
 
   QGroupBox* GB1;
   QCheckBox* CheckBox_AllowSound;
@@ -39,6 +51,8 @@ class TFrmSetupBeep : public QWidget {
   QRadioButton* RadioButton_BeepWinAPI;
   QPushButton* Button_OK;
   QPushButton* Button_Cancel;
+  // Shown under the group box when the speaker cannot be opened.
+  QLabel* L_SpeakerNote;
 
   // The values as the dialog last read them.
   SetupSettings Settings;
@@ -54,5 +68,7 @@ class TFrmSetupBeep : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  SetupStore store_;
+  bool speakerUsable_ = true;
   void SetRadioStates(bool beep, bool audio, bool winApi);
 };

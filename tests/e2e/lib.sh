@@ -104,6 +104,20 @@ e2e_geometry() {
   echo "$X $Y $WIDTH $HEIGHT"
 }
 
+# e2e_client_area WINDOW: activates a dialog and sets DX DY DW DH, its
+# client area's place and size on screen (the window manager's frame
+# around it is not counted).
+e2e_client_area() {
+  xdotool windowactivate --sync "$1" 2>/dev/null || true
+  sleep 0.5
+  local info
+  info=$(xwininfo -id "$1")
+  DX=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+  DY=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+  DW=$(sed -n 's/.*Width: *//p' <<<"$info")
+  DH=$(sed -n 's/.*Height: *//p' <<<"$info")
+}
+
 e2e_running() { kill -0 "$1" 2>/dev/null; }
 # An ended program, also while it waits as a zombie to be collected.
 e2e_ended() { ! kill -0 "$1" 2>/dev/null || [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = Z ]; }

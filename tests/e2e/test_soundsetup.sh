@@ -14,22 +14,13 @@ stored() {
 }
 values() { echo "$(stored Beep_On)$(stored Beep_From_SysSpeaker)$(stored Beep_From_Auduo)$(stored Sound_From_WinAPI)"; }
 
-# open_dialog: starts soundsetup and waits for its window; sets DX DY (its
-# client area's top-left on screen) and SETUP_PID.
+# open_dialog: starts soundsetup and waits for its window; sets DX DY DW
+# DH (its client area) and SETUP_PID.
 open_dialog() {
   e2e_start soundsetup
   SETUP_PID=$E2E_LAST_PID
   e2e_wait_window "$TITLE" 15 || { e2e_log "FAIL: no dialog"; exit 1; }
-  xdotool windowactivate --sync "$E2E_WINDOW" 2>/dev/null || true
-  sleep 0.5
-  # The client area's place on screen (the window manager's frame around
-  # it is not counted).
-  local info
-  info=$(xwininfo -id "$E2E_WINDOW")
-  DX=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-  DY=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-  DW=$(sed -n 's/.*Width: *//p' <<<"$info")
-  DH=$(sed -n 's/.*Height: *//p' <<<"$info")
+  e2e_client_area "$E2E_WINDOW"
 }
 # click_at X Y: a point of the dialog's client area.
 click_at() { e2e_click $((DX + $1)) $((DY + $2)); sleep 0.2; }

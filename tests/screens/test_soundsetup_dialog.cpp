@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -17,6 +18,14 @@
 namespace {
 
 using soundstore::RegKeyView;
+
+// The user's own store, on a machine whose speaker the user may open or
+// not, so that what a test sees does not hang on this machine's devices.
+SetupStore Speaker(bool usable) {
+  SetupStore store = OwnSetupStore();
+  store.speakerUsable = [usable] { return usable; };
+  return store;
+}
 
 const QByteArray kHead = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Tarvonel\\Brimvale]\r\n";
 
@@ -59,7 +68,7 @@ class SoundSetup : public ::testing::Test {
 };
 
 TEST_F(SoundSetup, ControlsStandWhereTheyBelong) {
-  TFrmSetupBeep f;
+  TFrmSetupBeep f(nullptr, Speaker(true));
   EXPECT_EQ(f.objectName(), "FrmSetupBeep");
   EXPECT_EQ(f.windowTitle(), "Настройка звуковых сигналов");
   EXPECT_EQ(f.size(), QSize(281, 201));
@@ -102,7 +111,7 @@ TEST_F(SoundSetup, ControlsStandWhereTheyBelong) {
 }
 
 TEST_F(SoundSetup, FirstStartSelectsTheSystemSpeakerAndStoresTheDefaults) {
-  TFrmSetupBeep f;
+  TFrmSetupBeep f(nullptr, Speaker(true));
   EXPECT_TRUE(f.CheckBox_AllowSound->isChecked());
   EXPECT_EQ(Radios(f), (std::vector<bool>{true, false, false}));
   EXPECT_TRUE(f.RadioButton_Beep->isEnabled());
@@ -112,7 +121,7 @@ TEST_F(SoundSetup, FirstStartSelectsTheSystemSpeakerAndStoresTheDefaults) {
 TEST_F(SoundSetup, AfterBrimvalesFirstRunShowsAudioAndAddsBeepOn) {
   Store("\"Beep_From_SysSpeaker\"=dword:00000000\r\n\"Beep_From_Auduo\"=dword:00000001\r\n"
         "\"Sound_From_WinAPI\"=dword:00000000\r\n");
-  TFrmSetupBeep f;
+  TFrmSetupBeep f(nullptr, Speaker(true));
   EXPECT_TRUE(f.CheckBox_AllowSound->isChecked());
   EXPECT_EQ(Radios(f), (std::vector<bool>{false, true, false}));
   EXPECT_EQ(Stored(), (std::vector<int>{1, 0, 1, 0}));
@@ -138,7 +147,7 @@ TEST_F(SoundSetup, StoredValuesChooseTheRadioButton) {
               .arg(r.aud)
               .arg(r.win)
               .toLatin1());
-    TFrmSetupBeep f;
+    TFrmSetupBeep f(nullptr, Speaker(true));
     EXPECT_EQ(f.CheckBox_AllowSound->isChecked(), r.on == 1);
     EXPECT_EQ(Radios(f), r.radios);
     EXPECT_EQ(f.RadioButton_Audio->isEnabled(), r.on == 1);
@@ -147,7 +156,7 @@ TEST_F(SoundSetup, StoredValuesChooseTheRadioButton) {
 
 TEST_F(SoundSetup, CancelLeavesTheFileAsItWasAfterOpening) {
   Store("\"Beep_From_Auduo\"=\"text\"\r\n");
-  TFrmSetupBeep f;
+  TFrmSetupBeep f(nullptr, Speaker(true));
   f.show();
   const QByteArray afterOpening = File();
   EXPECT_EQ(Stored(), (std::vector<int>{1, 1, 0, 0}));  // the string was rewritten
@@ -163,7 +172,7 @@ TEST_F(SoundSetup, EnterOnTheCheckBoxOrARadioButtonSavesAndCloses) {
     for (int target = 0; target < 4; ++target) {
       SCOPED_TRACE(testing::Message() << "key " << key << " on control " << target);
       Store("\"Beep_On\"=dword:00000001\r\n\"Beep_From_SysSpeaker\"=dword:00000001\r\n");
-      TFrmSetupBeep f;
+      TFrmSetupBeep f(nullptr, Speaker(true));
       f.show();
       QTest::mouseClick(f.RadioButton_Audio, Qt::LeftButton);
       QWidget* controls[] = {f.CheckBox_AllowSound, f.RadioButton_Beep, f.RadioButton_Audio, f.RadioButton_BeepWinAPI};
@@ -175,7 +184,7 @@ TEST_F(SoundSetup, EnterOnTheCheckBoxOrARadioButtonSavesAndCloses) {
 }
 
 TEST_F(SoundSetup, OtherKeysAreLeftToTheControl) {
-  TFrmSetupBeep f;
+  TFrmSetupBeep f(nullptr, Speaker(true));
   f.show();
   const QByteArray afterOpening = File();
   QTest::keyClick(f.CheckBox_AllowSound, Qt::Key_Space);
@@ -186,7 +195,7 @@ TEST_F(SoundSetup, OtherKeysAreLeftToTheControl) {
 }
 
 TEST_F(SoundSetup, ClearedCheckBoxDisablesTheRadioButtonsAndOkStoresBeepOnZero) {
-  TFrmSetupBeep f;
+  TFrmSetupBeep f(nullptr, Speaker(true));
   f.show();
   QTest::mouseClick(f.RadioButton_BeepWinAPI, Qt::LeftButton);
   QTest::mouseClick(f.CheckBox_AllowSound, Qt::LeftButton);
@@ -196,7 +205,7 @@ TEST_F(SoundSetup, ClearedCheckBoxDisablesTheRadioButtonsAndOkStoresBeepOnZero) 
   // A disabled radio button still gives its state.
   EXPECT_EQ(Stored(), (std::vector<int>{0, 0, 0, 1}));
   // Checking the box again enables them.
-  TFrmSetupBeep again;
+  TFrmSetupBeep again(nullptr, Speaker(true));
   EXPECT_FALSE(again.RadioButton_BeepWinAPI->isEnabled());
   QTest::mouseClick(again.CheckBox_AllowSound, Qt::LeftButton);
   EXPECT_TRUE(again.RadioButton_BeepWinAPI->isEnabled());
@@ -213,7 +222,7 @@ TEST_F(SoundSetup, OkThatCannotStoreSaysSoAndStaysOpen) {
     QFile blocker(folder);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   }
-  TFrmSetupBeep f;
+  TFrmSetupBeep f(nullptr, Speaker(true));
   f.show();
   QTest::mouseClick(f.RadioButton_Audio, Qt::LeftButton);
   QTest::mouseClick(f.Button_OK, Qt::LeftButton);
@@ -227,6 +236,36 @@ TEST_F(SoundSetup, OkThatCannotStoreSaysSoAndStaysOpen) {
   QTest::mouseClick(f.Button_OK, Qt::LeftButton);
   EXPECT_FALSE(f.isVisible());
   EXPECT_EQ(platform.messageBoxes.shown.size(), 1u);
+  EXPECT_EQ(Stored(), (std::vector<int>{1, 0, 1, 0}));
+}
+
+// A speaker the user cannot open: its choice is shown, with its stored
+// state, but cannot be made, and a line under the box says why. The other
+// ways stay, and OK stores what is shown.
+TEST_F(SoundSetup, AnUnusableSpeakerCannotBeChosen) {
+  {
+    TFrmSetupBeep usable(nullptr, Speaker(true));
+    usable.show();
+    EXPECT_FALSE(usable.L_SpeakerNote->isVisible());
+  }
+  TFrmSetupBeep f(nullptr, Speaker(false));
+  f.show();
+  EXPECT_TRUE(f.RadioButton_Beep->isChecked());  // the first start's default
+  EXPECT_FALSE(f.RadioButton_Beep->isEnabled());
+  EXPECT_TRUE(f.RadioButton_Audio->isEnabled());
+  EXPECT_TRUE(f.L_SpeakerNote->isVisible());
+  EXPECT_EQ(f.L_SpeakerNote->text(), "Системный динамик недоступен");
+  // Clearing and checking the box again enables only the usable ways.
+  QTest::mouseClick(f.CheckBox_AllowSound, Qt::LeftButton);
+  QTest::mouseClick(f.CheckBox_AllowSound, Qt::LeftButton);
+  EXPECT_FALSE(f.RadioButton_Beep->isEnabled());
+  EXPECT_TRUE(f.RadioButton_BeepWinAPI->isEnabled());
+  QTest::mouseClick(f.RadioButton_Beep, Qt::LeftButton);
+  EXPECT_TRUE(f.RadioButton_Beep->isChecked());
+  QTest::mouseClick(f.RadioButton_Audio, Qt::LeftButton);
+  QTest::mouseClick(f.RadioButton_Beep, Qt::LeftButton);
+  EXPECT_FALSE(f.RadioButton_Beep->isChecked());
+  QTest::mouseClick(f.Button_OK, Qt::LeftButton);
   EXPECT_EQ(Stored(), (std::vector<int>{1, 0, 1, 0}));
 }
 

@@ -285,6 +285,38 @@ TEST_F(BankModule, AVanishedFileLeavesTheOpenQueryAsItWas) {
   EXPECT_EQ(db.Status(), Status::NotFound);
 }
 
+// A school's own bank replaces the program folder's whenever it is there,
+// and a damaged one is refused, not passed over for the shipped one.
+TEST_F(BankModule, ALocalBankIsTakenWhenThereAndRefusedWhenDamaged) {
+  Write(Questions(10));
+  QTemporaryDir school;
+  const QString local = school.filePath("Tickets.dbs");
+  TDataModule_DB db(dir.path());
+  db.SetLocalBank(local);
+  EXPECT_EQ(db.BankPath(), Bank());  // none yet: the shipped one
+  db.OpenQuestionBank();
+  EXPECT_TRUE(db.IsUsable());
+
+  auto schoolQuestions = Questions(11);
+  schoolQuestions[0].QText = "Вопрос школы";
+  QString err;
+  ASSERT_TRUE(questionbank::WriteBank(local, kPassword, schoolQuestions, &err)) << err.toStdString();
+  EXPECT_EQ(db.BankPath(), local);
+  db.OpenQuestionBank();
+  EXPECT_TRUE(db.IsUsable());
+  EXPECT_EQ(db.RecordCount(), 11);
+  EXPECT_EQ(db.FieldText("QText"), "Вопрос школы");
+
+  QFile damaged(local);
+  ASSERT_TRUE(damaged.resize(damaged.size() / 3));
+  db.OpenQuestionBank();
+  EXPECT_FALSE(db.IsUsable());
+  EXPECT_EQ(db.Status(), Status::Unreadable);
+
+  db.SetLocalBank({});
+  EXPECT_EQ(db.BankPath(), Bank());
+}
+
 TEST(BankModuleProgramWide, OneInstanceTakesTheProgramFolder) {
   TDataModule_DB& a = DataModule_DB();
   EXPECT_EQ(&a, &DataModule_DB());

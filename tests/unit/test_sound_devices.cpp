@@ -46,7 +46,8 @@ TEST(PcSpeaker, SignalsBecomeToneEvents) {
   QDir(input.path()).mkpath("by-path");
   const QString device = input.path() + "/by-path/platform-pcspkr-event-spkr";
   QFile(device).open(QIODevice::WriteOnly);
-  EXPECT_EQ(FindSpeakerDevice(input.path()), device);
+  EXPECT_EQ(platform::FindSpeakerDevice(input.path()), device);
+  EXPECT_TRUE(platform::CanOpenSpeakerDevice(input.path()));
 
   std::unique_ptr<platform::SpeakerDevice> speaker = MakePcSpeaker(input.path());
   platform::Services saved = platform::services();
@@ -71,7 +72,8 @@ TEST(PcSpeaker, SignalsBecomeToneEvents) {
 
 TEST(PcSpeaker, NoDeviceNoTones) {
   QTemporaryDir input;
-  EXPECT_TRUE(FindSpeakerDevice(input.path()).isEmpty());
+  EXPECT_TRUE(platform::FindSpeakerDevice(input.path()).isEmpty());
+  EXPECT_FALSE(platform::CanOpenSpeakerDevice(input.path()));
   std::unique_ptr<platform::SpeakerDevice> speaker = MakePcSpeaker(input.path());
   EXPECT_FALSE(speaker->Open());
   speaker->Tone(1000);

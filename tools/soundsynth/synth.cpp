@@ -179,7 +179,9 @@ std::vector<uint8_t> EncodeWav8(const std::vector<double>& samples) {
   std::vector<uint8_t> w;
   auto u32 = [&w](uint32_t v) { for (int i = 0; i < 4; ++i) w.push_back(uint8_t(v >> (8 * i))); };
   auto u16 = [&w](uint16_t v) { w.push_back(uint8_t(v)); w.push_back(uint8_t(v >> 8)); };
-  auto tag = [&w](const char* t) { w.insert(w.end(), t, t + 4); };
+  // Byte by byte: GCC 12 takes a range insert into the empty vector, once
+  // hardened and inlined, for an overflow.
+  auto tag = [&w](const char* t) { for (int i = 0; i < 4; ++i) w.push_back(uint8_t(t[i])); };
   const uint32_t dataSize = static_cast<uint32_t>(samples.size());
   const uint32_t pad = dataSize % 2;
   tag("RIFF");

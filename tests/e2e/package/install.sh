@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package from this build with cpack and installs it as
-# an operator does, `apt-get install ./brimvale_*.deb`. Records what the
-# machine had before and what apt added, for remove.sh.
+# Builds the Debian package the README's way (scripts/build-package.sh,
+# with the preset of this build folder) and installs it as an operator
+# does, `apt-get install ./brimvale_*.deb`. Records what the machine had
+# before and what apt added, for remove.sh.
 source "$(dirname "$0")/common.sh"
 pkg_need_root
 if dpkg-query -W -f='${Status}' brimvale 2>/dev/null | grep -q 'install ok'; then
@@ -19,13 +20,20 @@ rm -rf "$PKG_DIR"
 mkdir -p "$PKG_STATE"
 pkg_list >"$PKG_STATE/before.txt"
 
-cpack --config "$PKG_BUILD/CPackConfig.cmake" -B "$PKG_DIR" >"$PKG_DIR/cpack.log" 2>&1 || {
-  cat "$PKG_DIR/cpack.log"
+SRC=$(cd "$(dirname "$0")/../../.." && pwd)
+PRESET=$(basename "$PKG_BUILD")
+[ "$(realpath "$PKG_BUILD")" = "$(realpath -m "$SRC/build/$PRESET")" ] || {
+  pkg_log "FAIL: $PKG_BUILD is not the folder of a preset of $SRC"
   exit 1
 }
+made=$(bash "$SRC/scripts/build-package.sh" "$PRESET" 2>"$PKG_DIR/build.log") || {
+  tail -50 "$PKG_DIR/build.log"
+  exit 1
+}
+[ -f "$made" ] || { pkg_log "FAIL: no package made"; tail -50 "$PKG_DIR/build.log"; exit 1; }
+cp "$made" "$PKG_DIR/"
 deb=$(pkg_deb)
-[ -n "$deb" ] || { pkg_log "FAIL: cpack made no package"; cat "$PKG_DIR/cpack.log"; exit 1; }
-pkg_log "built $(basename "$deb") ($(du -k "$deb" | cut -f1) kB)"
+pkg_log "built $(basename "$deb") ($(du -k "$deb" | cut -f1) kB), version $(dpkg-deb -f "$deb" Version)"
 
 # What apt will add besides the package itself goes again at the end.
 cd "$(dirname "$deb")"

@@ -22,7 +22,8 @@ else
   pkg_log "FAIL: the packages differ from before (< before, > after)"
   fails=1
 fi
-for f in /usr/lib/brimvale /usr/libexec/brimvale /usr/bin/brimvale /usr/bin/soundsetup /usr/share/doc/brimvale \
+for f in /usr/lib/brimvale /usr/libexec/brimvale /usr/bin/brimvale /usr/bin/soundsetup /usr/bin/brimvale-bankbuild \
+  /usr/share/doc/brimvale /usr/lib/udev/rules.d/70-brimvale-pcspkr.rules /usr/share/man/man1/brimvale-bankbuild.1.gz \
   /usr/share/applications/brimvale.desktop /usr/share/xsessions/brimvale-kiosk.desktop \
   /usr/share/wayland-sessions/brimvale-kiosk-wayland.desktop /usr/share/icons/hicolor/scalable/apps/brimvale.svg; do
   if [ -e "$f" ] || [ -L "$f" ]; then
