@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/heartbeat.h"
 #include "platform/linux_services.h"
 #include "questionbank/tickets_db.h"
 #include "screens/form_finish.h"
@@ -158,6 +159,9 @@ int RunBrimvale(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("brimvale"));
   startup_times::Mark("qt-end");
   pf.InstallQtServices();
+  // The session's watchdog hears from the event loop from here on, also
+  // while a start-up report or warning waits for the learner.
+  platform::StartHeartbeat(&app);
   platform::UseDetectableAutoRepeat();  // a held Enter or Esc acts once
   // A termination signal ends whatever runs: the main window's close-down
   // once it exists, before that any modal loop (the too-small warning).
@@ -178,7 +182,7 @@ int RunBrimvale(int argc, char** argv) {
     ShowWarningBox(kTitle, QStringLiteral("Низкое разрешение экрана!\rТребуется разрешение 800x600 или выше."), false);
     pf.DropQtServices();
     pf.marks->DestroyMarker();
-    return 0;
+    return ProgramEnding() ? 0 : kExitEndedByReport;
   }
   // 8.
   Layout().LayoutScale = Layout().LayoutWidth / 800.0;
@@ -209,7 +213,8 @@ int RunBrimvale(int argc, char** argv) {
   startup_times::Mark("show-end");
   // The first show runs the layouts; an error reported there may already
   // have closed the main window, and a loop started now would never end.
-  const int status = formMain->Closed() ? 0 : QApplication::exec();
+  if (!formMain->Closed()) QApplication::exec();
+  const int status = formMain->ExitStatus();
 
   // 11. The forms go before the application object.
   delete frmError;
