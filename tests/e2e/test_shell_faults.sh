@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # The kiosk under faults, one table each: damaged and missing pictures of
 # the logo, menu and results screens (a report at start-up, then a working
-# menu); reports that end the program (a picture it cannot do without, a
-# screen too small), which hold the keyboard and end with a failure
-# status; SIGTERM in every state, ended quickly and cleanly; two copies
+# menu); a report that ends the program (a picture it cannot do without),
+# which holds the keyboard and ends with a failure status; SIGTERM in every state, ended quickly and cleanly; two copies
 # started at the same instant, again and again, of which exactly one runs.
 # Timed: CTest runs it alone.
 source "$(dirname "$0")/lib.sh"
@@ -258,13 +257,6 @@ e2e_start_x 800 599
 run "$E2E_PROGRAM_DIR/brimvale"
 e2e_wait_window " Brimvale" 20 && sleep 0.3
 e2e_check "SIGTERM with the too-small warning open" ends_on_sigterm "$PID"
-stop_all
-run "$E2E_PROGRAM_DIR/brimvale"
-e2e_wait_window " Brimvale" 20 && sleep 0.3
-e2e_key Return
-e2e_wait_exit "$PID" 10
-e2e_check "the too-small warning's OK ends the program with status $ENDED_BY_REPORT (got $E2E_STATUS)" \
-  e2e_status_is $ENDED_BY_REPORT
 stop_all
 
 e2e_finish

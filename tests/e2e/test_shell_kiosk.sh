@@ -45,7 +45,9 @@ too_small_at() {
   xdotool windowactivate --sync "$E2E_WINDOW" 2>/dev/null || true
   e2e_key Return
   e2e_wait_exit "$first" 10
-  e2e_check "OK ends the program with status 0" e2e_status_is 0
+  # A failure, not a quit: the kiosk session does not end as if the
+  # learner had left.
+  e2e_check "OK ends the program with the failure status 3 (got $E2E_STATUS)" e2e_status_is 3
   e2e_stop_x
 }
 

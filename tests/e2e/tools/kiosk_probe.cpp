@@ -18,12 +18,12 @@
 
 namespace {
 
-int ProbeGrab(Display* dpy) {
-  const int result = XGrabKeyboard(dpy, DefaultRootWindow(dpy), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+// What a grab on the root window found; one that succeeded is let go at once.
+int ReportGrab(Display* dpy, int result, int (*release)(Display*, Time)) {
   switch (result) {
     case AlreadyGrabbed: std::puts("grabbed"); return 0;
     case GrabSuccess:
-      XUngrabKeyboard(dpy, CurrentTime);
+      release(dpy, CurrentTime);
       XSync(dpy, False);
       std::puts("free");
       return 1;
@@ -32,18 +32,16 @@ int ProbeGrab(Display* dpy) {
   }
 }
 
+int ProbeGrab(Display* dpy) {
+  return ReportGrab(dpy, XGrabKeyboard(dpy, DefaultRootWindow(dpy), False, GrabModeAsync, GrabModeAsync, CurrentTime),
+                    XUngrabKeyboard);
+}
+
 int ProbePointer(Display* dpy) {
-  const int result = XGrabPointer(dpy, DefaultRootWindow(dpy), False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
-                                  None, None, CurrentTime);
-  switch (result) {
-    case AlreadyGrabbed: std::puts("grabbed"); return 0;
-    case GrabSuccess:
-      XUngrabPointer(dpy, CurrentTime);
-      XSync(dpy, False);
-      std::puts("free");
-      return 1;
-    default: std::printf("grab status %d\n", result); return 2;
-  }
+  return ReportGrab(dpy,
+                    XGrabPointer(dpy, DefaultRootWindow(dpy), False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
+                                 None, None, CurrentTime),
+                    XUngrabPointer);
 }
 
 int ProbeCursor(Display* dpy) {
