@@ -94,8 +94,10 @@ escape_table() {
     state=$(kiosk_state "$KIOSK_WIN")
     e2e_check "$name: kiosk still running, $state" \
       eval 'e2e_running "$KIOSK" && [ "$state" = "$KIOSK_HOLDS" ]'
-    if [ "$state" != "$KIOSK_HOLDS" ] || ! e2e_running "$KIOSK"; then
-      # Out of the kiosk: a fresh one, so that each row is tried on its own.
+    if [ "${state% pointer=*}" != "${KIOSK_HOLDS% pointer=*}" ] || ! e2e_running "$KIOSK"; then
+      # Out of the kiosk: a fresh one, so that each row is tried on its own
+      # (a free pointer alone is no way out yet: the rows go on, as a
+      # learner's would).
       kill "$KIOSK" 2>/dev/null || true
       e2e_wait_until 5 e2e_ended "$KIOSK" || kill -9 "$KIOSK" 2>/dev/null || true
       start_kiosk

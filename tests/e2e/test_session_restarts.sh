@@ -174,6 +174,7 @@ real_tree hang
 start_session
 e2e_wait_window Brimvale 20 || e2e_log "no main window"
 first=$(trainer_pid)
+E2E_PIDS+=($first) # ended at the test's end, also if nothing else ends it
 sleep 2
 kill -STOP "$first"
 e2e_check "kill -STOP: the trainer is ended and started again within $((WATCHDOG + 10)) s" \
