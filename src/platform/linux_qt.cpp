@@ -273,7 +273,13 @@ class QtMessageBoxes : public MessageBoxes {
     QMessageBox box(QMessageBox::Warning, title, QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')),
                     QMessageBox::Ok);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // The warning holds the keys while it is open, as the program's other
+    // reports do; a lock another window holds is left to it.
+    KeyLock* lock = services().keyLock;
+    const bool lockHere = lock != nullptr && !lock->Held();
+    if (lockHere) lock->Lock(&box);
     box.exec();
+    if (lockHere) lock->Release();
   }
 };
 
