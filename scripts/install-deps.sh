@@ -15,7 +15,8 @@ PKGS=(
   libasound2-dev
   libx11-dev libxss-dev libxfixes-dev libxrandr-dev
   fonts-liberation2
-  xvfb openbox xdotool wmctrl xclip x11-utils imagemagick librsvg2-bin
+  xvfb tigervnc-standalone-server openbox xdotool wmctrl xclip x11-utils x11-xserver-utils
+  imagemagick librsvg2-bin
   libgtest-dev libgmock-dev googletest libbenchmark-dev valgrind
   dbus-x11
   dpkg-dev fakeroot file lintian desktop-file-utils devscripts strace

@@ -5,7 +5,9 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 #include "platform/linux_services.h"
@@ -17,7 +19,9 @@
 #include "shell/fpagecontrol.h"
 #include "shell/keys.h"
 #include "shell/kiosk.h"
+#include "shell/display_scale.h"
 #include "shell/layout.h"
+#include "shell/layout_pictures.h"
 #include "app/startup_times.h"
 #include "shell/termination.h"
 #include "sound/settings.h"
@@ -78,7 +82,11 @@ void TFormMain::SetForms(TFormLogo* logo, TFormMenu* menu, TFormTicket* ticket, 
 
   ScreenRequests& requests = Requests();
   requests.DropHost();
-  connect(&requests, &ScreenRequests::PageRequested, this, [this](Page page) { TurnToPage(FPC_, page); });
+  connect(&requests, &ScreenRequests::PageRequested, this, [this](Page page) {
+    if (page == Page::Menu) ApplyNewLayout();
+    LayOutIfStale(page);
+    TurnToPage(FPC_, page);
+  });
   connect(&requests, &ScreenRequests::ErrorReported, this, &TFormMain::ReportError);
   connect(&requests, &ScreenRequests::CloseRequested, this, &TFormMain::CloseMain);
   connect(&requests, &ScreenRequests::KeyHanded, this, [this](QObject* sender, uint16_t key) {
@@ -94,6 +102,7 @@ void TFormMain::showEvent(QShowEvent* e) {
     // minimise would otherwise unmap the window and X would drop the lock.
     if (auto* display = platform::services().display) display->PinWindow(this);
     FormShow();
+    WatchScreens();
     // Without a window manager nothing activates the window, and the lock
     // and the hidden pointer of the first activation would wait for a
     // click: the window asks for the input focus itself (once mapped).
@@ -138,6 +147,97 @@ void TFormMain::FormShow() {
   FPC_->ActivatePage(logo_);
   FPC_->show();  // the active page, the logo, shows only now
   setFocus();
+}
+
+void TFormMain::WatchScreens() {
+  const auto watch = [this](QScreen* screen) {
+    connect(screen, &QScreen::geometryChanged, this, &TFormMain::ScheduleScreenCheck);
+  };
+  for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+  connect(qApp, &QGuiApplication::screenAdded, this, [this, watch](QScreen* screen) {
+    watch(screen);
+    ScheduleScreenCheck();
+  });
+  connect(qApp, &QGuiApplication::screenRemoved, this, &TFormMain::ScheduleScreenCheck);
+  connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TFormMain::ScheduleScreenCheck);
+}
+
+// A window manager may place the window anew after a screen change (or
+// move it on request): the window is checked again after each move and
+// resize too.
+void TFormMain::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  ScheduleScreenCheck();
+}
+
+void TFormMain::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  ScheduleScreenCheck();
+}
+
+void TFormMain::ScheduleScreenCheck() {
+  if (screenCheckPending_ || firstShow_ || closed_) return;
+  screenCheckPending_ = true;
+  // The screen's own events (several per change) come first.
+  QTimer::singleShot(50, this, [this] {
+    screenCheckPending_ = false;
+    CoverScreen();
+  });
+}
+
+void TFormMain::CoverScreen() {
+  auto* display = platform::services().display;
+  if (display == nullptr || closed_ || !isVisible()) return;
+  LayoutValues now;
+  ChooseLayout(display->Monitors(), now);  // the monitor, also one too small for a layout
+  if (now.MonitorWidth <= 0 || now.MonitorHeight <= 0) return;
+  const QRect monitor(now.MonitorLeft, now.MonitorTop, now.MonitorWidth, now.MonitorHeight);
+  const LayoutValues& v = Layout();
+  const bool sameSize = monitor.size() == QSize(v.MonitorWidth, v.MonitorHeight);
+  if (geometry() != monitor) setGeometry(monitor);
+  // The pages keep the size they were laid out for, centred; the black
+  // main window fills the rest, and cuts what a smaller screen cannot show.
+  const QRect pages((monitor.width() - v.MonitorWidth) / 2, (monitor.height() - v.MonitorHeight) / 2, v.MonitorWidth,
+                    v.MonitorHeight);
+  if (FPC_->geometry() != pages) FPC_->setGeometry(pages);
+  update();
+  if (sameSize) {
+    newLayoutPending_ = false;
+    return;
+  }
+  newLayoutPending_ = true;
+  if (FPC_->currentWidget() == menu_) ApplyNewLayout();
+}
+
+void TFormMain::ApplyNewLayout() {
+  if (!newLayoutPending_ || closed_) return;
+  newLayoutPending_ = false;
+  auto* display = platform::services().display;
+  if (display == nullptr) return;
+  LayoutValues next;
+  next.ProgramFolder = Layout().ProgramFolder;
+  // Too small a screen for any layout: the current one stays, centred and
+  // cut, rather than ending a program that was running.
+  if (!ChooseLayout(display->Monitors(), next)) return;
+  next.LayoutScale = next.LayoutWidth / 800.0;
+  UseDensePictures(next, PictureFactorFor(ToolkitPixelRatio()));
+  Layout() = next;
+  setGeometry(next.MonitorLeft, next.MonitorTop, next.MonitorWidth, next.MonitorHeight);
+  FPC_->setGeometry(0, 0, next.MonitorWidth, next.MonitorHeight);
+  // The menu shows now; each other page is laid out for the new size when
+  // it is next asked for, so that the menu does not wait for all of them.
+  for (Page page : {Page::Logo, Page::Ticket, Page::Finish}) staleLayouts_[static_cast<size_t>(page)] = true;
+  if (menu_) menu_->LayoutMenu();
+  update();
+}
+
+void TFormMain::LayOutIfStale(Page page) {
+  if (!staleLayouts_[static_cast<size_t>(page)] || closed_) return;
+  staleLayouts_[static_cast<size_t>(page)] = false;
+  // A report a layout makes may end the program.
+  if (page == Page::Ticket && ticket_) ticket_->LayoutTicket();
+  if (page == Page::Finish && finish_) finish_->LayoutFinish();
+  if (page == Page::Logo && logo_) logo_->LayoutLogo();
 }
 
 bool TFormMain::event(QEvent* e) {
@@ -201,7 +301,9 @@ void TFormMain::ReportError(const QString& message, bool closeAfter) {
                         QStringLiteral("report: ") + message + (closeAfter ? QStringLiteral(" (the program ends)") : QString()));
     if (error_ != nullptr) error_->ShowReport(message, this);
   }
-  if (closeAfter) CloseMain();
+  if (!closeAfter) return;
+  if (!closed_ && !ProgramEnding()) exitStatus_ = kExitEndedByReport;
+  CloseMain();
 }
 
 void TFormMain::CloseMain() {

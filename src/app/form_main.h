@@ -2,6 +2,7 @@
 // The one visible window: borderless and top-most over the whole monitor,
 // hosting the four screens as pages and handing them the keyboard.
 #include <QWidget>
+#include <bitset>
 
 #include "screens/screen_host.h"
 
@@ -38,9 +39,14 @@ class TFormMain : public QWidget {
   QMenu* PopAltF4 = nullptr;
   // The close handler has run: the program is ending.
   bool Closed() const { return closed_; }
+  // What the program ends with: 0 after the quit confirmation or a stop
+  // by the system, kExitEndedByReport after a report that ends it.
+  int ExitStatus() const { return exitStatus_; }
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   void changeEvent(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
@@ -51,6 +57,15 @@ class TFormMain : public QWidget {
   void FormShow();
   void FormActivate();
   void FormClose();
+  // A monitor changed (a projector plugged in, a resolution set): the
+  // window covers the new screen at once, the current layout centred on
+  // black; the layout the new size calls for follows on the start menu,
+  // so that nothing under way (a ticket, its results) is lost.
+  void WatchScreens();
+  void ScheduleScreenCheck();
+  void CoverScreen();
+  void ApplyNewLayout();
+  void LayOutIfStale(Page page);
 
   TFPageControl* FPC_ = nullptr;
   TFormLogo* logo_ = nullptr;
@@ -62,4 +77,8 @@ class TFormMain : public QWidget {
   bool firstActivation_ = true;
   bool quitting_ = false;
   bool closed_ = false;
+  int exitStatus_ = 0;
+  bool screenCheckPending_ = false;
+  bool newLayoutPending_ = false;
+  std::bitset<4> staleLayouts_;  // by Page: still laid out for the old screen
 };

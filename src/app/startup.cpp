@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/heartbeat.h"
 #include "platform/linux_services.h"
 #include "platform/stop.h"
 #include "platform/system_log.h"
@@ -235,6 +236,9 @@ int RunBrimvale(int argc, char** argv) {
     return 1;
   }
   pf.InstallQtServices();
+  // The session's watchdog hears from the event loop from here on, also
+  // while a start-up report or warning waits for the learner.
+  platform::StartHeartbeat(&app);
   platform::UseDetectableAutoRepeat();  // a held Enter or Esc acts once
   // A termination signal ends whatever runs: the main window's close-down
   // once it exists, before that any modal loop (the too-small warning).
@@ -258,7 +262,7 @@ int RunBrimvale(int argc, char** argv) {
     ShowWarningBox(kTitle, QStringLiteral("Низкое разрешение экрана!\rТребуется разрешение 800x600 или выше."), false);
     pf.DropQtServices();
     pf.marks->DestroyMarker();
-    return 0;
+    return ProgramEnding() ? 0 : kExitEndedByReport;
   }
   // Design units become pixels in the layout's proportion to the
   // 800-wide design; a dense monitor takes the denser pictures.
@@ -300,10 +304,16 @@ int RunBrimvale(int argc, char** argv) {
   startup_times::Mark("show-end");
   // The first show runs the layouts; an error reported there may already
   // have closed the main window, and a loop started now would never end.
-  if (!formMain->Closed()) LogStart();
-  const int status = formMain->Closed() ? 0 : QApplication::exec();
+  if (!formMain->Closed()) {
+    LogStart();
+    QApplication::exec();
+  }
+  const int status = formMain->ExitStatus();
 
-  if (!TerminationRequested()) platform::SystemLog(platform::LogPriority::Info, QStringLiteral("quit"));
+  if (status == kExitEndedByReport)
+    platform::SystemLog(platform::LogPriority::Error, QStringLiteral("ended by a report"));
+  else if (!TerminationRequested())
+    platform::SystemLog(platform::LogPriority::Info, QStringLiteral("quit"));
 
   // The forms go before the application object.
   delete frmError;

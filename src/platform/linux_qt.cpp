@@ -1,4 +1,6 @@
 // Platform services built on Qt alone.
+#include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
@@ -14,19 +16,39 @@
 
 #include "platform/linux_services.h"
 
+#include <xcb/xcb.h>
+
 namespace platform {
 namespace {
 
 // Brings the pinned window back when the window manager hides it: X gives
 // no way to forbid minimise or show-desktop, so they are undone at once.
-class WindowPin : public QObject {
+// Its desktop and its states are watched too: a window manager's binding
+// can send it to one desktop or take its "above" away, and both are asked
+// back at once.
+class WindowPin : public QObject, public QAbstractNativeEventFilter {
  public:
   explicit WindowPin(QWidget* window) : window_(window) {
-    PinX11Window(window->winId());  // creates the native window if need be
+    native_ = window->winId();  // creates the native window if need be
+    PinX11Window(native_);
     handle_ = window->windowHandle();
     if (handle_ == nullptr) return;
     handle_->installEventFilter(this);
     connect(handle_, &QWindow::windowStateChanged, this, [this] { ScheduleBringBack(); });
+    QAbstractEventDispatcher::instance()->installNativeEventFilter(this);
+  }
+  ~WindowPin() override {
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->removeNativeEventFilter(this);
+  }
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+    if (eventType != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    // Any property of ours may be the desktop or the state; checking both
+    // costs two reads, and only a real change asks anything.
+    if (static_cast<const xcb_property_notify_event_t*>(message)->window == native_) ScheduleRepin();
+    return false;
   }
 
  protected:
@@ -56,9 +78,21 @@ class WindowPin : public QObject {
     });
   }
 
+  void ScheduleRepin() {
+    if (repinPending_) return;
+    repinPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      repinPending_ = false;
+      if (!window_ || !window_->isVisible()) return;
+      if (RepinX11Window(native_)) ShowX11WindowAgain(native_);
+    });
+  }
+
   QPointer<QWidget> window_;
   QPointer<QWindow> handle_;
+  unsigned long native_ = 0;
   bool pending_ = false;
+  bool repinPending_ = false;
 };
 
 class QtDisplay : public Display {
@@ -90,7 +124,10 @@ class QtDisplay : public Display {
 // and lets it go; nothing tells the program so. The grab is therefore taken
 // again on every sign that it may be possible (the window mapped, exposed or
 // focused, a pop-up closed) and checked a few times a second, and Held()
-// answers what the last attempt found.
+// answers what the last attempt found. The pointer is held the same way:
+// a window manager's mouse bindings (Alt+wheel switches desktops, Alt+drag
+// moves windows) are passive grabs, which never fire while a client holds
+// the pointer; the program's own windows still get their clicks.
 class QtKeyLock : public QObject, public KeyLock {
  public:
   QtKeyLock() {
@@ -118,6 +155,7 @@ class QtKeyLock : public QObject, public KeyLock {
     if (filtering_ && qApp != nullptr) qApp->removeEventFilter(this);
     filtering_ = false;
     if (QWindow* h = Handle()) h->setKeyboardGrabEnabled(false);
+    if (window_) UngrabX11Pointer();
     window_ = nullptr;
     held_ = false;
   }
@@ -163,6 +201,7 @@ class QtKeyLock : public QObject, public KeyLock {
     if (QApplication::activePopupWidget() != nullptr) return;
     QWindow* h = Handle();
     held_ = h != nullptr && h->setKeyboardGrabEnabled(true);
+    if (held_ && QGuiApplication::platformName() == QLatin1String("xcb")) GrabX11Pointer(h->winId());
   }
 
   QPointer<QWidget> window_;
@@ -234,7 +273,13 @@ class QtMessageBoxes : public MessageBoxes {
     QMessageBox box(QMessageBox::Warning, title, QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')),
                     QMessageBox::Ok);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // The warning holds the keys while it is open, as the program's other
+    // reports do; a lock another window holds is left to it.
+    KeyLock* lock = services().keyLock;
+    const bool lockHere = lock != nullptr && !lock->Held();
+    if (lockHere) lock->Lock(&box);
     box.exec();
+    if (lockHere) lock->Release();
   }
 };
 

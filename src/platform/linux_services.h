@@ -35,6 +35,14 @@ void PinX11Window(unsigned long window);
 // hidden for show-desktop): as a pager would, so that no focus-stealing
 // rule refuses it; without a window manager, maps it.
 void ShowX11WindowAgain(unsigned long window);
+// Asks the window manager to put a pinned window back on every desktop and
+// above the others when something has taken that away; true when it asked.
+bool RepinX11Window(unsigned long window);
+// An active pointer grab on Qt's connection for window, with the events of
+// the program's other windows reported to them: a window manager's mouse
+// bindings (Alt+drag, Alt+wheel, its root menu) never fire while it holds.
+bool GrabX11Pointer(unsigned long window);
+void UngrabX11Pointer();
 
 // The X display the program uses: the one a -display argument names, or
 // $DISPLAY when name is empty. Every X connection of the program opens it.

@@ -322,6 +322,72 @@ void ShowX11WindowAgain(unsigned long window) {
   XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
 }
 
+namespace {
+// An EWMH request about a managed window, sent to the root as a pager
+// would (source 2), so that no focus-stealing rule refuses it.
+void SendWindowRequest(::Display* dpy, Window w, Atom type, long a, long b, long c) {
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w;
+  ev.xclient.message_type = type;
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = a;
+  ev.xclient.data.l[1] = b;
+  ev.xclient.data.l[2] = c;
+  ev.xclient.data.l[3] = 2;
+  XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+}
+}  // namespace
+
+bool RepinX11Window(unsigned long window) {
+  ::Display* dpy = QtXDisplay();
+  if (dpy == nullptr || window == 0) return false;
+  QuietRequests quiet(dpy);
+  const Window w = static_cast<Window>(window);
+  bool changed = false;
+  // A window manager's "send to desktop" moved it off the others: once on
+  // one desktop, a switch away unmaps it and no request shows it again.
+  const Atom desktop = XInternAtom(dpy, "_NET_WM_DESKTOP", False);
+  const std::vector<unsigned long> onDesktop = ReadLongList(dpy, w, desktop, XA_CARDINAL, 1);
+  if (!onDesktop.empty() && (onDesktop.front() & 0xFFFFFFFFul) != 0xFFFFFFFFul) {
+    SendWindowRequest(dpy, w, desktop, 0xFFFFFFFFl, 0, 0);
+    changed = true;
+  }
+  // Sticky and above, asked back whenever something took them away.
+  const Atom netState = XInternAtom(dpy, "_NET_WM_STATE", False);
+  const std::vector<unsigned long> states = ReadLongList(dpy, w, netState, XA_ATOM, 1024);
+  for (const char* name : {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_ABOVE"}) {
+    const Atom state = XInternAtom(dpy, name, False);
+    if (std::find(states.begin(), states.end(), state) != states.end()) continue;
+    SendWindowRequest(dpy, w, netState, 1 /* add */, static_cast<long>(state), 0);
+    changed = true;
+  }
+  const Atom below = XInternAtom(dpy, "_NET_WM_STATE_BELOW", False);
+  if (std::find(states.begin(), states.end(), below) != states.end()) {
+    SendWindowRequest(dpy, w, netState, 0 /* remove */, static_cast<long>(below), 0);
+    changed = true;
+  }
+  return changed;
+}
+
+bool GrabX11Pointer(unsigned long window) {
+  ::Display* dpy = QtXDisplay();
+  if (dpy == nullptr || window == 0) return false;
+  QuietRequests quiet(dpy);
+  // The program's own windows (its dialogs and menus) still get their
+  // pointer events as usual; the window manager's bindings get none.
+  const unsigned int mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+  return XGrabPointer(dpy, static_cast<Window>(window), True, mask, GrabModeAsync, GrabModeAsync, None, None,
+                      CurrentTime) == GrabSuccess;
+}
+
+void UngrabX11Pointer() {
+  ::Display* dpy = QtXDisplay();
+  if (dpy == nullptr) return;
+  QuietRequests quiet(dpy);
+  XUngrabPointer(dpy, CurrentTime);
+}
+
 std::unique_ptr<InstanceMarks> MakeX11InstanceMarks() { return std::make_unique<X11InstanceMarks>(); }
 std::unique_ptr<ScreenSaver> MakeX11ScreenSaver() { return std::make_unique<X11ScreenSaver>(); }
 

@@ -218,8 +218,17 @@ void TFrm_Error::ShowReport(const QString& message, QWidget* owner) {
   // the learner.
   if (ProgramEnding()) return;
   owner_ = owner;
+  // The lock holds while any report is open, also one of the start-up,
+  // before the main window has taken it at its first activation. After the
+  // report it goes back where it was, or stays with the owner, which would
+  // take it anyway.
   QWidget* previousLock = LockWindow();
-  RelockSystemKeys(this);
+  const bool wasLocked = KeyLockWanted();
+  if (wasLocked) {
+    RelockSystemKeys(this);
+  } else {
+    SetSystemKeysLocked(this, true);
+  }
   MemErrMsg->clear();
   // Line breaks inside the message make further lines.
   QString text = message;
@@ -235,7 +244,13 @@ void TFrm_Error::ShowReport(const QString& message, QWidget* owner) {
   if (auto* display = platform::services().display) display->DefaultBeep();
   closing_ = false;
   exec();
-  RelockSystemKeys(previousLock);
+  if (wasLocked) {
+    RelockSystemKeys(previousLock);
+  } else if (owner != nullptr) {
+    RelockSystemKeys(owner);
+  } else {
+    SetSystemKeysLocked(this, false);
+  }
 }
 
 void ShowWarningBox(const QString& caption, const QString& text, bool endProgram) {

@@ -42,6 +42,12 @@ class TFrm_Error : public QDialog {
   bool closing_ = false;
 };
 
+// The exit status of a program that a report ended (a file it cannot do
+// without, a monitor too small): a failure, so that the kiosk session
+// counts it as a crash and starts the trainer again, not as the learner's
+// deliberate quit (status 0).
+constexpr int kExitEndedByReport = 3;
+
 // A warning box with an OK button, titled " " + caption; with endProgram
 // the application is asked to quit after it.
 void ShowWarningBox(const QString& caption, const QString& text, bool endProgram);

@@ -47,6 +47,7 @@ void RelockSystemKeys(QWidget* window) {
 }
 
 QWidget* LockWindow() { return g_lockWindow.data(); }
+bool KeyLockWanted() { return g_lockWanted; }
 
 bool KeyLockState() {
   platform::KeyLock* lock = platform::services().keyLock;

@@ -9,6 +9,9 @@ void SetSystemKeysLocked(QWidget* window, bool on);
 // Point a lock that is in force at another window.
 void RelockSystemKeys(QWidget* window);
 QWidget* LockWindow();
+// Whether the lock was asked for and not released (it may be being taken
+// back right now).
+bool KeyLockWanted();
 // Whether the keyboard is locked right now: the lock service's real state.
 bool KeyLockState();
 

@@ -53,13 +53,20 @@ e2e_wait_until() { e2e_poll 0.1 "$@"; }
 
 # e2e_start_x WIDTH HEIGHT [nowm]: a fresh X server with a window manager
 # (none with nowm, as in a bare kiosk session), and a fresh settings folder
-# for the programs.
+# for the programs. With E2E_XSERVER=Xvnc the server is TigerVNC's, which
+# changes its size through RandR as a real monitor change does (xrandr -s
+# WxH; Xvfb keeps its size), and listens on no network port.
 e2e_start_x() {
   local w=$1 h=$2 wm=${3:-openbox} n
   for n in $(seq $((100 + RANDOM % 400)) 600); do
     [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || break
   done
-  Xvfb :$n -screen 0 "${w}x${h}x24" -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &
+  if [ "${E2E_XSERVER:-Xvfb}" = Xvnc ]; then
+    Xvnc :$n -geometry "${w}x${h}" -depth 24 -SecurityTypes None -rfbport -1 -nolisten tcp \
+      >"$E2E_TMP/xvfb.log" 2>&1 &
+  else
+    Xvfb :$n -screen 0 "${w}x${h}x24" -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &
+  fi
   E2E_PIDS+=($!)
   export DISPLAY=:$n
   e2e_wait_until 10 xdpyinfo >/dev/null 2>&1 || { e2e_log "Xvfb did not start"; cat "$E2E_TMP/xvfb.log"; exit 1; }

@@ -8,6 +8,9 @@
 # these in the system log (a socket standing in for /dev/log). The script is the one `cmake --install` puts
 # down; the trainer beside it is replaced by a stand-in that acts out a
 # plan, one line per start, or by a damaged copy of the real program.
+# Then the real trainer under the session's watchdog: a stopped trainer is
+# ended, logged and started again; a report left open is no hang, and the
+# end it forces is a failure that the session restarts.
 source "$(dirname "$0")/lib.sh"
 
 BUILD=${BRIMVALE_BUILD_DIR:?BRIMVALE_BUILD_DIR must point at the build folder}
@@ -170,4 +173,85 @@ for sig in TERM HUP; do
   sleep 1.5 # longer than the restart pause
   e2e_check "SIG$sig to the session: no restart" [ "$(runs)" = 1 ]
 done
+
+# --- The real trainer under the session, with the watchdog cut to a few
+# seconds in this copy of the script, on a bare X server as in the kiosk
+# session. logger is a stand-in that keeps its lines.
+WATCHDOG=6
+mkdir -p "$E2E_TMP/bin"
+printf '#!/bin/sh\necho "$*" >>"%s"\n' "$E2E_TMP/syslog" >"$E2E_TMP/bin/logger"
+chmod +x "$E2E_TMP/bin/logger"
+real_tree() {
+  new_tree "$1"
+  sed -i "s/watchdog_seconds=[0-9]*/watchdog_seconds=$WATCHDOG/" "$TREE/libexec/brimvale/brimvale-session"
+  # The program finds its folder beside its own file: a copy of the file,
+  # links to the rest.
+  cp "$E2E_PROGRAM_DIR/brimvale" "$TREE/lib/brimvale/"
+  local f
+  for f in "$E2E_PROGRAM_DIR"/*; do
+    [ -e "$TREE/lib/brimvale/$(basename "$f")" ] || ln -s "$f" "$TREE/lib/brimvale/"
+  done
+}
+start_session() {
+  PATH="$E2E_TMP/bin:$PATH" "$TREE/libexec/brimvale/brimvale-session" >"$TREE/session.log" 2>&1 &
+  SESSION_PID=$!
+  E2E_PIDS+=($SESSION_PID)
+}
+trainer_pid() { e2e_descendants "$SESSION_PID" brimvale | head -1; }
+new_trainer() {
+  local p
+  p=$(trainer_pid)
+  [ -n "$p" ] && [ "$p" != "$1" ]
+}
+end_session() {
+  kill -TERM "$SESSION_PID"
+  e2e_wait_exit "$SESSION_PID" 10
+}
+PROBE=${BRIMVALE_KIOSK_PROBE:-$E2E_PROGRAM_DIR/../tests/e2e/tools/kiosk_probe}
+grabbed() { [ "$("$PROBE" grab || true)" = grabbed ]; }
+ERROR_TITLE="ОШИБКА ПРИ ВЫПОЛНЕНИИ ПРОГРАММЫ"
+e2e_start_x 1024 768 nowm
+
+# A stopped trainer holds the screen and the keyboard and answers nothing:
+# the watchdog ends it, says so in the system log, and it starts again.
+real_tree hang
+start_session
+e2e_wait_window Brimvale 20 || e2e_log "no main window"
+first=$(trainer_pid)
+E2E_PIDS+=($first) # ended at the test's end, also if nothing else ends it
+sleep 2
+kill -STOP "$first"
+e2e_check "kill -STOP: the trainer is ended and started again within $((WATCHDOG + 10)) s" \
+  e2e_wait_until $((WATCHDOG + 10)) new_trainer "$first"
+e2e_check "kill -STOP: the stopped trainer is gone" e2e_wait_until 3 e2e_ended "$first"
+e2e_check "kill -STOP: the system log says why" grep -q "no sign of life" "$E2E_TMP/syslog"
+e2e_check "kill -STOP: the new trainer shows its window" e2e_wait_window Brimvale 20
+end_session
+e2e_check "kill -STOP: SIGTERM still ends the session with status 0" e2e_status_is 0
+
+# A report at start-up (a picture the trainer cannot do without is
+# missing) open for longer than the watchdog's time is no hang, and holds
+# the keyboard; closing it ends the trainer as a failure, which the session
+# starts again instead of ending as after a quit.
+real_tree report
+rm "$TREE/lib/brimvale/FORM.B"
+mkdir "$TREE/lib/brimvale/FORM.B"
+cp -r "$E2E_PROGRAM_DIR/FORM.B/." "$TREE/lib/brimvale/FORM.B/"
+rm "$TREE/lib/brimvale/FORM.B/DIGTM.BPF"
+: >"$E2E_TMP/syslog"
+start_session
+e2e_check "report at start-up: it shows" e2e_wait_window "$ERROR_TITLE" 20
+first=$(trainer_pid)
+e2e_check "report at start-up: the keyboard is held" e2e_wait_until 3 grabbed
+sleep $((WATCHDOG * 2))
+e2e_check "report open $((WATCHDOG * 2)) s: the same trainer runs" eval '[ "$(trainer_pid)" = "$first" ]'
+e2e_check "report open $((WATCHDOG * 2)) s: no watchdog line" eval '! grep -q "no sign of life" "$E2E_TMP/syslog"'
+xdotool key Return
+e2e_check "report closed: the trainer ends and is started again" e2e_wait_until 10 new_trainer "$first"
+e2e_check "report closed: with its own failure status" grep -q "ended with status 3; starting it again" "$TREE/session.log"
+e2e_check "report closed: the session goes on" e2e_running "$SESSION_PID"
+end_session
+e2e_check "report: SIGTERM ends the session with status 0" e2e_status_is 0
+e2e_stop_x
+
 e2e_finish

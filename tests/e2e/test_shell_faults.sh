@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The kiosk under faults, one table each: damaged and missing pictures of
 # the logo, menu and results screens (a report at start-up, then a working
-# menu); SIGTERM in every state, ended quickly and cleanly; two copies
+# menu); a report that ends the program (a picture it cannot do without),
+# which holds the keyboard and ends with a failure status; SIGTERM in every state, ended quickly and cleanly; two copies
 # started at the same instant, again and again, of which exactly one runs.
 # Timed: CTest runs it alone.
 source "$(dirname "$0")/lib.sh"
@@ -10,6 +11,12 @@ command -v xclip >/dev/null || { e2e_log "xclip missing (scripts/install-deps.sh
 command -v flock >/dev/null || { e2e_log "flock missing (util-linux)"; exit 1; }
 
 ERROR_TITLE="ОШИБКА ПРИ ВЫПОЛНЕНИИ ПРОГРАММЫ"
+PROBE=${BRIMVALE_KIOSK_PROBE:-$E2E_PROGRAM_DIR/../tests/e2e/tools/kiosk_probe}
+[ -x "$PROBE" ] || { e2e_log "kiosk_probe not found at $PROBE (build the kiosk_probe target)"; exit 1; }
+grabbed() { [ "$("$PROBE" grab || true)" = grabbed ]; }
+# The status a report that ends the program gives: a failure, not the
+# learner's quit (0).
+ENDED_BY_REPORT=3
 
 e2e_layout_for 1024 768
 e2e_unpack_pictures StartPic PanelQuit TASK
@@ -129,6 +136,21 @@ for row in "${PICTURE_ROWS[@]}"; do
   cp "$E2E_PROGRAM_DIR/$FOLDER/$file" "$target"
 done
 lap "the pictures table"
+
+# --- A picture the ticket cannot do without: the report at start-up holds
+# the keyboard while it is open, and closing it ends the program with the
+# failure status.
+rm "$COPY/$FOLDER/DIGTM.BPF"
+run "$COPY/brimvale"
+e2e_check "DIGTM.BPF missing: the dialog names it" report_names DIGTM.BPF
+e2e_check "DIGTM.BPF missing: the report holds the keyboard" e2e_wait_until 3 grabbed
+e2e_key Return
+e2e_wait_exit "$PID" 10
+e2e_check "DIGTM.BPF missing: Enter ends the program with status $ENDED_BY_REPORT (got $E2E_STATUS)" \
+  e2e_status_is $ENDED_BY_REPORT
+stop_all
+cp "$E2E_PROGRAM_DIR/$FOLDER/DIGTM.BPF" "$COPY/$FOLDER/"
+lap "the fatal report"
 
 # --- SIGTERM in each state: within half a second, status 0. Each row
 # brings a fresh copy into its state first.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The kiosk window: one copy, the whole monitor, no way out but its own.
 source "$(dirname "$0")/lib.sh"
+PROBE=${BRIMVALE_KIOSK_PROBE:-$E2E_PROGRAM_DIR/../tests/e2e/tools/kiosk_probe}
+[ -x "$PROBE" ] || { e2e_log "kiosk_probe not found at $PROBE (build the kiosk_probe target)"; exit 1; }
 
 kiosk_at() {
   local w=$1 h=$2
@@ -39,13 +41,16 @@ too_small_at() {
   e2e_check "warning appears at ${w}x${h}" e2e_wait_window " Brimvale" 20
   e2e_shot "too-small-${w}x${h}" >/dev/null
   e2e_check "no main window" e2e_no_window Brimvale
+  e2e_check "the warning holds the keyboard" e2e_wait_until 3 eval '[ "$("$PROBE" grab || true)" = grabbed ]'
   e2e_start brimvale
   e2e_wait_exit "$E2E_LAST_PID" 10
   e2e_check "a second start during the warning ends with status 0" e2e_status_is 0
   xdotool windowactivate --sync "$E2E_WINDOW" 2>/dev/null || true
   e2e_key Return
   e2e_wait_exit "$first" 10
-  e2e_check "OK ends the program with status 0" e2e_status_is 0
+  # A failure, not a quit: the kiosk session does not end as if the
+  # learner had left.
+  e2e_check "OK ends the program with the failure status 3 (got $E2E_STATUS)" e2e_status_is 3
   e2e_stop_x
 }
 
