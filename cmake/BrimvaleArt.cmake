@@ -45,28 +45,22 @@
 # Dense monitors: the program scales a monitor of 2560x1440 and more by a
 # factor f from a short list, which always leaves the 1280x1024 layout; so
 # every picture of FORM.D is also rendered f times denser, under the same
-# name, into FORM.D@<f>/ (BRIMVALE_DENSE_FACTORS and _FOLDERS, which must
-# match the program's list in src/shell/display_scale.cpp).
+# name, into FORM.D@<f>/ (BRIMVALE_DENSE_FACTORS and _FOLDERS, from the
+# layout table the program reads too).
 #
 # The rendered PNG/BMP of each layout is kept in ${CMAKE_BINARY_DIR}/art/FORM.<L>/
 # for looking at (tools/artrender/contact-sheets.sh). Without the picture-file
 # writer bpfpack, only those are made.
 include_guard(GLOBAL)
 
-set(BRIMVALE_LAYOUT_LETTERS A B C D)
-set(BRIMVALE_LAYOUT_SCALES 1.0 1.28 1.5 1.6)
-set(BRIMVALE_LAYOUT_WIDTHS 800 1024 1200 1280)
-set(BRIMVALE_LAYOUT_HEIGHTS 600 768 900 1024)
-# Full-screen pictures per layout, large enough for the common monitors that
-# get the layout: 800x600 up to 1280 wide and 768 high (1024x600, 1280x720,
-# 1024x767); 1024x768 up to 1536x960 (1152x864, 1280x800, 1366x768,
-# 1200x899); 1200x900 up to 1800x1024 (1280x960, 1600x900, 1280x1000);
-# 1280x1024 up to 1920x1200 (1600x1200, 1920x1080, 1920x1200). Each is the
-# layout's size plus an even margin each way, so that centring leaves the
-# design area on whole pixels.
-set(BRIMVALE_FULLSCREEN_SIZES 1280x768 1536x960 1800x1024 1920x1200)
-set(BRIMVALE_DENSE_FACTORS 1.3333333333333333 1.5 2 2.6666666666666667)
-set(BRIMVALE_DENSE_FOLDERS FORM.D@1.33x FORM.D@1.5x FORM.D@2x FORM.D@2.67x)
+# The layouts, their full-screen sizes and the dense factors come from the
+# one layout table (src/shell/layouts.txt). Full-screen pictures per layout
+# are large enough for the common monitors that get the layout: 800x600 up
+# to 1280 wide and 768 high (1024x600, 1280x720, 1024x767); 1024x768 up to
+# 1536x960 (1152x864, 1280x800, 1366x768, 1200x899); 1200x900 up to
+# 1800x1024 (1280x960, 1600x900, 1280x1000); 1280x1024 up to 1920x1200
+# (1600x1200, 1920x1080, 1920x1200).
+include(${CMAKE_CURRENT_LIST_DIR}/BrimvaleLayouts.cmake)
 
 if(NOT TARGET brimvale_art_all)
   add_custom_target(brimvale_art_all ALL)
@@ -120,13 +114,18 @@ function(brimvale_art)
   endif()
 
   get_filename_component(_stem "${A_NAME}" NAME_WE)
-  # One render per layout, then layout D again at each dense factor.
-  set(_variants 0 1 2 3)
+  # One render per layout, then the largest again at each dense factor.
+  list(LENGTH BRIMVALE_LAYOUT_LETTERS _nl)
+  math(EXPR _largest "${_nl} - 1")
+  set(_variants)
+  foreach(_i RANGE ${_largest})
+    list(APPEND _variants ${_i})
+  endforeach()
   list(LENGTH BRIMVALE_DENSE_FACTORS _nd)
   if(_nd GREATER 0)
     math(EXPR _last "${_nd} - 1")
     foreach(_k RANGE ${_last})
-      list(APPEND _variants "3:${_k}")
+      list(APPEND _variants "${_largest}:${_k}")
     endforeach()
   endif()
   set(_outputs)

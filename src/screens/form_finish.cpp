@@ -104,8 +104,9 @@ void TFormFinish::LayoutFinish() {
   ImageMouse_ButtonRestart->move(OX + R(470), OY + AH / 2 + R(191));
 
   RetryPanel.Load(QStringLiteral("PANELRETRY.BPF"), QStringLiteral("RetryYes.BPF"), QStringLiteral("RetryNo.BPF"));
-  // The 1280x1024 panel art sits 3 units further left.
-  RetryPanel.Place(QPoint(OX + (v.LayoutIndex == 3 ? R(488) : R(491)), OY + AH / 2 + R(117)), QPoint(0, R(65)));
+  // The panel's art for the taller design area is drawn 3 units wider to
+  // the left, so it stands 3 units further left.
+  RetryPanel.Place(QPoint(OX + (v.TallDesignArea() ? R(488) : R(491)), OY + AH / 2 + R(117)), QPoint(0, R(65)));
 
   // The rows hang from the screen's vertical centre; the columns from OX.
   const QColor numberColour(29, 122, 156);

@@ -5,15 +5,9 @@
 #include <QScreen>
 #include <QtGlobal>
 
-namespace {
-struct ListedFactor {
-  ScaleFactor factor;
-  const char* suffix;  // of the picture folder
-};
-const ListedFactor kListed[] = {
-    {{1, 1}, ""}, {{4, 3}, "@1.33x"}, {{3, 2}, "@1.5x"}, {{2, 1}, "@2x"}, {{8, 3}, "@2.67x"},
-};
+#include "shell/layout_table.h"
 
+namespace {
 // The logical monitor w/f x h/f holds at least minW x minH, in whole
 // numbers: w * den >= minW * num.
 bool Holds(long long w, long long h, const ScaleFactor& f, long long minW, long long minH) {
@@ -22,8 +16,8 @@ bool Holds(long long w, long long h, const ScaleFactor& f, long long minW, long 
 }  // namespace
 
 QString ScaleFactor::DenseFolder(const QString& layoutFolder) const {
-  for (const ListedFactor& l : kListed) {
-    if (!(l.factor == *this) || l.suffix[0] == '\0') continue;
+  for (const DenseRow& l : kDenseRows) {
+    if (!(ScaleFactor{l.num, l.den} == *this)) continue;
     QString base = layoutFolder;
     const bool slash = base.endsWith(QLatin1Char('/'));
     if (slash) base.chop(1);
@@ -34,8 +28,8 @@ QString ScaleFactor::DenseFolder(const QString& layoutFolder) const {
 
 const std::vector<ScaleFactor>& ScaleFactors() {
   static const std::vector<ScaleFactor> list = [] {
-    std::vector<ScaleFactor> v;
-    for (const ListedFactor& l : kListed) v.push_back(l.factor);
+    std::vector<ScaleFactor> v{ScaleFactor{}};
+    for (const DenseRow& l : kDenseRows) v.push_back({l.num, l.den});
     return v;
   }();
   return list;

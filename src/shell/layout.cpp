@@ -1,27 +1,15 @@
 #include "shell/layout.h"
 
+#include "shell/layout_table.h"
+
 #include <QDir>
 #include <cmath>
+#include <iterator>
 
 LayoutValues& Layout() {
   static LayoutValues values;
   return values;
 }
-
-namespace {
-struct LayoutRow {
-  int minWidth, minHeight, width, height;
-  const char* folder;
-  int ticketFont, resultsFont;
-};
-// Indexed by LayoutIndex; tried from the largest down.
-constexpr LayoutRow kRows[4] = {
-    {800, 600, 800, 600, "FORM.A/", -14, -16},
-    {1024, 768, 1024, 768, "FORM.B/", -19, -21},
-    {1200, 900, 1200, 900, "FORM.C/", -22, -24},
-    {1280, 1024, 1280, 1024, "FORM.D/", -24, -27},
-};
-}  // namespace
 
 bool ChooseLayout(const std::vector<platform::MonitorInfo>& monitors, LayoutValues& v) {
   v.LayoutWidth = v.LayoutHeight = v.LayoutOriginX = v.LayoutOriginY = 0;
@@ -45,9 +33,10 @@ bool ChooseLayout(const std::vector<platform::MonitorInfo>& monitors, LayoutValu
   v.MonitorWidth = m.width;
   v.MonitorHeight = m.height;
 
-  for (int i = 3; i >= 0; --i) {
-    const LayoutRow& r = kRows[i];
-    if (v.MonitorWidth >= r.minWidth && v.MonitorHeight >= r.minHeight) {
+  // The largest layout the monitor holds.
+  for (int i = static_cast<int>(std::size(kLayoutRows)) - 1; i >= 0; --i) {
+    const LayoutRow& r = kLayoutRows[i];
+    if (v.MonitorWidth >= r.width && v.MonitorHeight >= r.height) {
       v.LayoutWidth = r.width;
       v.LayoutHeight = r.height;
       // C++ integer division truncates toward zero, as the layout rule asks.

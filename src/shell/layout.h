@@ -21,6 +21,10 @@ struct LayoutValues {
   // pictures drawn DenseRatio times denser ("FORM.D@2x/"); empty otherwise.
   QString DenseLayoutFolder;
   double DenseRatio = 1.0;
+
+  // The design area is taller than 4:3 (the 1280x1024 layout: 800x640
+  // units), where some pictures are drawn to fit the extra height.
+  bool TallDesignArea() const { return int64_t{LayoutHeight} * 4 > int64_t{LayoutWidth} * 3; }
 };
 
 // The process-wide values. Tests set them directly.

@@ -6,6 +6,8 @@ set -euo pipefail
 E2E_PROGRAM_DIR=${BRIMVALE_PROGRAM_DIR:?BRIMVALE_PROGRAM_DIR must point at the program folder}
 E2E_OUT=${BRIMVALE_E2E_OUT:-/tmp/brimvale-e2e}
 E2E_NAME=$(basename "${BASH_SOURCE[1]}" .sh)
+# The layouts, as the program and the picture build read them.
+E2E_LAYOUT_TABLE=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/src/shell/layouts.txt
 E2E_TMP=$(mktemp -d)
 E2E_PIDS=()
 E2E_FAILS=0
@@ -141,12 +143,16 @@ e2e_distinct_colours() {
 # e2e_layout_for W H: the layout values of a W x H monitor, as the program
 # computes them: W H LW LH FOLDER S OX OY.
 e2e_layout_for() {
-  eval "$(python3 - "$1" "$2" <<'EOF'
+  eval "$(python3 - "$1" "$2" "$E2E_LAYOUT_TABLE" <<'EOF'
 import sys
 w, h = int(sys.argv[1]), int(sys.argv[2])
-rows = [(1280, 1024, "D", 1.6), (1200, 900, "C", 1.5), (1024, 768, "B", 1.28), (800, 600, "A", 1.0)]
-lw, lh, f, s = next(r for r in rows if w >= r[0] and h >= r[1])
-print(f"W={w} H={h} LW={lw} LH={lh} FOLDER=FORM.{f} S={s} OX={w // 2 - lw // 2} OY={h // 2 - lh // 2}")
+rows = []
+for line in open(sys.argv[3]):
+    f = line.split()
+    if f and f[0] == "layout":
+        rows.append((int(f[2]), int(f[3]), f[1], f[4]))
+lw, lh, folder, s = next(r for r in reversed(rows) if w >= r[0] and h >= r[1])
+print(f"W={w} H={h} LW={lw} LH={lh} FOLDER={folder} S={s} OX={w // 2 - lw // 2} OY={h // 2 - lh // 2}")
 EOF
 )"
 }
