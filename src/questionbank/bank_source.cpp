@@ -168,6 +168,31 @@ QStringList Validate(const std::vector<Question>& questions, const MissingLayout
   }
   if (questions.size() < 10)
     errors << QStringLiteral("the source holds %1 questions; a ticket needs at least 10").arg(questions.size());
+  errors << CheckShownTexts(questions);
+  return errors;
+}
+
+QStringList CheckShownTexts(const std::vector<Question>& questions) {
+  QStringList errors;
+  for (int i = 0; i < static_cast<int>(questions.size()); ++i) {
+    const Question& q = questions[i];
+    if (q.QText.size() > kMaxQuestionTextLength)
+      errors << FieldError(i, q.QText, QStringLiteral("QText"),
+                           QStringLiteral("%1 characters; at most %2 fit the question area on every screen; shorten it")
+                               .arg(q.QText.size())
+                               .arg(kMaxQuestionTextLength));
+    if (q.HasGraphicVariants()) continue;  // the variants are picture names
+    for (int v = 0; v < 5; ++v) {
+      const QString& t = q.VarText[v];
+      if (t.isEmpty()) continue;
+      const QChar last = t.back();
+      if (QStringLiteral("?!…,;:").contains(last))
+        errors << FieldError(i, q.QText, QStringLiteral("VarText_%1").arg(v + 1),
+                             QStringLiteral("ends with \"%1\", which the screen would show as \"%1.\" (it puts a full "
+                                            "stop after every variant that lacks one); end it with a word or a full stop")
+                                 .arg(last));
+    }
+  }
   return errors;
 }
 

@@ -32,6 +32,18 @@ using MissingLayouts = std::function<QStringList(const QString& pictureName)>;
 // questions. An empty list means the bank may be built.
 QStringList Validate(const std::vector<Question>& questions, const MissingLayouts& missing = {});
 
+// The longest question text: the question area of the ticket screen holds
+// it on two lines at every layout when it is ordinary text, and even a text
+// of the widest letters within it (three lines) is not cut off.
+constexpr int kMaxQuestionTextLength = 140;
+
+// The texts as the screen shows them: a question text of at most
+// kMaxQuestionTextLength characters, and no text variant ending in a mark
+// other than a full stop (the screen puts a full stop after every variant
+// that lacks one, so "?" would show as "?."). Messages name the question
+// and the field; Validate includes them.
+QStringList CheckShownTexts(const std::vector<Question>& questions);
+
 // Writes the bank: a new file at path holding "Tab_Tickets" with the
 // fields of FieldNames() in order, one row per question in the given order.
 // Written beside the target and renamed over it, so that a failure never

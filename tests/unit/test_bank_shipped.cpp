@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -80,6 +81,20 @@ TEST(ShippedBank, HoldsTheSourceQuestionsInOrderAndPassesValidation) {
     return lacking;
   };
   EXPECT_EQ(questionbank::Validate(read, missing), QStringList{});
+}
+
+// A number and the word after it never part at the end of a line: they are
+// joined by a non-breaking space, in the question and in every text variant.
+TEST(ShippedBank, KeepsEveryNumberWithTheWordAfterIt) {
+  const auto qs = SourceQuestions();
+  ASSERT_EQ(qs.size(), 10u);
+  const QRegularExpression split(QStringLiteral("\\d[ \\t]"));
+  for (size_t n = 0; n < qs.size(); ++n) {
+    QStringList texts{qs[n].QText};
+    if (!qs[n].HasGraphicVariants())
+      for (const QString& v : qs[n].VarText) texts << v;
+    for (const QString& t : texts) EXPECT_FALSE(t.contains(split)) << "question " << n + 1 << ": " << t.toStdString();
+  }
 }
 
 TEST(ShippedBank, CoversTheThreeModesOfTheTicketScreen) {

@@ -125,6 +125,17 @@ const Broken kBroken[] = {
      [](const QString& n) { return n == "P1V" ? QStringList{"FORM.A", "FORM.B", "FORM.C", "FORM.D"} : QStringList{}; }},
     {"overlay missing", [](QJsonArray&) {}, "question 1 «Вопрос номер 1»: field VarText_3: picture \"P1_3\" is missing for layout FORM.D",
      [](const QString& n) { return n == "P1_3" ? QStringList{"FORM.D"} : QStringList{}; }},
+    {"question text past the limit",
+     [](QJsonArray& q) { Set(q, 5, "QText", QStringLiteral("Вопрос номер 5").leftJustified(141, QChar(0x0436))); },
+     "question 5 «Вопрос номер 5жжжжжжжжжжжжжжжжжжжжжжжжжж…»: field QText: 141 characters; at most 140 fit"},
+    {"variant ending with a question mark", [](QJsonArray& q) { Set(q, 4, "VarText_2", "Нет?"); },
+     "question 4 «Вопрос номер 4»: field VarText_2: ends with \"?\", which the screen would show as \"?.\""},
+    {"variant ending with an exclamation mark", [](QJsonArray& q) { Set(q, 4, "VarText_1", "Да!"); },
+     "question 4 «Вопрос номер 4»: field VarText_1: ends with \"!\""},
+    {"variant ending with an ellipsis", [](QJsonArray& q) { Set(q, 6, "VarText_3", "Не знаю…"); },
+     "question 6 «Вопрос номер 6»: field VarText_3: ends with \"…\""},
+    {"variant ending with a colon", [](QJsonArray& q) { Set(q, 6, "VarText_3", "Смотря где:"); },
+     "question 6 «Вопрос номер 6»: field VarText_3: ends with \":\""},
     {"nine questions", [](QJsonArray& q) { q.removeLast(); }, "the source holds 9 questions; a ticket needs at least 10"},
     {"not an object", [](QJsonArray& q) { q[9] = 5; }, "question 10: not an object"},
 };
@@ -145,6 +156,14 @@ INSTANTIATE_TEST_SUITE_P(Sources, BrokenSource, ::testing::ValuesIn(kBroken), []
     if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
   return n;
 });
+
+TEST(BankSource, TextsAtTheLimitsPass) {
+  QJsonArray src = ValidSource();
+  Set(src, 2, "QText", QStringLiteral("Вопрос номер 2").leftJustified(questionbank::kMaxQuestionTextLength, QChar(0x0436)));
+  Set(src, 3, "VarText_1", "Да, можно.");
+  Set(src, 3, "VarText_2", "Нет: 14\u00a0лет");
+  EXPECT_EQ(Check(Json(src)), QStringList{});
+}
 
 TEST(BankSource, BadJsonNamesLineAndColumn) {
   const QStringList errors = Check("{\n  \"questions\": [\n    {\"QText\": \"a\",,}\n  ]\n}\n");
