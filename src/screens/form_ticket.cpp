@@ -144,6 +144,7 @@ TFormTicket::TFormTicket(QWidget* parent) : TScreenForm(parent) {
   ImageMouse_SkipCont = button(QStringLiteral("ImageMouse_SkipCont"));
   Img_Tip = image("Img_Tip");
   Img_Tip->hide();
+  CreateRuleNote();
 
   PNGCells_QButton = new TPNGCells(this);
   PNGCells_QButton->setObjectName(QStringLiteral("PNGCells_QButton"));
@@ -237,6 +238,7 @@ void TFormTicket::LayoutTicket() {
   LayoutTextVariants();
   LayoutGraphicVariants();
   LayoutBottomPanel();
+  LayoutRuleNote();
 }
 
 // The background, the question picture in both sizes on its white band,
@@ -824,10 +826,12 @@ void TFormTicket::ShowAnswerResult(bool correct) {
   const AnswerEntry& e = t.CurrentEntry();
   MarkRightVariant(e.Right);
   if (e.Chosen != e.Right) MarkWrongVariant(e.Chosen);
+  if (!correct) ShowRuleNote();
 }
 
 void TFormTicket::ResetBottomPanel() {
   TicketState& t = Ticket();
+  HideRuleNote();
   ImageMouse_SkipCont->hide();
   Img_Tip->hide();
   t.AnswerShown = false;
