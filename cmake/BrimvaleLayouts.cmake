@@ -7,7 +7,7 @@
 #
 #   brimvale_layout_header(<file>) writes the table as C++ rows for the
 #   program (shell/layout_table.h includes it).
-include_guard(DIRECTORY)
+include_guard(GLOBAL)
 
 set(BRIMVALE_LAYOUT_TABLE "${CMAKE_CURRENT_LIST_DIR}/../src/shell/layouts.txt")
 get_filename_component(BRIMVALE_LAYOUT_TABLE "${BRIMVALE_LAYOUT_TABLE}" ABSOLUTE)

@@ -18,6 +18,10 @@ namespace {
 
 const QString kClause = QStringLiteral("Clause");
 
+// A field the source may leave out: the optional bank columns except the
+// clause, which every question must cite.
+bool MayBeLeftOut(const QuestionField& f) { return f.IsOptional() && f.Name() != kClause; }
+
 // "question 3 «Можно ли ехать…»": the number in source order and the start
 // of its text, so that a teacher finds it in the source.
 QString Where(int index, const QString& text) {
@@ -56,8 +60,7 @@ std::vector<Question> ParseSource(const QByteArray& json, QStringList& errors) {
     return out;
   }
   const QJsonArray arr = doc.object().value("questions").toArray();
-  QStringList expected = FieldNames();
-  expected << kClause;
+  const QStringList& expected = FieldNames();
   for (int i = 0; i < arr.size(); ++i) {
     if (!arr[i].isObject()) {
       errors << QStringLiteral("%1: not an object").arg(Where(i, {}));
@@ -91,9 +94,10 @@ std::vector<Question> ParseSource(const QByteArray& json, QStringList& errors) {
       set(static_cast<int>(d));
       return true;
     };
-    for (const QuestionField& f : QuestionFields())
+    for (const QuestionField& f : QuestionFields()) {
+      if (MayBeLeftOut(f) && !o.contains(f.Name())) continue;
       ok = read(f.Name(), f.IsText(), [&](const QVariant& v) { f.Set(q, v); }) && ok;
-    ok = read(kClause, true, [&](const QVariant& v) { q.Clause = v.toString(); }) && ok;
+    }
     for (auto it = o.begin(); it != o.end(); ++it) {
       if (!expected.contains(it.key())) {
         errors << FieldError(i, q.QText, it.key(),
@@ -101,7 +105,7 @@ std::vector<Question> ParseSource(const QByteArray& json, QStringList& errors) {
         ok = false;
       }
     }
-    // The clause lives only in the source, so it is checked here.
+    // The bank may lack a clause (an older one does); the source may not.
     if (ok && q.Clause.isEmpty()) {
       errors << FieldError(i, q.QText, kClause, QStringLiteral("empty; cite the clause of the traffic rules"));
       ok = false;
@@ -181,6 +185,12 @@ QStringList CheckShownTexts(const std::vector<Question>& questions) {
                            QStringLiteral("%1 characters; at most %2 fit the question area on every screen; shorten it")
                                .arg(q.QText.size())
                                .arg(kMaxQuestionTextLength));
+    if (q.Explain.size() > kMaxExplainLength)
+      errors << FieldError(i, q.QText, QStringLiteral("Explain"),
+                           QStringLiteral("%1 characters; at most %2 fit over the question picture on every screen; "
+                                          "shorten it")
+                               .arg(q.Explain.size())
+                               .arg(kMaxExplainLength));
     if (q.HasGraphicVariants()) continue;  // the variants are picture names
     for (int v = 0; v < 5; ++v) {
       const QString& t = q.VarText[v];

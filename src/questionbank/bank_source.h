@@ -13,8 +13,8 @@
 namespace questionbank {
 
 // Reads the JSON source: {"questions": [ {field: value, ...}, ... ]} with
-// every bank field plus a non-empty "Clause" in each question. Texts are
-// trimmed.
+// every bank field in each question, "Clause" not empty; "Explain" may be
+// left out. Texts are trimmed.
 // Structural errors (bad JSON, missing or unknown field, wrong type) go to
 // errors, each naming the question and the field; the questions that could
 // be read are returned in source order.
@@ -37,8 +37,13 @@ QStringList Validate(const std::vector<Question>& questions, const MissingLayout
 // of the widest letters within it (three lines) is not cut off.
 constexpr int kMaxQuestionTextLength = 140;
 
+// The longest explanation: the note over the question picture holds it
+// beside its clause at the smallest layout.
+constexpr int kMaxExplainLength = 240;
+
 // The texts as the screen shows them: a question text of at most
-// kMaxQuestionTextLength characters, and no text variant ending in a mark
+// kMaxQuestionTextLength characters, an explanation of at most
+// kMaxExplainLength, and no text variant ending in a mark
 // other than a full stop (the screen puts a full stop after every variant
 // that lacks one, so "?" would show as "?."). Messages name the question
 // and the field; Validate includes them.

@@ -33,6 +33,8 @@ const std::vector<QuestionField>& QuestionFields() {
       {"VarText_4", V{3}},
       {"VarText_5", V{4}},
       {"AutoRotation", &Question::AutoRotation},
+      {"Clause", &Question::Clause, QuestionField::Optional{}},
+      {"Explain", &Question::Explain, QuestionField::Optional{}},
   };
   return fields;
 }

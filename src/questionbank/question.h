@@ -19,8 +19,7 @@ enum class QuestionMode {
   Graphic,   // the wide picture, the variants as a row of pictures under it
 };
 
-// One row of "Tab_Tickets", plus the clause of the traffic rules the
-// question rests on, which stays in the source and never reaches the bank.
+// One row of "Tab_Tickets".
 struct Question {
   QString QText;
   int Aspect_43 = 0;
@@ -30,7 +29,12 @@ struct Question {
   // The variants' texts, or for graphic variants the overlay pictures.
   std::array<QString, kVariantFields> VarText;
   int AutoRotation = 0;
+  // The clause of the traffic rules the question rests on, and a sentence
+  // or two on why the right answer is right: shown after a wrong answer.
+  // A bank written before they existed lacks both columns; they read as
+  // empty then.
   QString Clause;
+  QString Explain;
 
   // Graphic variants are named by their picture (VarGraph); otherwise the
   // picture's aspect (Aspect_43 1) decides between the two text modes.
@@ -49,12 +53,17 @@ class QuestionField {
   struct Variant {
     int index;  // VarText_<index + 1>
   };
+  // A column that an older bank may lack: the bank stays usable without it.
+  struct Optional {};
   constexpr QuestionField(const char* name, QString Question::*text) : name_(name), text_(text) {}
+  constexpr QuestionField(const char* name, QString Question::*text, Optional)
+      : name_(name), text_(text), optional_(true) {}
   constexpr QuestionField(const char* name, int Question::*number) : name_(name), number_(number) {}
   constexpr QuestionField(const char* name, Variant variant) : name_(name), variant_(variant.index) {}
 
   QString Name() const { return QLatin1String(name_); }
   bool IsText() const { return number_ == nullptr; }
+  bool IsOptional() const { return optional_; }
   // The value as the bank stores it: a QString or an int.
   QVariant Get(const Question& q) const;
   void Set(Question& q, const QVariant& value) const;
@@ -64,6 +73,7 @@ class QuestionField {
   QString Question::*text_ = nullptr;
   int Question::*number_ = nullptr;
   int variant_ = -1;  // VarText_<variant_ + 1>
+  bool optional_ = false;
 };
 
 // The bank's fields in its column order.

@@ -24,6 +24,7 @@ Question ReadQuestion(const TDataModule_DB& db) {
   Question q;
   for (const QuestionField& f : QuestionFields()) {
     const QString name = f.Name();
+    if (f.IsOptional() && !db.HasField(name)) continue;  // an older bank: left empty
     f.Set(q, f.IsText() ? QVariant(db.FieldText(name)) : QVariant(db.FieldInt(name)));
   }
   return q;
@@ -170,8 +171,8 @@ QStringList TDataModule_DB::FieldNamesOfQuery() const { return d->open ? d->colu
 
 TDataModule_DB::BankStatus TDataModule_DB::Status() const {
   if (!d->open) return d->notFound ? BankStatus::NotFound : BankStatus::Unreadable;
-  for (const QString& f : questionbank::FieldNames())
-    if (d->Column(f) < 0) return BankStatus::FieldMissing;
+  for (const questionbank::QuestionField& f : questionbank::QuestionFields())
+    if (!f.IsOptional() && d->Column(f.Name()) < 0) return BankStatus::FieldMissing;
   if (d->rows.size() < 10) return BankStatus::TooFewRows;
   return BankStatus::Usable;
 }
@@ -186,8 +187,9 @@ QString TDataModule_DB::StatusText() const {
     case BankStatus::Unreadable:
       return QStringLiteral("Ошибка чтения файла: %1").arg(file);
     case BankStatus::FieldMissing:
-      for (const QString& f : questionbank::FieldNames())
-        if (d->Column(f) < 0) return QStringLiteral("В файле вопросов %1 нет поля %2").arg(file, f);
+      for (const questionbank::QuestionField& f : questionbank::QuestionFields())
+        if (!f.IsOptional() && d->Column(f.Name()) < 0)
+          return QStringLiteral("В файле вопросов %1 нет поля %2").arg(file, f.Name());
       return {};
     case BankStatus::TooFewRows:
       return QStringLiteral("В файле вопросов %1 меньше десяти вопросов").arg(file);

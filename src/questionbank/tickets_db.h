@@ -29,7 +29,7 @@ class TDataModule_DB {
  public:
   // Why a bank cannot be used for a ticket.
   enum class BankStatus {
-    Usable,        // open, every field present, at least ten rows
+    Usable,        // open, every required field present, at least ten rows
     NotFound,      // no Tickets.dbs in the program folder (and nothing open)
     Unreadable,    // wrong password, damaged file, no table, any open error
     FieldMissing,  // the table lacks a field the ticket reads
@@ -90,8 +90,8 @@ class TDataModule_DB {
 };
 
 namespace questionbank {
-// The current row of an open data module as a question (Clause stays
-// empty); a field the row lacks reads as empty text or 0.
+// The current row of an open data module as a question; a field the row
+// lacks reads as empty text or 0 (Clause and Explain in an older bank).
 Question ReadQuestion(const TDataModule_DB& db);
 // Every row of an open data module, in stored order; the current row stays.
 std::vector<Question> ReadQuestions(TDataModule_DB& db);

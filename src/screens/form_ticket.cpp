@@ -146,6 +146,7 @@ TFormTicket::TFormTicket(QWidget* parent) : TScreenForm(parent), ahead_(std::mak
   ImageMouse_SkipCont = button(QStringLiteral("ImageMouse_SkipCont"));
   Img_Tip = image("Img_Tip");
   Img_Tip->hide();
+  CreateRuleNote();
 
   PNGCells_QButton = new TPNGCells(this);
   PNGCells_QButton->setObjectName(QStringLiteral("PNGCells_QButton"));
@@ -244,6 +245,7 @@ void TFormTicket::LayoutTicket() {
   LayoutTextVariants();
   LayoutGraphicVariants();
   LayoutBottomPanel();
+  LayoutRuleNote();
 }
 
 // The background, the question picture in both sizes on its white band,
@@ -833,10 +835,12 @@ void TFormTicket::ShowAnswerResult(bool correct) {
   const AnswerEntry& e = t.CurrentEntry();
   MarkRightVariant(e.Right);
   if (e.Chosen != e.Right) MarkWrongVariant(e.Chosen);
+  if (!correct) ShowRuleNote();
 }
 
 void TFormTicket::ResetBottomPanel() {
   TicketState& t = Ticket();
+  HideRuleNote();
   ImageMouse_SkipCont->hide();
   Img_Tip->hide();
   t.AnswerShown = false;

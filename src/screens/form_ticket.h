@@ -25,6 +25,7 @@ class TImageMouse;
 class TPNGCells;
 class TPicClip;
 class PicturesAhead;
+class TRuleNote;
 
 class TFormTicket : public TScreenForm {
   Q_OBJECT
@@ -132,6 +133,8 @@ class TFormTicket : public TScreenForm {
   TPNGCells* PNGCells_BtnSkip = nullptr;
   TPNGCells* PNGCells_BtnContinue = nullptr;
   TImage* Img_Tip = nullptr;
+  // The rule behind the question, over its picture after a wrong answer.
+  TRuleNote* RuleNote = nullptr;
   QTimer* Timer_Blink_ShVarCursor = nullptr;
   QTimer* Timer_AniCursor = nullptr;
   QTimer* Timer_Control_Time_Limit = nullptr;
@@ -185,6 +188,14 @@ class TFormTicket : public TScreenForm {
   void HandleKeyDown(uint16_t key);
   // A mouse action may act (no key-down is being handled).
   bool MouseMayAct() const { return KeyIsReady(); }
+
+  // The rule note (form_ticket_rule_note.cpp): made with the other
+  // controls, sized once with the layout, shown after a wrong answer of a
+  // question that has a clause or an explanation, gone at Continue.
+  void CreateRuleNote();
+  void LayoutRuleNote();
+  void ShowRuleNote();
+  void HideRuleNote();
 
   // The question on screen and its mode, read once as it is shown.
   questionbank::Question row_;

@@ -174,7 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (status == TDataModule_DB::BankStatus::Usable) {
     Check(count >= 10);
-    for (const QString& f : questionbank::FieldNames()) Check(db.HasField(f));
+    for (const questionbank::QuestionField& f : questionbank::QuestionFields())
+      Check(f.IsOptional() || db.HasField(f.Name()));
   }
   Check(db.StatusText().isEmpty() == (status == TDataModule_DB::BankStatus::Usable));
   // Every row and field, as the ticket screen would read them.

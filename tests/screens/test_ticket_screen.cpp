@@ -39,6 +39,7 @@
 #include "support/fake_main_window.h"
 #include "support/fake_platform.h"
 #include "screens/form_ticket.h"
+#include "screens/rule_note.h"
 #include "ticket/ticket_state.h"
 
 namespace {
@@ -1084,6 +1085,109 @@ TEST_F(TicketScreen, DamagedAndChangedPicturesShowAndReportTheSameWithDecodeAhea
   }
   EXPECT_GT(ticket->QuestionPicturesAhead().Tallied().stale, 0) << "the changed files were noticed";
   ticket->QuestionPicturesAhead().SetEnabled(true);
+}
+
+// ---- The rule after a wrong answer ----
+
+class TicketRuleNote : public TicketScreen {
+ protected:
+  // The ticket played from a bank whose first two questions have their
+  // rule; the usual bank is back on disk before the first check. Without
+  // the rule columns, the bank is as one written before they existed.
+  void StartWith(bool withRuleColumns) {
+    auto qs = Questions();
+    qs[0].Clause = QStringLiteral("ПДД РФ, п. 24.8");
+    qs[0].Explain = QStringLiteral("Потому что так велят правила для велосипедистов.");
+    qs[1].Clause = QStringLiteral("ПДД РФ, п. 24.3");
+    qs[1].Explain = QStringLiteral("Второе объяснение.");
+    const QString path = Layout().ProgramFolder + QStringLiteral("Tickets.dbs");
+    const QString saved = path + QStringLiteral(".saved");
+    ASSERT_TRUE(QFile::rename(path, saved));
+    QString error;
+    ASSERT_TRUE(questionbank::WriteBank(path, BRIMVALE_BANK_PASSWORD, qs, &error)) << error.toStdString();
+    if (!withRuleColumns) {
+      sqlite_cipher::Db db;
+      ASSERT_TRUE(db.OpenForWriting(path, BRIMVALE_BANK_PASSWORD));
+      // Made again without them: the bank's engine cannot drop a column.
+      for (const char* sql :
+           {"CREATE TABLE Old AS SELECT QText, Aspect_43, Graph, VarGraph, RightAnswer, VarText_1, VarText_2, "
+            "VarText_3, VarText_4, VarText_5, AutoRotation FROM Tab_Tickets",
+            "DROP TABLE Tab_Tickets", "ALTER TABLE Old RENAME TO Tab_Tickets"})
+        ASSERT_TRUE(db.Exec(sql)) << sql << ": " << db.LastError().toStdString();
+    }
+    main.FPC()->ActivatePage(menu);
+    Start();
+    QFile::remove(path);
+    QFile::rename(saved, path);
+    ASSERT_EQ(DataModule_DB().HasField("Explain"), withRuleColumns);
+  }
+  // Where every control of the screen stands and whether it shows, but for
+  // the note itself.
+  std::vector<std::pair<QRect, bool>> Places() const {
+    std::vector<std::pair<QRect, bool>> out;
+    for (const QWidget* w : ticket->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (w != ticket->RuleNote) out.emplace_back(w->geometry(), w->isVisible());
+    return out;
+  }
+};
+
+TEST_F(TicketRuleNote, AWrongAnswerShowsTheRuleOverThePictureUntilContinue) {
+  StartWith(true);
+  const TRuleNote* note = ticket->RuleNote;
+  EXPECT_FALSE(note->isVisible());
+  // Question 1 (wide): the first variant is wrong.
+  Press(Digit(1));
+  Press(vk::Enter);
+  ASSERT_TRUE(State().AnswerShown);
+  ASSERT_EQ(State().Result.WrongCount, 1);
+  EXPECT_TRUE(note->isVisible());
+  EXPECT_EQ(note->Clause(), QStringLiteral("ПДД РФ, п. 24.8"));
+  EXPECT_EQ(note->Explain(), QStringLiteral("Потому что так велят правила для велосипедистов."));
+  // Over the lower part of the wide picture, inside it, in the layout's font.
+  const QRect picture = ticket->ImgQ->geometry();
+  EXPECT_TRUE(picture.contains(note->geometry())) << note->geometry().y() << " " << note->height();
+  EXPECT_GT(note->y(), picture.center().y()) << "the picture's upper half stays in view";
+  EXPECT_EQ(note->FontPixels(), -Layout().TicketFontHeight);
+  // Continue takes it away with the answer.
+  Press(vk::Enter);
+  EXPECT_EQ(State().CurrentQuestion, 2);
+  EXPECT_FALSE(note->isVisible());
+  // Question 2 (4:3): a right answer shows nothing new.
+  Press(Digit(1));
+  Press(vk::Enter);
+  ASSERT_TRUE(State().AnswerShown);
+  ASSERT_EQ(State().Result.RightCount, 1);
+  EXPECT_FALSE(note->isVisible());
+}
+
+TEST_F(TicketRuleNote, OnAFourThreeQuestionItLiesOverTheFourThreePicture) {
+  StartWith(true);
+  Press(vk::Enter);  // skip question 1
+  ASSERT_EQ(State().CurrentQuestion, 2);
+  Press(Digit(2));
+  Press(vk::Enter);
+  ASSERT_EQ(State().Result.WrongCount, 1);
+  EXPECT_TRUE(ticket->RuleNote->isVisible());
+  EXPECT_EQ(ticket->RuleNote->Explain(), QStringLiteral("Второе объяснение."));
+  EXPECT_TRUE(ticket->ImgQ_43->geometry().contains(ticket->RuleNote->geometry()));
+}
+
+// The same wrong answer from a bank with the rule and from one without its
+// columns: every other control stands and shows alike, and without the
+// columns no note appears.
+TEST_F(TicketRuleNote, NothingElseMovesAndABankWithoutTheColumnsShowsNothingNew) {
+  std::vector<std::vector<std::pair<QRect, bool>>> places;
+  for (bool withRule : {true, false}) {
+    StartWith(withRule);
+    Press(Digit(1));
+    Press(vk::Enter);
+    ASSERT_EQ(State().Result.WrongCount, 1);
+    EXPECT_EQ(ticket->RuleNote->isVisible(), withRule);
+    places.push_back(Places());
+    Press(vk::Enter);
+    EXPECT_FALSE(ticket->RuleNote->isVisible());
+  }
+  EXPECT_EQ(places[0], places[1]);
 }
 
 }  // namespace

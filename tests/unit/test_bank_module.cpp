@@ -25,6 +25,13 @@ namespace {
 
 const QByteArray kPassword(BRIMVALE_BANK_PASSWORD);
 
+// The table made again as a bank had it before the clause and the
+// explanation existed (the bank's engine cannot drop a column).
+const char* const kWithoutRuleColumns[] = {
+    "CREATE TABLE Old AS SELECT QText, Aspect_43, Graph, VarGraph, RightAnswer, VarText_1, VarText_2, VarText_3, "
+    "VarText_4, VarText_5, AutoRotation FROM Tab_Tickets",
+    "DROP TABLE Tab_Tickets", "ALTER TABLE Old RENAME TO Tab_Tickets"};
+
 Question TextQuestion(int n) {
   Question q;
   q.QText = QStringLiteral("Вопрос %1").arg(n);
@@ -33,6 +40,8 @@ Question TextQuestion(int n) {
   q.RightAnswer = 1 + n % 3;
   q.VarText = {QStringLiteral("Первый %1").arg(n), QStringLiteral("Второй"), QStringLiteral("Третий"), "", ""};
   q.AutoRotation = n % 2;
+  q.Clause = QStringLiteral("ПДД РФ, п. 24.%1").arg(n);
+  q.Explain = n % 4 ? QStringLiteral("Потому что так велят правила %1.").arg(n) : QString();
   return q;
 }
 
@@ -163,6 +172,26 @@ TEST_F(BankModule, IntegersAreReadFromTextAndRealColumnsToo) {
   EXPECT_EQ(db.FieldInt("AutoRotation"), 0);  // not a number
   EXPECT_EQ(db.FieldText("VarGraph"), "");   // NULL
   EXPECT_EQ(db.FieldText("RightAnswer"), "2");
+}
+
+// A bank written before the clause and the explanation existed: the ticket
+// plays from it as before, the two reading as empty.
+TEST_F(BankModule, ABankWithoutTheRuleColumnsIsUsableAndReadsThemEmpty) {
+  auto qs = Questions(10);
+  Write(qs);
+  {
+    sqlite_cipher::Db db;
+    ASSERT_TRUE(db.OpenForWriting(Bank(), kPassword));
+    for (const char* sql : kWithoutRuleColumns) ASSERT_TRUE(db.Exec(sql)) << sql << ": " << db.LastError().toStdString();
+  }
+  TDataModule_DB db(dir.path());
+  db.OpenQuestionBank();
+  EXPECT_EQ(db.Status(), Status::Usable);
+  EXPECT_TRUE(db.StatusText().isEmpty());
+  EXPECT_FALSE(db.HasField("Clause"));
+  EXPECT_FALSE(db.HasField("Explain"));
+  for (auto& q : qs) q.Clause.clear(), q.Explain.clear();
+  EXPECT_EQ(questionbank::ReadQuestions(db), qs);
 }
 
 // --- bad banks -------------------------------------------------------------

@@ -70,8 +70,12 @@ TEST(ShippedBank, HoldsTheSourceQuestionsInOrderAndPassesValidation) {
 
   auto source = SourceQuestions();
   ASSERT_EQ(source.size(), 10u);
-  for (auto& q : source) q.Clause.clear();  // kept out of the bank
   EXPECT_EQ(read, source);
+  // Every question can explain a wrong answer.
+  for (const auto& q : read) {
+    EXPECT_FALSE(q.Clause.isEmpty()) << q.QText.toStdString();
+    EXPECT_FALSE(q.Explain.isEmpty()) << q.QText.toStdString();
+  }
 
   // Every picture, for every layout, as the builder checks it.
   auto missing = [](const QString& name) {
@@ -84,13 +88,14 @@ TEST(ShippedBank, HoldsTheSourceQuestionsInOrderAndPassesValidation) {
 }
 
 // A number and the word after it never part at the end of a line: they are
-// joined by a non-breaking space, in the question and in every text variant.
+// joined by a non-breaking space, in the question, in every text variant
+// and in the explanation.
 TEST(ShippedBank, KeepsEveryNumberWithTheWordAfterIt) {
   const auto qs = SourceQuestions();
   ASSERT_EQ(qs.size(), 10u);
   const QRegularExpression split(QStringLiteral("\\d[ \\t]"));
   for (size_t n = 0; n < qs.size(); ++n) {
-    QStringList texts{qs[n].QText};
+    QStringList texts{qs[n].QText, qs[n].Explain};
     if (!qs[n].HasGraphicVariants())
       for (const QString& v : qs[n].VarText) texts << v;
     for (const QString& t : texts) EXPECT_FALSE(t.contains(split)) << "question " << n + 1 << ": " << t.toStdString();

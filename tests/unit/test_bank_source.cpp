@@ -20,6 +20,7 @@ namespace {
 
 QJsonObject TextQuestion(int n) {
   return QJsonObject{{"Clause", "ПДД РФ, п. 24.1"},
+                     {"Explain", QStringLiteral("Так велят правила %1.").arg(n)},
                      {"QText", QStringLiteral("Вопрос номер %1").arg(n)},
                      {"Aspect_43", n % 2},
                      {"Graph", QStringLiteral("P%1").arg(n)},
@@ -63,9 +64,13 @@ QStringList Check(const QByteArray& json, const questionbank::MissingLayouts& mi
   return errors;
 }
 
-TEST(BankSource, AValidSourcePassesInOrderWithTrimmedTextsAndNoClauseInTheRow) {
+TEST(BankSource, AValidSourcePassesInOrderWithTrimmedTextsAndTheRuleOfEach) {
   QJsonArray src = ValidSource();
   Set(src, 2, "QText", "  Вопрос номер 2\n");
+  // The explanation may be left out.
+  QJsonObject third = src[2].toObject();
+  third.remove("Explain");
+  src[2] = third;
   QStringList errors;
   const auto qs = questionbank::ParseSource(Json(src), errors);
   ASSERT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
@@ -73,6 +78,8 @@ TEST(BankSource, AValidSourcePassesInOrderWithTrimmedTextsAndNoClauseInTheRow) {
   EXPECT_EQ(qs[1].QText, "Вопрос номер 2");
   EXPECT_EQ(qs[9].Graph, "P10");
   EXPECT_EQ(qs[0].Clause, "ПДД РФ, п. 24.1");
+  EXPECT_EQ(qs[1].Explain, "Так велят правила 2.");
+  EXPECT_EQ(qs[2].Explain, "");
   EXPECT_EQ(questionbank::PictureNames(qs[0]), (QStringList{"P1", "P1V", "P1_1", "P1_3"}));
   EXPECT_EQ(questionbank::PictureNames(qs[1]), QStringList{"P2"});
   EXPECT_TRUE(questionbank::Validate(qs).isEmpty());
@@ -92,6 +99,11 @@ const Broken kBroken[] = {
     {"number as text", [](QJsonArray& q) { Set(q, 5, "Aspect_43", "1"); }, "question 5 «Вопрос номер 5»: field Aspect_43: must be a whole number"},
     {"fraction", [](QJsonArray& q) { Set(q, 5, "RightAnswer", 1.5); }, "field RightAnswer: must be a whole number"},
     {"text as number", [](QJsonArray& q) { Set(q, 6, "VarText_2", 2); }, "question 6 «Вопрос номер 6»: field VarText_2: must be a text"},
+    {"missing clause", [](QJsonArray& q) { auto o = q[6].toObject(); o.remove("Clause"); q[6] = o; },
+     "question 7 «Вопрос номер 7»: field Clause: missing"},
+    {"explanation as number", [](QJsonArray& q) { Set(q, 6, "Explain", 3); }, "question 6 «Вопрос номер 6»: field Explain: must be a text"},
+    {"explanation too long", [](QJsonArray& q) { Set(q, 6, "Explain", QString(241, QChar(0x0436))); },
+     "question 6 «Вопрос номер 6»: field Explain: 241 characters; at most 240"},
     {"empty clause", [](QJsonArray& q) { Set(q, 7, "Clause", "  "); }, "question 7 «Вопрос номер 7»: field Clause: empty"},
     {"empty question text", [](QJsonArray& q) { Set(q, 8, "QText", ""); }, "question 8: field QText: empty"},
     {"no picture", [](QJsonArray& q) { Set(q, 8, "Graph", ""); }, "question 8 «Вопрос номер 8»: field Graph: empty"},
@@ -242,7 +254,9 @@ TEST_F(Builder, WritesABankTheProgramCanUse) {
   db.OpenQuestionBank();
   EXPECT_TRUE(db.IsUsable());
   EXPECT_EQ(db.RecordCount(), 10);
-  EXPECT_FALSE(db.HasField("Clause"));
+  ASSERT_TRUE(db.SetRecNo(4));
+  EXPECT_EQ(db.FieldText("Clause"), "ПДД РФ, п. 24.1");
+  EXPECT_EQ(db.FieldText("Explain"), "Так велят правила 4.");
 }
 
 TEST_F(Builder, ABrokenSourceFailsWithItsMessageAndKeepsTheOldBank) {
