@@ -32,6 +32,9 @@ class TFormTicket : public TScreenForm {
   explicit TFormTicket(QWidget* parent = nullptr);
   ~TFormTicket() override;
 
+  // The question on screen.
+  const questionbank::Question& Row() const { return row_; }
+
   // One-time layout, run by the main window at its first show.
   void LayoutTicket();
   // The pictures the layout loads, for decoding them ahead at start-up.
