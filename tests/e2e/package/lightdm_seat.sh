@@ -12,6 +12,10 @@
 # files their installation made: a machine that runs the tests must not be
 # left with a display manager. LightDM runs directly (no systemd), on a
 # system D-Bus started here where none runs; it copes without logind.
+#
+# It compares the whole machine (packages, users, /etc) before and after,
+# and puts back what changed: run it alone, never beside other package
+# tests (ctest runs those two at a time), or it undoes their work.
 source "$(dirname "$0")/../lib.sh"
 source "$(dirname "$0")/common.sh"
 pkg_need_root
