@@ -14,4 +14,4 @@ cmake --preset "$PRESET" >&2
 cmake --build --preset "$PRESET" -j"${BRIMVALE_JOBS:-$(nproc)}" >&2
 rm -f "build/$PRESET"/package/brimvale_*.deb
 cpack --preset "$PRESET" >&2
-ls "build/$PRESET"/package/brimvale_*.deb
+ls "$PWD/build/$PRESET"/package/brimvale_*.deb
