@@ -56,8 +56,6 @@ class PcSpeaker : public platform::SpeakerDevice {
 
 }  // namespace
 
-}
-
 std::unique_ptr<platform::SpeakerDevice> MakePcSpeaker(const QString& inputDir) {
   return std::make_unique<PcSpeaker>(inputDir);
 }

@@ -942,10 +942,11 @@ TEST_F(TicketScreen, NextQuestionsPicturesAreDecodedAheadWithinTheirBound) {
     EXPECT_EQ(State().CurrentQuestion, expected);
     EXPECT_EQ(PicturesDecodedHere(), 0) << "question " << expected << " or the feedback before it decoded on the GUI thread";
     EXPECT_LE(ahead.Held(), 2);
-    const bool graphic = ticket->Row().IsGraphic();
+    const bool graphic = ticket->Row().Mode() == questionbank::QuestionMode::Graphic;
+    const bool is43 = ticket->Row().Mode() == questionbank::QuestionMode::Text43;
     pictures += graphic ? 2 : 1;
-    const QColor shown = ColourOf(ticket->Row().Is43() ? ticket->ImgQ_43 : ticket->ImgQ);
-    EXPECT_EQ(shown, graphic ? kQuestionGraphic : ticket->Row().Is43() ? kQuestion43 : kQuestionWide)
+    const QColor shown = ColourOf(is43 ? ticket->ImgQ_43 : ticket->ImgQ);
+    EXPECT_EQ(shown, graphic ? kQuestionGraphic : is43 ? kQuestion43 : kQuestionWide)
         << "question " << expected;
     if (graphic) { EXPECT_EQ(ColourOf(ticket->ImgGraphVar), kVariantsPicture); }
     log.paths.clear();
