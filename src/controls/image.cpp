@@ -3,6 +3,7 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {
@@ -47,8 +48,9 @@ void TImage::resizeEvent(QResizeEvent* e) {
 // A control whose opaque picture covers it says so, and the toolkit then
 // paints nothing under it: the background and the controls beneath would
 // only be painted over. Only a picture whose opacity is already known
-// counts (decoded ahead, or drawn before); finding it out here would
-// move the scan of a large picture onto this thread, ahead of its paint.
+// counts (found by the worker that decoded it, and carried by its copies);
+// finding it out here would put the scan of every pixel of a large
+// picture on this thread, ahead of its paint.
 void TImage::UpdateOpaqueCover() {
   bool covers = false;
   if (!picture_.IsEmpty() && picture_.OpacityKnown() && picture_.IsOpaque() &&
@@ -68,7 +70,6 @@ void TImage::DropShown() {
   cache_ = QPixmap();
   cacheValid_ = false;
 }
-
 
 void TImage::PrepareShown() {
   if (cacheValid_) return;
