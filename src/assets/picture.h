@@ -48,6 +48,16 @@ class TPicture {
   const QImage& Image() const { return image_; }
   QPixmap ToPixmap() const { return IsEmpty() ? QPixmap() : QPixmap::fromImage(image_); }
 
+  // Every pixel is fully opaque (an RGB32 image, or ARGB32 whose alpha is
+  // all 255), so it may be drawn as opaque pixels and covers what lies
+  // under it. Found once per content by looking at every pixel, and carried
+  // by copies: a picture decoded on a worker may have it found there
+  // (FindOpacity), so that the thread that shows it does not scan it.
+  bool IsOpaque() const;
+  // Whether IsOpaque is known without looking at the pixels.
+  bool OpacityKnown() const { return opacity_ != Opacity::Unknown; }
+  void FindOpacity() const { (void)IsOpaque(); }
+
   // A bitmap's transparent colour: the colour of its bottom-left pixel.
   // Invalid for anything but a non-empty bitmap.
   QColor TransparentColor() const;
@@ -67,5 +77,7 @@ class TPicture {
   PictureKind kind_ = PictureKind::None;
   QImage image_;
   int colorType_ = -1;
+  enum class Opacity : unsigned char { Unknown, Opaque, Translucent };
+  mutable Opacity opacity_ = Opacity::Unknown;  // of image_'s pixels
   std::function<void()> onChange_;
 };

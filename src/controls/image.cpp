@@ -3,6 +3,8 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {
   // Nothing but the picture is drawn: the parent shows through elsewhere.
@@ -14,6 +16,7 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {
 void TImage::SetStretch(bool v) {
   if (stretch_ == v) return;
   stretch_ = v;
+  UpdateOpaqueCover();
   update();
 }
 
@@ -26,32 +29,47 @@ void TImage::SetTransparent(bool v) {
   if (transparent_ == v) return;
   transparent_ = v;
   DropShown();
+  UpdateOpaqueCover();
   update();
 }
 
 void TImage::PictureChanged() {
   DropShown();
   if (autoSize_ && !picture_.IsEmpty()) resize(picture_.Width(), picture_.Height());
+  UpdateOpaqueCover();
   update();
 }
 
+void TImage::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  UpdateOpaqueCover();
+}
+
+// A control whose opaque picture covers it says so, and the toolkit then
+// paints nothing under it: the background and the controls beneath would
+// only be painted over. Only a picture whose opacity is already known
+// counts (found by the worker that decoded it, and carried by its copies);
+// finding it out here would put the scan of every pixel of a large
+// picture on this thread, ahead of its paint.
+void TImage::UpdateOpaqueCover() {
+  bool covers = false;
+  if (!picture_.IsEmpty() && picture_.OpacityKnown() && picture_.IsOpaque() &&
+      !(transparent_ && picture_.Kind() == PictureKind::Bitmap)) {
+    const QImage& img = picture_.Image();
+    const double ratio = img.devicePixelRatio();
+    covers = stretch_ || (img.width() >= width() * ratio && img.height() >= height() * ratio);
+  }
+  if (covers != testAttribute(Qt::WA_OpaquePaintEvent)) setAttribute(Qt::WA_OpaquePaintEvent, covers);
+}
+
 void TImage::DropShown() {
+  deviceView_ = QImage();
+  deviceSource_ = QImage();
   shownImage_ = QImage();  // the view goes before the pixels it looks into
   source_ = QImage();
   cache_ = QPixmap();
   cacheValid_ = false;
 }
-
-namespace {
-bool AllOpaque(const QImage& img) {
-  for (int y = 0; y < img.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-    for (int x = 0; x < img.width(); ++x)
-      if (qAlpha(line[x]) != 255) return false;
-  }
-  return true;
-}
-}  // namespace
 
 void TImage::PrepareShown() {
   if (cacheValid_) return;
@@ -69,7 +87,7 @@ void TImage::PrepareShown() {
     cache_ = QPixmap::fromImage(keyed);
   } else if (img.format() == QImage::Format_RGB32) {
     shownImage_ = img;
-  } else if (img.format() == QImage::Format_ARGB32 && AllOpaque(img)) {
+  } else if (img.format() == QImage::Format_ARGB32 && picture_.IsOpaque()) {
     // Drawn as the opaque pixels they are, without the copy a pixmap
     // would make: the large pictures (backgrounds, questions) are opaque.
     source_ = img;
@@ -80,13 +98,41 @@ void TImage::PrepareShown() {
   } else {
     cache_ = picture_.ToPixmap();
   }
+  // The same pixels at one device pixel each, drawn when the screen's
+  // scale is the picture's: the paint is then a copy, not a scaling by 1.
+  // A raster pixmap's image shares its pixels, and so does the view.
+  deviceSource_ = shownImage_.isNull() ? cache_.toImage() : shownImage_;
+  if (!deviceSource_.isNull())
+    deviceView_ = QImage(deviceSource_.constBits(), deviceSource_.width(), deviceSource_.height(),
+                         deviceSource_.bytesPerLine(), deviceSource_.format());
 }
+
+namespace {
+// The screen's scale is the picture's when drawing the picture at that
+// scale lands its last pixel less than half a pixel from where one device
+// pixel each puts it (the toolkit's scale is a decimal, the picture's a
+// fraction).
+bool SameScale(double scale, const QImage& img) {
+  const double off = std::abs(scale / img.devicePixelRatio() - 1.0) * std::max(img.width(), img.height());
+  return off < 0.5;
+}
+}  // namespace
 
 void TImage::paintEvent(QPaintEvent*) {
   PrepareShown();
   if (shownImage_.isNull() && cache_.isNull()) return;
   QPainter p(this);
   if (stretch_) p.setRenderHint(QPainter::SmoothPixmapTransform);
+  // Drawn unstretched on a screen whose scale is the picture's own: at its
+  // device pixels, as they are.
+  const QTransform device = p.deviceTransform();
+  const double scale = device.m11();
+  if (!stretch_ && !deviceView_.isNull() && device.type() <= QTransform::TxScale && device.m22() == scale &&
+      SameScale(scale, deviceSource_)) {
+    p.setWorldTransform(QTransform::fromScale(1 / scale, 1 / scale));
+    p.drawImage(0, 0, deviceView_);
+    return;
+  }
   if (!shownImage_.isNull()) {
     if (stretch_)
       p.drawImage(QRectF(rect()), shownImage_);

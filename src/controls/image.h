@@ -65,6 +65,7 @@ class TImage : public QWidget {
   virtual bool ReportsEnterLeave() const { return true; }
 
   void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
@@ -80,6 +81,8 @@ class TImage : public QWidget {
 
   int tag_ = 0;
   void PictureChanged();
+  // Marks the control opaque to the toolkit while its picture covers it.
+  void UpdateOpaqueCover();
   // What paintEvent draws, made at the first paint after a change: the
   // picture's own pixels where they can be drawn as they are (opaque ones,
   // even when stored with an alpha channel), else a converted pixmap.
@@ -89,6 +92,8 @@ class TImage : public QWidget {
   QImage source_;      // keeps the pixels shownImage_ looks into
   QImage shownImage_;  // drawn as is; may look into source_'s pixels
   QPixmap cache_;      // drawn when shownImage_ is null
+  QImage deviceSource_;  // shownImage_, or cache_'s pixels
+  QImage deviceView_;    // deviceSource_'s pixels at one device pixel each
   bool cacheValid_ = false;
   bool stretch_ = false;
   bool autoSize_ = false;

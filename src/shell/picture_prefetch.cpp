@@ -140,6 +140,8 @@ class Prefetch {
     bool ok = false;
     try {
       ok = LoadLayoutPictureFrom(picture, e.places, e.what.strictPng, &tried);
+      // Its opacity is found here too, not at its first paint.
+      if (ok) picture.FindOpacity();
     } catch (...) {
       ok = false;  // the caller's own load meets the same trouble and reports it
     }

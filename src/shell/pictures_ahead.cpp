@@ -230,6 +230,9 @@ void PicturesAhead::DecodeQueued() {
     bool ok = false;
     try {
       ok = LoadLayoutPictureFrom(picture, e->places, false);
+      // Its opacity is found here too, not on the GUI thread at its first
+      // paint.
+      if (ok) picture.FindOpacity();
     } catch (...) {
       ok = false;  // the caller's own load meets the same trouble and reports it
     }
