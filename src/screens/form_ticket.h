@@ -95,8 +95,6 @@ class TFormTicket : public TScreenForm {
   int ArrowFrame() const { return arrowFrame_; }
   // The next question's pictures, decoded ahead (next_question_pictures.h).
   PicturesAhead& QuestionPicturesAhead() { return *ahead_; }
-  // The bank row of the question on screen.
-  const questionbank::Question& Row() const { return row_; }
 
   // Colours of the variants and cursors.
   static QColor SelectedColor();  // also the frame's strong phase
