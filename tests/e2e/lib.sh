@@ -301,3 +301,19 @@ PY
   E2E_PIDS+=($!)
   e2e_wait_until 20 test -S "$BRIMVALE_LOG_SOCKET" || { e2e_log "no log socket"; exit 1; }
 }
+
+# e2e_crash_trainers N: crashes N trainers in a row, each as soon as the
+# session has started it (the caller's `trainer` prints the running one's
+# pid); sets LAST to the last one killed and CRASHED to how many were.
+e2e_crash_trainers() {
+  local t until_s=$((SECONDS + 60))
+  LAST=$(trainer)
+  CRASHED=0
+  while [ "$CRASHED" -lt "$1" ] && [ $SECONDS -lt $until_s ]; do
+    t=$(trainer)
+    if [ -n "$t" ] && { [ "$t" != "$LAST" ] || [ "$CRASHED" = 0 ]; }; then
+      kill -SEGV "$t" 2>/dev/null && CRASHED=$((CRASHED + 1)) && LAST=$t
+    fi
+    sleep 0.05
+  done
+}

@@ -304,17 +304,8 @@ e2e_log "new trainer $((SECONDS - t0)) s after the quit"
 trainer_up after-quit
 
 # Six quick crashes: each new trainer is killed as soon as it is there.
-LAST=$(trainer)
-killed=0
-until_s=$((SECONDS + 60))
-while [ $killed -lt 6 ] && [ $SECONDS -lt $until_s ]; do
-  t=$(trainer)
-  if [ -n "$t" ] && { [ "$t" != "$LAST" ] || [ $killed = 0 ]; }; then
-    kill -SEGV "$t" 2>/dev/null && killed=$((killed + 1)) && LAST=$t
-  fi
-  sleep 0.05
-done
-e2e_check "six trainers crashed" [ "$killed" = 6 ]
+e2e_crash_trainers 6
+e2e_check "six trainers crashed" [ "$CRASHED" = 6 ]
 t0=$SECONDS
 e2e_check "six quick crashes: a trainer is back within 30 s" e2e_wait_until 30 new_after "$LAST"
 e2e_log "back $((SECONDS - t0)) s after the sixth crash"

@@ -52,16 +52,7 @@ e2e_check "after the quit a new trainer comes within 15 s" e2e_wait_until 15 aft
 trainer_up after-quit
 
 # Six quick crashes: each new trainer is killed as soon as it is there.
-LAST=$(trainer)
-killed=0
-until_s=$((SECONDS + 60))
-while [ $killed -lt 6 ] && [ $SECONDS -lt $until_s ]; do
-  t=$(trainer)
-  if [ -n "$t" ] && [ "$t" != "$LAST" ] || [ $killed = 0 ]; then
-    kill -SEGV "$t" 2>/dev/null && killed=$((killed + 1)) && LAST=$t
-  fi
-  sleep 0.05
-done
+e2e_crash_trainers 6
 e2e_log "six crashes at $SECONDS s"
 t0=$SECONDS
 back() { local t; t=$(trainer); [ -n "$t" ] && [ "$t" != "$LAST" ]; }
