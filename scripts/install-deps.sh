@@ -13,7 +13,7 @@ PKGS=(
   libpng-dev zlib1g-dev
   libsqlcipher-dev sqlcipher
   libasound2-dev
-  libx11-dev libxss-dev libxfixes-dev libxrandr-dev
+  libx11-dev libxss-dev libxfixes-dev libxrandr-dev libxdamage-dev libxtst-dev
   fonts-liberation2
   xvfb tigervnc-standalone-server openbox xdotool wmctrl xclip x11-utils x11-xserver-utils
   imagemagick librsvg2-bin
