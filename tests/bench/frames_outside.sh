@@ -34,8 +34,11 @@ for q in $(seq 1 10); do
   sleep 0.6
   "$CLOCK" "$win" Return >"$OUT/feedback-$q.txt"
   sleep 0.6
-  # After the tenth, Continue ends the ticket: the results page.
-  "$CLOCK" "$win" Return >"$OUT/next-$q.txt"
+  # After the tenth, Continue ends the ticket: the results page, which
+  # may wait for the end of the ticket's closing sound.
+  quiet=600
+  [ "$q" -lt 10 ] || quiet=2000
+  "$CLOCK" "$win" Return --quiet-ms "$quiet" --max-ms 5000 >"$OUT/next-$q.txt"
   sleep 0.6
 done
 kill -TERM "$program"
@@ -66,26 +69,39 @@ def late(path):
     paints = bursts([e for e in ev if in_button(e)], gap=10.0)
     if len(paints) < 4:
         return None
-    end = paints[3][-1][0] + 50.0
-    after = [e for e in ev if e[0] > paints[3][-1][0] + 25.0]
-    if not after:
-        return None
-    change = bursts(after)[0]
-    return change[-1][0] - end
-
-rows = {"feedback after Apply": [], "next question": [], "results page": []}
+    last = paints[3][-1][0]
+    # The change is the first burst after the animation with a large
+    # rectangle in it (the clock's tick and the cursor's blink are small).
+    area = max(e[3] * e[4] for e in ev)
+    for burst in bursts([e for e in ev if e[0] > last + 25.0]):
+        if any(e[3] * e[4] >= area / 4 for e in burst if not in_button(e)):
+            done = burst[-1][0]
+            return done - (last + 50.0), done - 200.0
+    return None
+rows = {"feedback after Apply": [], "next question": []}
 for q in range(1, 11):
     rows["feedback after Apply"].append(late(os.path.join(out, f"feedback-{q}.txt")))
-    rows["results page" if q == 10 else "next question"].append(late(os.path.join(out, f"next-{q}.txt")))
-print(f"\nSeen from outside at {w}x{h}: ms from the end of the button's animation to the change on screen")
-print("| change | median | max | runs | within 16.7 ms |")
-print("|---|---|---|---|---|")
+    if q < 10:
+        rows["next question"].append(late(os.path.join(out, f"next-{q}.txt")))
+print(f"\nSeen from outside at {w}x{h}: ms from the end of the button's animation to the change on screen,")
+print("median and max; the end taken as the last button drawing + 50 ms, and as the key press + 200 ms")
+print("(the waits' least sum: an upper bound, that counts the waits' own oversleeping)")
+print("| change | after last drawing + 50 | max | after key + 200 | max | runs | within 16.7 ms |")
+print("|---|---|---|---|---|---|---|")
 for name, vals in rows.items():
     got = [v for v in vals if v is not None]
     if not got:
-        print(f"| {name} | - | - | 0 | - |")
+        print(f"| {name} | - | - | - | - | 0 of {len(vals)} | - |")
         continue
-    med = statistics.median(got)
-    print(f"| {name} | {med:.1f} | {max(got):.1f} | {len(got)} of {len(vals)} | {'yes' if med <= 16.7 else 'NO'} |")
+    a = [v[0] for v in got]
+    b = [v[1] for v in got]
+    med = statistics.median(a)
+    print(f"| {name} | {med:.1f} | {max(a):.1f} | {statistics.median(b):.1f} | {max(b):.1f} | "
+          f"{len(got)} of {len(vals)} | {'yes' if med <= 16.7 else 'NO'} |")
+# The results page waits for the ticket's closing sound, which the screen
+# does not show: its time is given from the key, for the record.
+ev = [tuple(float(v) for v in line.split()) for line in open(os.path.join(out, "next-10.txt")) if line.strip()]
+big = [e for e in ev if e[3] * e[4] >= int(w) * int(h) // 4]
+print("results page drawn " + (f"{big[-1][0]:.0f} ms after the last Enter" if big else "not seen"))
 EOF
 e2e_stop_x

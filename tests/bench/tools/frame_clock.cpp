@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   const Window window = std::strtoul(argv[1], nullptr, 0);
   const KeySym keysym = XStringToKeysym(argv[2]);
-  int holdMs = 40, quietMs = 300, maxMs = 3000;
+  int holdMs = 40, quietMs = 600, maxMs = 3000;
   for (int i = 3; i + 1 < argc; i += 2) {
     const std::string opt = argv[i];
     const int v = std::atoi(argv[i + 1]);
