@@ -14,8 +14,8 @@
 # system D-Bus started here where none runs; it copes without logind.
 #
 # It compares the whole machine (packages, users, /etc) before and after,
-# and puts back what changed: run it alone, never beside other package
-# tests (ctest runs those two at a time), or it undoes their work.
+# and puts back what changed: it runs alone (ctest's RUN_SERIAL), never
+# beside other package tests, or it would undo their work.
 source "$(dirname "$0")/../lib.sh"
 source "$(dirname "$0")/common.sh"
 pkg_need_root
