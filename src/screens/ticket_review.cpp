@@ -78,6 +78,10 @@ TTicketReview::TTicketReview(QWidget* page, const ScreenHooks* hooks) : QWidget(
     L_Var43[i - 1] = new TLabel(this);
     L_Var43[i - 1]->setObjectName(name(QStringLiteral("Var43_%1").arg(i)));
   }
+  Sh_Frame = new TShape(this);
+  Sh_Frame->setObjectName(name(QStringLiteral("Frame")));
+  Sh_Frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+  Sh_Frame->hide();
   Img_PanelBottom = NewImage(this, name(QStringLiteral("PanelBottom")), false);
   Img_Tip = NewImage(this, name(QStringLiteral("Tip")), false);
   ImageMouse_Continue = static_cast<TImageMouse*>(NewImage(this, name(QStringLiteral("Continue")), true));
@@ -259,8 +263,29 @@ void TTicketReview::ShowQuestion(int n) {
     }
     ShowTextVariants(row, plan, chosen, e.Answered != 0 ? e.Right : plan.RightPos);
   }
+  ShowFrame(chosen, e.Answered != 0 ? e.Right : 0);
   ShowBottom(e);
   ShowNote(row);
+}
+
+void TTicketReview::ShowFrame(int chosen, int right) {
+  Sh_Frame->hide();
+  if (chosen < 1 || chosen > kMaxVariants) return;
+  Sh_Frame->SetPenColor(chosen == right ? TFormTicket::RightColor() : TFormTicket::WrongColor());
+  if (mode_ == QuestionMode::Text43) {
+    const TLabel* l = L_Var43[chosen - 1];
+    const int p = R(2);
+    Sh_Frame->SetPenWidth(p);
+    Sh_Frame->SetBounds(l->x() - 8 * p, l->y() - 4 * p, l->width() + 16 * p, l->height() + 8 * p);
+  } else if (mode_ == QuestionMode::Graphic) {
+    const TImage* area = Img_Mark[chosen - 1];
+    Sh_Frame->SetPenWidth(R(3));
+    Sh_Frame->SetBounds(area->x() + area->width() / 2 - R(110) / 2, area->y() + area->height() / 2 - R(124) / 2,
+                        R(110), R(124));
+  } else {
+    return;
+  }
+  Sh_Frame->show();
 }
 
 // Each question's button as the ticket left it; the one on screen as current.

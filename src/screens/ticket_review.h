@@ -75,6 +75,9 @@ class TTicketReview : public QWidget {
   std::array<TImage*, kMaxVariants> Img_Mark{};
   std::array<TLabel*, kMaxVariants> L_Var{};
   std::array<TLabel*, kMaxVariants> L_Var43{};
+  // Round the learner's variant, in the colour of its judgement, where the
+  // ticket framed it (a 4:3 text variant, a graphic one).
+  TShape* Sh_Frame = nullptr;
   TImage* Img_PanelBottom = nullptr;
   TImage* Img_Tip = nullptr;
   TImageMouse* ImageMouse_Continue = nullptr;
@@ -89,6 +92,7 @@ class TTicketReview : public QWidget {
   void ShowButtons();
   void ShowTextVariants(const questionbank::Question& row, const QuestionPlan& plan, int chosen, int right);
   void ShowGraphicVariants(const questionbank::Question& row, int chosen, int right);
+  void ShowFrame(int chosen, int right);
   void ShowBottom(const AnswerEntry& e);
   void ShowNote(const questionbank::Question& row);
   // Continue by key: its press shown as the mouse shows it.

@@ -22,6 +22,7 @@
 #include "controls/image.h"
 #include "controls/imagemouse.h"
 #include "controls/label.h"
+#include "controls/shape.h"
 #include "questionbank/bank_password.h"
 #include "questionbank/bank_source.h"
 #include "questionbank/sqlite_cipher.h"
@@ -252,7 +253,7 @@ TEST_F(TicketReview, ShowsTheQuestionAsTheTicketJudgedItWithItsRule) {
   Press('1');
   ASSERT_TRUE(review->isVisible());
   EXPECT_EQ(review->Current(), 1);
-  EXPECT_EQ(review->geometry(), finish->rect());
+  EXPECT_EQ(review->geometry(), QRect(0, 0, Layout().MonitorWidth, Layout().MonitorHeight)) << "the whole screen";
   const questionbank::Question& q1 = questions_[0];
   ASSERT_EQ(q1.Mode(), questionbank::QuestionMode::Text43);
   EXPECT_EQ(review->LQ->Caption(), q1.QText);
@@ -271,6 +272,8 @@ TEST_F(TicketReview, ShowsTheQuestionAsTheTicketJudgedItWithItsRule) {
     EXPECT_EQ(l->FontColor(), want) << "variant " << i;
     EXPECT_EQ(l->Caption(), DecorateVariantText(q1.VarText[t.Plan(1).OrderAt(i) - 1], i)) << "in the ticket's order";
   }
+  EXPECT_TRUE(review->Sh_Frame->isVisible());
+  EXPECT_TRUE(review->Sh_Frame->geometry().contains(review->L_Var43[e1.Chosen - 1]->geometry()));
   EXPECT_TRUE(review->L_Var43[e1.Right - 1]->isVisible());
   EXPECT_TRUE(review->L_Var43[e1.Chosen - 1]->isVisible());
   EXPECT_EQ(review->Img_Tip->Picture().Image(), PictureOf(QStringLiteral("MSGNOCORR.BPF")));
@@ -293,8 +296,12 @@ TEST_F(TicketReview, ShowsTheQuestionAsTheTicketJudgedItWithItsRule) {
   for (int i = 1; i <= kMaxVariants; ++i) {
     const TImage* mark = review->Img_Mark[i - 1];
     EXPECT_EQ(mark->isVisible(), i == e3.Right || i == e3.Chosen) << "mark " << i;
-    if (i == e3.Right) EXPECT_EQ(mark->Picture().Image(), PictureOf(QStringLiteral("VarRight.BPF")));
-    if (i == e3.Chosen) EXPECT_EQ(mark->Picture().Image(), PictureOf(QStringLiteral("VarNoRight.BPF")));
+    if (i == e3.Right) {
+      EXPECT_EQ(mark->Picture().Image(), PictureOf(QStringLiteral("VarRight.BPF")));
+    }
+    if (i == e3.Chosen) {
+      EXPECT_EQ(mark->Picture().Image(), PictureOf(QStringLiteral("VarNoRight.BPF")));
+    }
     EXPECT_FALSE(review->L_Var[i - 1]->isVisible());
     EXPECT_FALSE(review->L_Var43[i - 1]->isVisible());
   }
