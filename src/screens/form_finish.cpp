@@ -9,6 +9,7 @@
 #include "controls/image.h"
 #include "controls/label.h"
 #include "screens/screen_util.h"
+#include "screens/ticket_review.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"
 #include "ticket/ticket_state.h"
@@ -52,6 +53,16 @@ TFormFinish::TFormFinish(QWidget* parent) : TScreenForm(parent) {
     L_CursAnswer[n - 1] = NewLabel(this, RowName("L_CursAnswer_", n));
     Res_Img[n - 1] = NewImage(this, RowName("Res_Img_", n), false);
   }
+  for (int n = 1; n <= kQuestionCount; ++n) {
+    // Over the row's labels and mark, which take no clicks themselves.
+    TImage* area = NewImage(this, RowName("Img_ReviewRow_", n), false);
+    area->SetAutoSize(false);
+    area->SetTag(n);
+    area->setCursor(Qt::PointingHandCursor);
+    Img_ReviewRow[n - 1] = area;
+    connect(area, &TImage::Click, this,
+            [this](TImage* s) { screens::HandKeyToMain(this, TTicketReview::DigitOfQuestion(s->Tag())); });
+  }
   ResImgYes = NewImage(this, QStringLiteral("ResImgYes"), false);
   L_TotalYes = NewLabel(this, QStringLiteral("L_TotalYes"));
   ResImgNo = NewImage(this, QStringLiteral("ResImgNo"), false);
@@ -79,6 +90,9 @@ TFormFinish::TFormFinish(QWidget* parent) : TScreenForm(parent) {
   });
   connect(Img_MenuRetry_Yes, &TImage::Click, this, [this](TImage* s) { Img_MenuRetry_YesClick(s); });
   connect(Img_MenuRetry_No, &TImage::Click, this, [this](TImage* s) { Img_MenuRetry_NoClick(s); });
+
+  // Last: over everything else on the page.
+  Review = new TTicketReview(this, &Hooks);
 }
 
 TFormFinish::~TFormFinish() = default;
@@ -132,7 +146,10 @@ void TFormFinish::LayoutFinish() {
     TImage* mark = Res_Img[n - 1];
     screens::LoadImage(mark, QStringLiteral("CAY.BPF"));
     mark->move(OX + R(360), no->y() + no->height() / 2 - mark->height() / 2);
+    // The row's band of the table, from its left edge to its right.
+    Img_ReviewRow[n - 1]->SetBounds(OX + R(48), top - R(7), R(354), pitch);
   }
+  Review->MarkStale();
 
   ResultsFont(RxLabel_Time, QColor(255, 255, 128));
   RxLabel_Time->SetShadowColor(QColor(0, 187, 191));
@@ -234,8 +251,28 @@ void TFormFinish::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers) {
   });
 }
 
+bool TFormFinish::ReviewKey(uint16_t k) {
+  if (Review->IsOpen()) {
+    Review->KeyDown(k);
+    return true;
+  }
+  // Only where the results wait for the restart button; the panel's keys
+  // stay the panel's.
+  if (RetryPanel.IsShown() || !Shown(ImageMouse_ButtonRestart)) return false;
+  if (k == vk::Space) {
+    Review->Open(TTicketReview::FirstToReview(TheTicketResult()));
+    return true;
+  }
+  if (const int n = TTicketReview::QuestionOfDigit(k)) {
+    Review->Open(n);
+    return true;
+  }
+  return false;
+}
+
 void TFormFinish::HandleKeyDown(uint16_t k) {
   if (HeldEnterOrEscape(k)) return;
+  if (ReviewKey(k)) return;
   if ((k == vk::Enter || k == vk::Escape) && Shown(ImageMouse_ButtonRestart) && !RestartByMouse) AnimateRestartPress();
 
   if (k == vk::Enter) {
@@ -267,12 +304,14 @@ void TFormFinish::HandleKeyDown(uint16_t k) {
 }
 
 void TFormFinish::TabSheet_FinishShow() {
+  Review->Close();
   RetryPanel.SetShown(false);
   ImageMouse_ButtonRestart->hide();
   Timer_Show_BtnRetry->start();
 }
 
 void TFormFinish::TabSheet_FinishHide() {
+  Review->Close();
   RetryPanel.SetShown(false);
   ImageMouse_ButtonRestart->hide();
 }

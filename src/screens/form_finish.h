@@ -14,6 +14,7 @@ class TImage;
 class TLabel;
 class TImageMouse;
 class TPNGCells;
+class TTicketReview;
 
 class TFormFinish : public TScreenForm {
   Q_OBJECT
@@ -64,6 +65,14 @@ class TFormFinish : public TScreenForm {
   TImage* Img_MenuRetry_Yes = nullptr;
   TImage* Img_MenuRetry_No = nullptr;
   QTimer* Timer_Show_BtnRetry = nullptr;
+  // Over each row of the table, Img_ReviewRow_n: a click or a touch opens
+  // the review on that question.
+  TImage* Img_ReviewRow[10] = {};
+  // The review of the ticket, over the whole screen while open. It opens
+  // only while the results wait for the restart button (the panel closed):
+  // Space on the first mistake, a main-row digit (0 for 10) or a row on
+  // that question; Escape returns to the results as they were.
+  TTicketReview* Review = nullptr;
 
   ScreenHooks Hooks = ScreenHooks::Defaults();
 
@@ -73,5 +82,8 @@ class TFormFinish : public TScreenForm {
 
  private:
   void HandleKeyDown(uint16_t key);
+  // The review takes the key, or opens for it; false: the key is the
+  // results screen's own.
+  bool ReviewKey(uint16_t key);
   bool RestartByMouse = false;  // a click, not a key, opened the panel
 };

@@ -1,0 +1,418 @@
+#include "screens/ticket_review.h"
+
+#include "assets/pngcells.h"
+#include "controls/image.h"
+#include "controls/imagemouse.h"
+#include "controls/label.h"
+#include "controls/shape.h"
+#include "controls/stripcell.h"
+#include "questionbank/tickets_db.h"
+#include "screens/form_ticket.h"
+#include "screens/rule_note.h"
+#include "screens/screen_hooks.h"
+#include "screens/screen_host.h"
+#include "screens/screen_util.h"
+#include "shell/layout.h"
+#include "shell/layout_pictures.h"
+
+using questionbank::QuestionMode;
+using screens::NewImage;
+using screens::NewStrip;
+
+namespace {
+
+constexpr int kPressMs = 50;
+
+void TicketTextStyle(TLabel* label) {
+  label->SetFontName(QStringLiteral("ARIAL.TTF"));
+  label->SetBold(true);
+  label->SetFontHeight(Layout().TicketFontHeight);
+  label->SetFontColor(Qt::black);
+  label->SetTransparent(true);
+}
+
+// A picture drawn to its control's size whatever its own (the bands).
+void Stretched(TImage* image, const QString& file, const QRect& bounds) {
+  image->SetAutoSize(true);
+  screens::LoadImage(image, file);
+  image->SetAutoSize(false);
+  image->SetStretch(true);
+  image->setGeometry(bounds);
+}
+
+int CentredOn(const QWidget* panel, const QWidget* w) { return panel->y() + panel->height() / 2 - w->height() / 2; }
+
+}  // namespace
+
+TTicketReview::TTicketReview(QWidget* page, const ScreenHooks* hooks) : QWidget(page), hooks_(hooks) {
+  setObjectName(QStringLiteral("TicketReview"));
+  auto name = [](const QString& n) { return QStringLiteral("Review_") + n; };
+
+  // Created bottom to top, as on the ticket screen.
+  Img_Background = NewImage(this, name(QStringLiteral("Background")), false);
+  Img_BandLeft = NewImage(this, name(QStringLiteral("BandLeft")), false);
+  Img_Task = NewImage(this, name(QStringLiteral("Task")), false);
+  Img_BandRight = NewImage(this, name(QStringLiteral("BandRight")), false);
+  for (int n = 1; n <= kQuestionCount; ++n) {
+    TImage* b = NewImage(this, name(QStringLiteral("QButton_%1").arg(n)), false);
+    b->setCursor(Qt::PointingHandCursor);
+    b->SetTag(n);
+    Img_QButton[n - 1] = b;
+    connect(b, &TImage::Click, this, [this](TImage* s) { screens::HandKeyToMain(this, DigitOfQuestion(s->Tag())); });
+  }
+  L_Title = new TLabel(this);
+  L_Title->setObjectName(name(QStringLiteral("Title")));
+  ImageMouse_Close = static_cast<TImageMouse*>(NewImage(this, name(QStringLiteral("Close")), true));
+  LQ = new TLabel(this);
+  LQ->setObjectName(name(QStringLiteral("LQ")));
+  Sh_WhitePanel = new TShape(this);
+  Sh_WhitePanel->setObjectName(name(QStringLiteral("WhitePanel")));
+  ImgQ_43 = NewImage(this, name(QStringLiteral("ImgQ_43")), false);
+  ImgQ = NewImage(this, name(QStringLiteral("ImgQ")), false);
+  Img_Man = NewImage(this, name(QStringLiteral("Man")), false);
+  ImgGraphVar = NewImage(this, name(QStringLiteral("GraphVar")), false);
+  for (int i = 1; i <= kMaxVariants; ++i) {
+    Img_Mark[i - 1] = NewImage(this, name(QStringLiteral("Mark_%1").arg(i)), false);
+    L_Var[i - 1] = new TLabel(this);
+    L_Var[i - 1]->setObjectName(name(QStringLiteral("Var_%1").arg(i)));
+    L_Var43[i - 1] = new TLabel(this);
+    L_Var43[i - 1]->setObjectName(name(QStringLiteral("Var43_%1").arg(i)));
+  }
+  Sh_Frame = new TShape(this);
+  Sh_Frame->setObjectName(name(QStringLiteral("Frame")));
+  Sh_Frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+  Sh_Frame->hide();
+  Img_PanelBottom = NewImage(this, name(QStringLiteral("PanelBottom")), false);
+  Img_Tip = NewImage(this, name(QStringLiteral("Tip")), false);
+  ImageMouse_Continue = static_cast<TImageMouse*>(NewImage(this, name(QStringLiteral("Continue")), true));
+  RuleNote = new TRuleNote(this);
+  RuleNote->setObjectName(name(QStringLiteral("RuleNote")));
+
+  PNGCells_QButton = NewStrip(this, name(QStringLiteral("PNGCells_QButton")), 4);
+  PNGCells_QButton->SetCols(12);
+  PNGCells_Close = NewStrip(this, name(QStringLiteral("PNGCells_Close")), 3);
+  PNGCells_Continue = NewStrip(this, name(QStringLiteral("PNGCells_Continue")), 4);
+
+  WireStripButton(this, ImageMouse_Close, [this] { return PNGCells_Close; }, {},
+                  [this] { screens::HandKeyToMain(this, vk::Escape); });
+  WireStripButton(this, ImageMouse_Continue, [this] { return PNGCells_Continue; }, {}, [this] {
+    byMouse_ = true;
+    screens::HandKeyToMain(this, vk::Enter);
+    byMouse_ = false;
+  });
+  hide();
+}
+
+TTicketReview::~TTicketReview() = default;
+
+bool TTicketReview::ToReview(const TicketResult& r, int n) {
+  // Nothing to learn from: every question is there to look through.
+  if (r.RightCount >= kQuestionCount) return true;
+  return r.Answer(n).Correct == 0;
+}
+
+int TTicketReview::FirstToReview(const TicketResult& r) {
+  for (int n = 1; n <= kQuestionCount; ++n)
+    if (ToReview(r, n)) return n;
+  return 1;
+}
+
+int TTicketReview::NextToReview(const TicketResult& r, int n) {
+  for (int m = n + 1; m <= kQuestionCount; ++m)
+    if (ToReview(r, m)) return m;
+  return 0;
+}
+
+int TTicketReview::QuestionOfDigit(uint16_t key) {
+  if (key == '0') return 10;
+  if (key >= '1' && key <= '9') return key - '0';
+  return 0;
+}
+
+uint16_t TTicketReview::DigitOfQuestion(int n) { return n == 10 ? '0' : static_cast<uint16_t>('0' + n); }
+
+// The ticket screen's places, so that a question looks as it did there.
+void TTicketReview::LayOut() {
+  const LayoutValues& L = Layout();
+  const int OX = L.LayoutOriginX, OY = L.LayoutOriginY, AW = L.LayoutWidth, AH = L.LayoutHeight;
+  const int SW = L.MonitorWidth, SH = L.MonitorHeight;
+  setGeometry(0, 0, SW, SH);
+
+  screens::LoadImage(Img_Background, QStringLiteral("BGRND.BPF"));
+  Img_Background->move(SW / 2 - Img_Background->width() / 2, SH / 2 - Img_Background->height() / 2);
+
+  // The banner: its band runs on to both edges of the screen.
+  screens::LoadImage(Img_Task, QStringLiteral("TASK.BPF"));
+  Img_Task->move(OX, OY);
+  const int bandRight = OX + Img_Task->width();
+  Stretched(Img_BandLeft, QStringLiteral("TaskRect.BPF"), QRect(0, OY, OX, Img_Task->height()));
+  Stretched(Img_BandRight, QStringLiteral("TaskRect.BPF"), QRect(bandRight, OY, SW - bandRight, Img_Task->height()));
+  screens::LoadStrip(PNGCells_QButton, QStringLiteral("QBD.BPF"));
+  for (int n = 1; n <= kQuestionCount; ++n) {
+    Img_QButton[n - 1]->move(OX + R(96) + (n - 1) * R(45), OY);
+    ShowStripCell(Img_QButton[n - 1], PNGCells_QButton, 1, n + 1);
+  }
+  screens::LoadStrip(PNGCells_Close, QStringLiteral("BtnClose.BPF"));
+  ShowStripCell(ImageMouse_Close, PNGCells_Close, 1);
+  ImageMouse_Close->move(OX + AW - ImageMouse_Close->width() - R(8), OY + Img_Task->height() / 2 - ImageMouse_Close->height() / 2);
+
+  TicketTextStyle(L_Title);
+  L_Title->SetFontColor(Qt::white);
+  L_Title->SetAutoSize(true);
+  L_Title->SetCaption(QStringLiteral("Разбор билета"));
+  L_Title->move(ImageMouse_Close->x() - R(12) - L_Title->width(), OY + Img_Task->height() / 2 - L_Title->height() / 2);
+
+  TicketTextStyle(LQ);
+  LQ->SetWordWrap(true);
+  LQ->SetAutoSize(false);
+  LQ->SetBounds(OX + R(44), OY + R(58), R(610), R(55));
+
+  screens::LoadImage(ImgQ_43, QStringLiteral("DUMMY_43.BPF"));
+  ImgQ_43->move(OX + R(5), OY + R(122));
+  screens::LoadImage(ImgQ, QStringLiteral("DUMMY.BPF"));
+  ImgQ->move(SW / 2 - ImgQ->width() / 2, ImgQ_43->y());
+  Sh_WhitePanel->SetPenColor(Qt::white);
+  Sh_WhitePanel->SetBrushColor(Qt::white);
+  Sh_WhitePanel->SetBounds(0, ImgQ_43->y() - R(5), SW, ImgQ_43->height() + 2 * R(5));
+  Img_Man->setGeometry(ImgQ->geometry());
+
+  for (int i = 1; i <= kMaxVariants; ++i) {
+    TLabel* wide = L_Var[i - 1];
+    TicketTextStyle(wide);
+    wide->SetAutoSize(true);
+    wide->move(OX + R(180), OY + R(374) + (i - 1) * R(30));
+    TLabel* l43 = L_Var43[i - 1];
+    TicketTextStyle(l43);
+    l43->SetWordWrap(true);
+    l43->SetAutoSize(true);
+    l43->SetMinWidth(R(218));
+    l43->SetBounds(OX + R(547), Sh_WhitePanel->y() + R(40), R(218), l43->height());
+  }
+  ImgGraphVar->move(ImgQ->x(), OY + R(370));
+  for (int i = 1; i <= kMaxVariants; ++i) {
+    TImage* mark = Img_Mark[i - 1];
+    screens::LoadImage(mark, QStringLiteral("VarRight.BPF"));
+    mark->move(ImgQ->x() + (ImgQ->width() / 5) * (i - 1), ImgGraphVar->y());
+    mark->hide();
+  }
+
+  const int bottom = Sh_WhitePanel->y() + Sh_WhitePanel->height();
+  Stretched(Img_PanelBottom, QStringLiteral("BottomTrans.BPF"), QRect(0, bottom, SW, OY + AH - bottom));
+  // Continue where the ticket has Skip and Continue, right of the middle.
+  screens::LoadStrip(PNGCells_Continue, QStringLiteral("BTNCONT.BPF"));
+  ShowStripCell(ImageMouse_Continue, PNGCells_Continue, 1);
+  const int middle = SW / 2 - ImageMouse_Continue->width() / 2;
+  ImageMouse_Continue->move(middle + ImageMouse_Continue->width() + R(30), CentredOn(Img_PanelBottom, ImageMouse_Continue));
+  screens::LoadImage(Img_Tip, QStringLiteral("MSGNOCORR.BPF"));
+  Img_Tip->move(middle - R(30) - Img_Tip->width(), CentredOn(Img_PanelBottom, Img_Tip));
+
+  RuleNote->SetFontHeight(L.TicketFontHeight);
+}
+
+void TTicketReview::Open(int n) {
+  if (n < 1 || n > kQuestionCount) return;
+  if (stale_) {
+    stale_ = false;
+    LayOut();
+  }
+  ShowQuestion(n);
+  raise();
+  show();
+}
+
+void TTicketReview::Close() { hide(); }
+
+bool TTicketReview::LoadQuestionPicture(TImage* image, const QString& name) {
+  const QString file = name + QStringLiteral(".BPF");
+  if (questionbank::IsPictureName(name) && LoadLayoutPicture(image->Picture(), file)) return true;
+  // Another question's picture must not stand in for the missing one.
+  image->Picture().Clear();
+  screens::ReportReadError(file);
+  return false;
+}
+
+void TTicketReview::ShowQuestion(int n) {
+  current_ = n;
+  const TicketResult& r = TheTicketResult();
+  const AnswerEntry& e = r.Answer(n);
+  TDataModule_DB& db = DataModule_DB();
+  const questionbank::Question row = db.SetRecNo(n) ? questionbank::ReadQuestion(db) : questionbank::Question{};
+  mode_ = row.Mode();
+
+  ShowButtons();
+  LQ->SetCaption(row.QText);
+  Img_Man->hide();
+  ImgGraphVar->hide();
+  for (TImage* mark : Img_Mark) mark->hide();
+  for (int i = 0; i < kMaxVariants; ++i) {
+    L_Var[i]->hide();
+    L_Var43[i]->hide();
+  }
+
+  const int chosen = e.Answered != 0 ? e.Chosen : 0;
+  if (mode_ == QuestionMode::Graphic) {
+    ShowGraphicVariants(row, chosen, e.Answered != 0 ? e.Right : row.RightAnswer);
+  } else {
+    // The order the ticket showed; a question the ticket never reached
+    // shows its variants as stored.
+    QuestionPlan plan = Ticket().Plan(n);
+    if (plan.Prepared == 0) {
+      std::array<bool, kMaxVariants> present{};
+      for (int k = 0; k < kMaxVariants; ++k) present[k] = !row.VarText[k].isEmpty();
+      PrepareTextPlan(plan, present, row.RightAnswer, 0);
+    }
+    ShowTextVariants(row, plan, chosen, e.Answered != 0 ? e.Right : plan.RightPos);
+  }
+  ShowFrame(chosen, e.Answered != 0 ? e.Right : 0);
+  ShowBottom(e);
+  ShowNote(row);
+}
+
+void TTicketReview::ShowFrame(int chosen, int right) {
+  Sh_Frame->hide();
+  if (chosen < 1 || chosen > kMaxVariants) return;
+  Sh_Frame->SetPenColor(chosen == right ? TFormTicket::RightColor() : TFormTicket::WrongColor());
+  if (mode_ == QuestionMode::Text43) {
+    const TLabel* l = L_Var43[chosen - 1];
+    const int p = R(2);
+    Sh_Frame->SetPenWidth(p);
+    Sh_Frame->SetBounds(l->x() - 8 * p, l->y() - 4 * p, l->width() + 16 * p, l->height() + 8 * p);
+  } else if (mode_ == QuestionMode::Graphic) {
+    const TImage* area = Img_Mark[chosen - 1];
+    Sh_Frame->SetPenWidth(R(3));
+    Sh_Frame->SetBounds(area->x() + area->width() / 2 - R(110) / 2, area->y() + area->height() / 2 - R(124) / 2,
+                        R(110), R(124));
+  } else {
+    return;
+  }
+  Sh_Frame->show();
+}
+
+// Each question's button as the ticket left it; the one on screen as current.
+void TTicketReview::ShowButtons() {
+  const TicketResult& r = TheTicketResult();
+  for (int n = 1; n <= kQuestionCount; ++n) {
+    const AnswerEntry& e = r.Answer(n);
+    const int row = n == current_ ? 2 : e.Answered == 0 ? 1 : e.Correct != 0 ? 3 : 4;
+    ShowStripCell(Img_QButton[n - 1], PNGCells_QButton, row, n + 1);
+  }
+}
+
+void TTicketReview::ShowTextVariants(const questionbank::Question& row, const QuestionPlan& plan, int chosen,
+                                     int right) {
+  const bool is43 = mode_ == QuestionMode::Text43;
+  TImage* picture = is43 ? ImgQ_43 : ImgQ;
+  LoadQuestionPicture(picture, row.Graph);
+  ImgQ_43->setVisible(is43);
+  ImgQ->setVisible(!is43);
+
+  std::array<bool, kMaxVariants> present{};
+  for (int k = 0; k < kMaxVariants; ++k) present[k] = !row.VarText[k].isEmpty();
+  const int count = CountVariants(present);
+  const auto& shown = is43 ? L_Var43 : L_Var;
+  for (int i = 1; i <= kMaxVariants; ++i) {
+    const int stored = plan.OrderAt(i);
+    TLabel* l = shown[i - 1];
+    if (i > count || stored < 1) {
+      l->SetCaption(QString());
+      continue;
+    }
+    l->SetCaption(DecorateVariantText(row.VarText[stored - 1], i));
+    l->SetFontColor(i == right                     ? TFormTicket::RightColor()
+                    : i == chosen && chosen != right ? TFormTicket::WrongColor()
+                                                     : QColor(Qt::black));
+    l->show();
+  }
+  // A 4:3 variant may wrap to several lines; the next one starts below it.
+  for (int i = 2; i <= kMaxVariants; ++i) {
+    const TLabel* above = L_Var43[i - 2];
+    L_Var43[i - 1]->move(L_Var43[i - 1]->x(), above->y() + above->height() + R(20));
+  }
+}
+
+void TTicketReview::ShowGraphicVariants(const questionbank::Question& row, int chosen, int right) {
+  ImgQ_43->hide();
+  LoadQuestionPicture(ImgQ, row.Graph);
+  ImgQ->show();
+  // The right variant's way over the scene.
+  if (right >= 1 && right <= kMaxVariants && !row.VarText[right - 1].isEmpty() &&
+      LoadQuestionPicture(Img_Man, row.VarText[right - 1]))
+    Img_Man->show();
+  if (!LoadQuestionPicture(ImgGraphVar, row.VarGraph)) return;
+  ImgGraphVar->move(Layout().MonitorWidth / 2 - ImgGraphVar->width() / 2, ImgGraphVar->y());
+  ImgGraphVar->show();
+  auto mark = [this](int i, const QString& file) {
+    if (i < 1 || i > kMaxVariants) return;
+    TImage* m = Img_Mark[i - 1];
+    screens::LoadImage(m, file);
+    m->raise();
+    m->show();
+  };
+  mark(right, QStringLiteral("VarRight.BPF"));
+  if (chosen != 0 && chosen != right) mark(chosen, QStringLiteral("VarNoRight.BPF"));
+}
+
+// Green or red with its message as after the answer; neutral, saying so,
+// for a question left without one.
+void TTicketReview::ShowBottom(const AnswerEntry& e) {
+  const bool answered = e.Answered != 0, right = e.Correct != 0;
+  screens::LoadImage(Img_PanelBottom, !answered ? QStringLiteral("BottomTrans.BPF")
+                                      : right   ? QStringLiteral("BottomGreen.BPF")
+                                                : QStringLiteral("BottomRed.BPF"));
+  screens::LoadImage(Img_Tip, !answered ? QStringLiteral("MSGNOANS.BPF")
+                              : right   ? QStringLiteral("MSGCORR.BPF")
+                                        : QStringLiteral("MSGNOCORR.BPF"));
+  ShowStripCell(ImageMouse_Continue, PNGCells_Continue, 1);
+}
+
+void TTicketReview::ShowNote(const questionbank::Question& row) {
+  RuleNote->SetTexts(row.Clause, row.Explain);
+  if (!RuleNote->HasText()) {
+    RuleNote->hide();
+    return;
+  }
+  const TImage* picture = mode_ == QuestionMode::Text43 ? ImgQ_43 : ImgQ;
+  RuleNote->PlaceIn(picture->geometry(), R(6));
+  RuleNote->raise();
+  RuleNote->show();
+}
+
+void TTicketReview::PressContinue() {
+  // A click has shown its own press.
+  if (byMouse_) return;
+  auto wait = [this](int ms) {
+    if (hooks_ && hooks_->Wait) hooks_->Wait(ms);
+  };
+  ShowStripCell(ImageMouse_Continue, PNGCells_Continue, 2);
+  wait(kPressMs);
+  ShowStripCell(ImageMouse_Continue, PNGCells_Continue, 3);
+  wait(kPressMs);
+  ShowStripCell(ImageMouse_Continue, PNGCells_Continue, 1);
+}
+
+void TTicketReview::Continue() {
+  const int next = NextToReview(TheTicketResult(), current_);
+  if (next == 0) {
+    Close();
+  } else {
+    ShowQuestion(next);
+  }
+}
+
+void TTicketReview::KeyDown(uint16_t key) {
+  if (key == vk::Escape) {
+    Close();
+    return;
+  }
+  if (key == vk::Enter || key == vk::Space) {
+    PressContinue();
+    Continue();
+    return;
+  }
+  if (const int n = QuestionOfDigit(key)) {
+    ShowQuestion(n);
+    return;
+  }
+  if (key == vk::Left || key == vk::Up) ShowQuestion(current_ <= 1 ? kQuestionCount : current_ - 1);
+  if (key == vk::Right || key == vk::Down) ShowQuestion(current_ >= kQuestionCount ? 1 : current_ + 1);
+}
