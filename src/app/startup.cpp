@@ -298,16 +298,16 @@ int RunBrimvale(int argc, char** argv) {
   if (startup_times::On()) formLogo->installEventFilter(new startup_times::FirstPaintStamp(formLogo, "logo-paint"));
   startup_times::Mark("windows-end");
 
+  // Logged before the first show, whose layouts may report (and end the
+  // program): the operator reads the start first, then what went wrong.
+  LogStart();
   // The message loop; it ends when the main window has closed.
   formMain->show();
   EndPicturePrefetch();
   startup_times::Mark("show-end");
   // The first show runs the layouts; an error reported there may already
   // have closed the main window, and a loop started now would never end.
-  if (!formMain->Closed()) {
-    LogStart();
-    QApplication::exec();
-  }
+  if (!formMain->Closed()) QApplication::exec();
   const int status = formMain->ExitStatus();
 
   if (status == kExitEndedByReport)

@@ -287,7 +287,7 @@ e2e_ends_on_sigterm "$PID" || true
 stop_all
 lap "the file rows"
 
-# --- A damaged picture: the report and the start are in the log.
+# --- A damaged picture: the start and then the report are in the log.
 cp -r "$E2E_PROGRAM_DIR" "$E2E_TMP/program"
 head -c 100 "$E2E_PROGRAM_DIR/FORM.B/LOGO.BPF" >"$E2E_TMP/program/FORM.B/LOGO.BPF"
 fresh_config damaged
@@ -296,9 +296,12 @@ mark_log
 PID=$!
 E2E_PIDS+=($PID)
 e2e_check "damaged picture: the report is logged" log_shows "report: Ошибка чтения файла: LOGO.BPF"
+# The operator reads the start before what went wrong in it, also while
+# the report is still open.
+start_then_report() { new_log | grep -m1 -e 'start: version' -e 'report: ' | grep -q 'start: version'; }
+e2e_check "damaged picture: the start is logged before the report" start_then_report
 e2e_wait_until 15 e2e_has_window "ОШИБКА ПРИ ВЫПОЛНЕНИИ ПРОГРАММЫ" || true
 e2e_key Return
-e2e_check "damaged picture: the start is logged" log_shows "start: version"
 e2e_check "damaged picture: SIGTERM is logged" eval 'e2e_ends_on_sigterm "$PID" && log_shows "ended by a signal"'
 e2e_log "the log of the damaged-picture start:"
 new_log
