@@ -32,6 +32,9 @@ class StartupTest : public ::testing::Test {
     main->SetForms(logo, nullptr, nullptr, nullptr, error);
   }
   void TearDown() override {
+    // The poll looks at the dialog, which goes below; on a slow machine it
+    // would otherwise tick once more in the loop at the end.
+    poll.stop();
     logo->TimerLogo->stop();
     main.reset();
     delete error;

@@ -63,6 +63,7 @@ const ScreenFile kScreenFiles[] = {
     {"BottomRed.BPF", Op::Picture, 1, 1},
     {"MSGCORR.BPF", Op::Picture, 1, 1},
     {"MSGNOCORR.BPF", Op::Picture, 1, 1},
+    {"MSGNOANS.BPF", Op::Picture, 1, 1},
     {"HELP.BPF", Op::Picture, 1, 1},
     {"DIGTM.BPF", Op::Clip, 13, 1},
     {"ANICUR.BPF", Op::Clip, 14, 1},
