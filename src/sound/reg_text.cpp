@@ -4,6 +4,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace soundstore {
 
@@ -30,7 +31,6 @@ struct Item {
   uint32_t dataSize = 0;
   uint32_t rawBegin = 0;         // its physical lines as they stand, line ends
   uint32_t rawEnd = 0;           //   included, as offsets in the text
-  uint32_t slot = 0;             // a value's place in the NameIndex
   bool isValue = false;
   bool deleted = false;          // taken away by a later "-" line
   bool openEnd = false;          // its last line still ends in "\"
@@ -63,81 +63,44 @@ bool SameName(View a, View b) {
 // A hash under which names that SameName finds equal hash alike: bit 5 of
 // every byte is set, which folds the case of ASCII letters (and pairs a few
 // other bytes, which then merely share a bucket). Eight bytes at a time.
-size_t FoldedHash(View v) {
-  constexpr uint64_t kFold = 0x2020202020202020ull;
-  uint64_t h = 0x9E3779B97F4A7C15ull * (v.size() + 1);
-  auto mix = [&h](uint64_t w) {
-    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 32;
-  };
-  size_t i = 0;
-  for (; i + 8 <= v.size(); i += 8) {
-    uint64_t w;
-    std::memcpy(&w, v.data() + i, 8);
-    mix(w | kFold);
-  }
-  uint64_t w = 0;
-  if (i < v.size()) std::memcpy(&w, v.data() + i, v.size() - i);
-  mix(w | kFold);
-  // Every bit of the name reaches the low bits the index uses.
-  h ^= h >> 33;
-  h *= 0xFF51AFD7ED558CCDull;
-  h ^= h >> 33;
-  h *= 0xC4CEB9FE1A85EC53ull;
-  h ^= h >> 33;
-  return static_cast<size_t>(h);
-}
-
-// Value name -> index of its item, by open addressing in one array, so that
-// a file of many values costs no allocation per value. A name keeps its
-// slot once it has one (a deleted value's item is marked, not removed);
-// the array doubles whenever it is three quarters full.
-class NameIndex {
- public:
-  static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
-
-  void Reserve(size_t names) {
-    size_t size = 16;
-    while (size * 3 < names * 4 + 4) size <<= 1;
-    slots_.assign(size, kEmpty);
-    used_ = 0;
-  }
-  // The slot that holds name, or the empty one where it belongs.
-  uint32_t Find(View name, const std::vector<Item>& items) const {
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = FoldedHash(name) & mask;; i = (i + 1) & mask)
-      if (slots_[i] == kEmpty || SameName(items[slots_[i]].Name(), name)) return static_cast<uint32_t>(i);
-  }
-  uint32_t At(uint32_t slot) const { return slots_[slot]; }
-  // Points the slot at items[index], which holds the slot's name.
-  void Set(uint32_t slot, uint32_t index, std::vector<Item>& items) {
-    const bool fresh = slots_[slot] == kEmpty;
-    slots_[slot] = index;
-    items[index].slot = slot;
-    if (fresh && ++used_ * 4 >= slots_.size() * 3) Grow(items);
-  }
-  // Forgets every value of items (all there are).
-  void Clear(const std::vector<Item>& items) {
-    for (const Item& item : items)
-      if (item.isValue) slots_[item.slot] = kEmpty;
-    used_ = 0;
-  }
-
- private:
-  void Grow(std::vector<Item>& items) {
-    std::vector<uint32_t> old = std::move(slots_);
-    slots_.assign(old.size() * 2, kEmpty);
-    for (uint32_t index : old) {
-      if (index == kEmpty) continue;
-      const uint32_t slot = Find(items[index].Name(), items);
-      slots_[slot] = index;
-      items[index].slot = slot;
+struct FoldedHash {
+  size_t operator()(View v) const {
+    constexpr uint64_t kFold = 0x2020202020202020ull;
+    uint64_t h = 0x9E3779B97F4A7C15ull * (v.size() + 1);
+    auto mix = [&h](uint64_t w) {
+      h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 32;
+    };
+    size_t i = 0;
+    for (; i + 8 <= v.size(); i += 8) {
+      uint64_t w;
+      std::memcpy(&w, v.data() + i, 8);
+      mix(w | kFold);
     }
+    uint64_t w = 0;
+    if (i < v.size()) std::memcpy(&w, v.data() + i, v.size() - i);
+    mix(w | kFold);
+    // Every bit of the name reaches the low bits the buckets are picked by.
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return static_cast<size_t>(h);
   }
-
-  std::vector<uint32_t> slots_;
-  size_t used_ = 0;
 };
+
+struct FoldedEqual {
+  bool operator()(View a, View b) const { return SameName(a, b); }
+};
+
+// Value name -> index of its item. A deleted value's item is marked, not
+// removed, and its name keeps pointing at it until the value is given
+// again. The names are views into the document's text.
+using NameIndex = std::unordered_map<View, uint32_t, FoldedHash, FoldedEqual>;
+
+// No item (for a name the key does not hold).
+constexpr uint32_t kNoItem = 0xFFFFFFFFu;
 
 }  // namespace
 
@@ -372,17 +335,21 @@ void TakeItem(const char* lineStart, View first, View& rest, Document& d) {
   item.data = data.data();
   item.dataSize = static_cast<uint32_t>(data.size());
   item.isValue = true;
-  item.slot = d.where.Find(name, d.items);
-  const uint32_t same = d.where.At(item.slot);
-  const bool live = same != NameIndex::kEmpty && !d.items[same].deleted;
+  const auto same = d.where.find(name);
+  const bool live = same != d.where.end() && !d.items[same->second].deleted;
   if (data == "-") {
-    if (live) d.items[same].deleted = true;
+    if (live) d.items[same->second].deleted = true;
   } else if (live) {
     // The earlier value's place, the later value's text.
-    d.items[same] = item;
+    d.items[same->second] = item;
   } else {
+    const auto index = static_cast<uint32_t>(d.items.size());
     d.items.push_back(item);
-    d.where.Set(item.slot, static_cast<uint32_t>(d.items.size() - 1), d.items);
+    if (same != d.where.end()) {
+      same->second = index;
+    } else {
+      d.where.emplace(name, index);
+    }
   }
 }
 
@@ -403,7 +370,7 @@ void TakeApart(const QByteArray& bytes, const char* keyPath, Document& d) {
   d.items.reserve(text.size() / 24);
   // Room for as many values as the text could hold at some two dozen bytes
   // a line, so that a large key is not hashed again and again as it grows.
-  d.where.Reserve(static_cast<size_t>(text.size()) / 24);
+  d.where.reserve(static_cast<size_t>(text.size()) / 24);
 
   const View relKey = RelativeKey(keyPath);
   d.blocks.emplace_back();
@@ -426,7 +393,10 @@ void TakeApart(const QByteArray& bytes, const char* keyPath, Document& d) {
       if (b.ours) {
         d.keyExists = !b.deletion;
         if (b.deletion) {
-          d.where.Clear(d.items);
+          // Name by name, not where.clear(): that would cost the whole
+          // bucket array for every "[-key]", however few values it ends.
+          for (const Item& item : d.items)
+            if (item.isValue) d.where.erase(item.Name());
           d.items.clear();
         }
       }
@@ -486,11 +456,17 @@ ValueRead ReadDword(View data) {
   return r;
 }
 
+// The item of the key that holds name now, or kNoItem.
+uint32_t LiveItem(const Document& d, View name) {
+  if (!d.keyExists) return kNoItem;
+  const auto found = d.where.find(name);
+  if (found == d.where.end() || d.items[found->second].deleted) return kNoItem;
+  return found->second;
+}
+
 ValueRead ReadValue(const Document& d, View name) {
-  if (!d.keyExists) return {};
-  const uint32_t at = d.where.At(d.where.Find(name, d.items));
-  if (at == NameIndex::kEmpty || d.items[at].deleted) return {};
-  return ReadDword(d.items[at].Data());
+  const uint32_t at = LiveItem(d, name);
+  return at == kNoItem ? ValueRead{} : ReadDword(d.items[at].Data());
 }
 
 
@@ -587,9 +563,7 @@ void Render(const Document& d, const Dwords& dwords, const char* keyPath, Out& t
   std::vector<uint32_t> replaces;
   for (const auto& [name, value] : dwords) {
     names.push_back(name.toUtf8());
-    uint32_t at = d.keyExists ? d.where.At(d.where.Find(AsView(names.back()), d.items)) : NameIndex::kEmpty;
-    if (at != NameIndex::kEmpty && d.items[at].deleted) at = NameIndex::kEmpty;
-    replaces.push_back(at);
+    replaces.push_back(LiveItem(d, AsView(names.back())));
   }
 
   // The key's section: its values in their order, ours replacing
