@@ -1,5 +1,6 @@
 #include "sound/reg_text.h"
 
+#include <charconv>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -412,19 +413,15 @@ void TakeApart(const QByteArray& bytes, const char* keyPath, Document& d) {
   d.valid = true;
 }
 
-bool ParseHexDigits(View s, uint32_t& out) {
-  if (s.empty() || s.size() > 8) return false;
+// A number of at most maxDigits hex digits and nothing else: no sign, no
+// "0x", no space.
+std::optional<uint32_t> HexNumber(View s, size_t maxDigits) {
+  if (s.size() > maxDigits) return std::nullopt;
   uint32_t v = 0;
-  for (char c : s) {
-    int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return false;
-    v = (v << 4) | static_cast<uint32_t>(digit);
-  }
-  out = v;
-  return true;
+  const char* end = s.data() + s.size();
+  const auto [stop, error] = std::from_chars(s.data(), end, v, 16);
+  if (error != std::errc() || stop != end) return std::nullopt;
+  return v;
 }
 
 bool StartsWithFolded(View s, View prefix) { return s.size() >= prefix.size() && SameName(s.substr(0, prefix.size()), prefix); }
@@ -433,8 +430,7 @@ ValueRead ReadDword(View data) {
   ValueRead r;
   r.kind = ValueKind::Other;
   if (StartsWithFolded(data, "dword:")) {
-    uint32_t v;
-    if (ParseHexDigits(Trimmed(data.substr(6)), v)) r = {ValueKind::Dword, v};
+    if (const std::optional<uint32_t> v = HexNumber(Trimmed(data.substr(6)), 8)) r = {ValueKind::Dword, *v};
   } else if (StartsWithFolded(data, "hex(4):")) {
     // REG_DWORD written as its four bytes, little-endian.
     View rest = data.substr(7);
@@ -444,9 +440,9 @@ ValueRead ReadDword(View data) {
     for (;;) {
       const size_t comma = rest.find(',');
       const View part = Trimmed(rest.substr(0, comma));
-      uint32_t b = 0;
-      ok = ok && parts < 4 && part.size() <= 2 && ParseHexDigits(part, b);
-      if (ok) v |= b << (8 * parts);
+      const std::optional<uint32_t> b = ok && parts < 4 ? HexNumber(part, 2) : std::nullopt;
+      ok = b.has_value();
+      if (ok) v |= *b << (8 * parts);
       ++parts;
       if (comma == View::npos) break;
       rest = rest.substr(comma + 1);
