@@ -309,7 +309,11 @@ void TakeItem(const char* lineStart, View first, View& rest, Document& d) {
   if (openEnd && !rest.empty()) {
     std::string& joined = d.spelled.emplace_back(piece);
     while (openEnd && !rest.empty()) {
+      const char* pieceStart = rest.data();
       piece = Trimmed(NextLine(rest));
+      // A lone "\r" after the last newline is no line, and a write leaves
+      // it out (AppendLines): the value stays open as it is written.
+      if (rest.empty() && Between(pieceStart, rest.data()) == "\r") break;
       openEnd = !piece.empty() && piece.back() == '\\';
       if (openEnd) piece.remove_suffix(1);
       joined.append(piece);

@@ -120,6 +120,17 @@ TEST(SoundStoreFormat, OpenContinuationAtTheEndOfTheSectionStaysItsOwn) {
   EXPECT_EQ(after.Read("Beep_On").kind, ValueKind::Dword);
 }
 
+// A lone "\r" after the last newline is no line, and a write leaves it out:
+// the value it would have ended stays open, and must still not take in the
+// lines written after it.
+TEST(SoundStoreFormat, OpenContinuationBeforeALoneCarriageReturnStaysItsOwn) {
+  const QByteArray text = "REGEDIT4\n\n[HKCU\\Software\\Tarvonel\\Brimvale]\n\"Blob\"=hex:01,\\\n\r";
+  const QByteArray written = UpdateDwords(text, {{"Beep_On", 1}});
+  const RegKeyView before(text), after(written);
+  EXPECT_EQ(after.Values(), (std::vector<std::pair<QByteArray, QByteArray>>{before.Values()[0], {"Beep_On", "dword:00000001"}}));
+  EXPECT_EQ(UpdateDwords(written, {{"Beep_On", 1}}), written);
+}
+
 // What a DWORD's digits may be: at most eight hex digits (two a byte in
 // hex(4)), of either case, and nothing else.
 TEST(SoundStoreFormat, DwordDigits) {
