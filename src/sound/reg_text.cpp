@@ -361,6 +361,7 @@ void TakeItem(const char* lineStart, View first, View& rest, Document& d) {
 // Takes the text apart in one pass: the header, the sections, and the
 // key's content after every section of it ([-key] deletes the key).
 void TakeApart(const QByteArray& bytes, const char* keyPath, Document& d) {
+  d.keyPath = keyPath;
   if (!Decode(bytes, d)) return;
   const View text = d.text;
   View rest = text;
@@ -544,7 +545,7 @@ void AppendLines(Out& out, View lines) {
 
 // The working text of the file with the values stored, into text (which
 // compares it with the document's own).
-void Render(const Document& d, const Dwords& dwords, const char* keyPath, Out& text) {
+void Render(const Document& d, const Dwords& dwords, Out& text) {
   auto line = [&](View l) {
     text.Append(l);
     text.Append("\r\n");
@@ -570,7 +571,7 @@ void Render(const Document& d, const Dwords& dwords, const char* keyPath, Out& t
   // same-named ones (of any type) in place, new ones at its end. Items
   // that follow each other in the file are written as one range.
   auto section = [&] {
-    line(AsView(KeyHeader(keyPath)));
+    line(AsView(KeyHeader(d.keyPath.c_str())));
     std::vector<bool> done(dwords.size(), false);
     View run;
     auto flush = [&] {
@@ -648,7 +649,6 @@ QByteArray Encoded(const Document& d, QByteArray text) {
 }  // namespace
 
 RegKeyView::RegKeyView(const QByteArray& fileBytes, const char* keyPath) : d_(std::make_unique<Document>()) {
-  d_->keyPath = keyPath;
   TakeApart(fileBytes, keyPath, *d_);
 }
 
@@ -674,7 +674,7 @@ std::vector<std::pair<QByteArray, QByteArray>> RegKeyView::Values() const {
 
 std::optional<QByteArray> RegKeyView::Rewritten(const Dwords& dwords) const {
   Out text(d_->text);
-  Render(*d_, dwords, d_->keyPath.c_str(), text);
+  Render(*d_, dwords, text);
   if (d_->valid && text.Unchanged()) return std::nullopt;
   return Encoded(*d_, text.Take());
 }
@@ -683,7 +683,7 @@ QByteArray UpdateDwords(const QByteArray& fileBytes, const Dwords& dwords, const
   Document d;
   TakeApart(fileBytes, keyPath, d);
   Out text(d.text);
-  Render(d, dwords, keyPath, text);
+  Render(d, dwords, text);
   return Encoded(d, text.Take());
 }
 
