@@ -8,6 +8,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -15,6 +16,7 @@
 
 #include "platform/heartbeat.h"
 #include "platform/linux_services.h"
+#include "platform/start_anew.h"
 #include "platform/stop.h"
 #include "platform/system_log.h"
 #include "questionbank/tickets_db.h"
@@ -142,20 +144,26 @@ QString SoundWayName() {
 void LogStart() {
   const LayoutValues& v = Layout();
   platform::SystemLog(platform::LogPriority::Info,
-                      QStringLiteral("start: version %1, layout %2x%3 on a %4x%5 monitor, scale %6, sound: %7")
+                      QStringLiteral("start: version %1, layout %2x%3 on a %4x%5 monitor, scale %6, pixel ratio %7, sound: %8")
                           .arg(QStringLiteral(BRIMVALE_VERSION))
                           .arg(v.LayoutWidth)
                           .arg(v.LayoutHeight)
                           .arg(v.MonitorWidth)
                           .arg(v.MonitorHeight)
                           .arg(v.LayoutScale)
+                          .arg(ToolkitPixelRatio())
                           .arg(SoundWayName()));
 }
 
-}  // namespace
+// Set when the run ends for a fresh start at a new monitor's scale: the
+// program file to start.
+QByteArray g_startAnew;
 
-int RunBrimvale(int argc, char** argv) {
+int RunOnce(int argc, char** argv) {
   startup_times::Begin();
+  // A fresh start after a monitor change: the previous run's curtain is
+  // up, and the start menu shows as soon as it can.
+  const bool startedAnew = platform::TakeOverFromPreviousRun();
   // A stop asked for by the system ends the program cleanly from the very
   // start, and no X error ends it at all.
   CatchTerminationSignals();
@@ -172,9 +180,11 @@ int RunBrimvale(int argc, char** argv) {
 
   // A short random pause, so that two copies started together do not
   // both miss each other's marks.
+  // (A fresh start follows its own previous run: nothing to wait for.)
   std::mt19937 rng(static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
   startup_times::Mark("pause");
-  std::this_thread::sleep_for(std::chrono::milliseconds(50 + std::uniform_int_distribution<int>(0, 199)(rng)));
+  if (!startedAnew)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50 + std::uniform_int_distribution<int>(0, 199)(rng)));
   startup_times::Mark("pause-end");
   if (TerminationRequested()) return 0;
 
@@ -203,13 +213,18 @@ int RunBrimvale(int argc, char** argv) {
   // Our own mark, for the whole run.
   pf.marks->CreateMarker(kMarkerTitle);
 
-  // The program folder is the current folder.
-  Layout().ProgramFolder = ProgramFolderRule(OwnExecutablePath(), QLatin1Char('/'));
+  // The program folder is the current folder. The program file as it is
+  // now is also the one a fresh start runs, even should it be replaced
+  // meanwhile.
+  const QString programFile = OwnExecutablePath();
+  Layout().ProgramFolder = ProgramFolderRule(programFile, QLatin1Char('/'));
   if (!Layout().ProgramFolder.isEmpty()) QDir::setCurrent(Layout().ProgramFolder);
 
   // The layouts are pixel-exact: in device pixels, or on a dense X
   // monitor in logical pixels of a factor picked from its size.
-  SetToolkitScale(ToolkitScaleFor(onX ? platform::PrimaryMonitorFromX11() : std::nullopt));
+  const bool scaleFromOutside = ScaleForcedByEnvironment();
+  const ScaleFactor scale = ToolkitScaleFor(onX ? platform::PrimaryMonitorFromX11() : std::nullopt);
+  SetToolkitScale(scale);
   // The platform goes on the command line, not into the environment, so
   // that programs started from here keep the session's own choice.
   static char platformOption[] = "-platform";
@@ -257,6 +272,7 @@ int RunBrimvale(int argc, char** argv) {
 
   // The layout, or the too-small branch.
   if (!ChooseLayout(pf.display->Monitors(), Layout())) {
+    platform::DropCurtain();  // the warning must be seen
     const auto [program, parameters] = pf.processes->DisplaySettingsCommand();
     RunAndWait(program, parameters);  // no display settings here: warn all the same
     ShowWarningBox(kTitle, QStringLiteral("Низкое разрешение экрана!\rТребуется разрешение 800x600 или выше."), false);
@@ -289,6 +305,11 @@ int RunBrimvale(int argc, char** argv) {
   auto* formFinish = new TFormFinish;
   auto* frmError = new TFrm_Error;
   auto* formLogo = new TFormLogo;
+  if (startedAnew) formMain->StartOnMenu();
+  // The scale is the program's own choice on X only; the operator's, or
+  // one without a monitor to measure, stays.
+  if (onX && !scaleFromOutside && QGuiApplication::platformName() == QLatin1String("xcb"))
+    formMain->AllowStartAnew(scale, programFile);
   DataModule_DB().SetProgramFolder(Layout().ProgramFolder);
   DataModule_DB().SetLocalBank(LocalBankFor(Layout().ProgramFolder));
   formMain->SetForms(formLogo, formMenu, formTicket, formFinish, frmError);
@@ -309,10 +330,11 @@ int RunBrimvale(int argc, char** argv) {
     QApplication::exec();
   }
   const int status = formMain->ExitStatus();
+  if (formMain->StartAnewAsked() && !TerminationRequested()) g_startAnew = programFile.toLocal8Bit();
 
   if (status == kExitEndedByReport)
     platform::SystemLog(platform::LogPriority::Error, QStringLiteral("ended by a report"));
-  else if (!TerminationRequested())
+  else if (!TerminationRequested() && g_startAnew.isEmpty())
     platform::SystemLog(platform::LogPriority::Info, QStringLiteral("quit"));
 
   // The forms go before the application object.
@@ -321,4 +343,19 @@ int RunBrimvale(int argc, char** argv) {
   pf.DropQtServices();
   pf.marks->DestroyMarker();
   return status;
+}
+
+}  // namespace
+
+int RunBrimvale(int argc, char** argv) {
+  const int status = RunOnce(argc, argv);
+  if (g_startAnew.isEmpty()) return status;
+  // Everything of the run is given back (windows, grabs, marks, the
+  // application object); the new run chooses its scale afresh.
+  RestoreScaleEnvironment();
+  platform::StartAnew(g_startAnew.constData(), argv);
+  const int error = errno;
+  platform::SystemLog(platform::LogPriority::Error,
+                      QStringLiteral("cannot start anew: %1").arg(QString::fromLocal8Bit(std::strerror(error))));
+  return 1;
 }
