@@ -254,6 +254,15 @@ bool TFormMain::StartAnewForNewScale() {
   if (!primary) return false;
   const std::optional<ScaleFactor> next = ScaleForNewMonitor(scale_, primary->width, primary->height);
   if (!next) return false;
+  // A report or another modal wait is open: the fresh start would end it
+  // unseen. It comes once the menu is left to itself again.
+  if (QApplication::activeModalWidget() != nullptr || QThread::currentThread()->loopLevel() > 1) {
+    newLayoutPending_ = true;
+    QTimer::singleShot(1000, this, [this] {
+      if (FPC_->currentWidget() == menu_) ApplyNewLayout();
+    });
+    return true;
+  }
   const QString change = QStringLiteral("the monitor is now %1x%2, which takes the scale %3 instead of %4")
                              .arg(primary->width)
                              .arg(primary->height)

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <csignal>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -44,6 +45,14 @@
 #include "screens/startup_pictures.h"
 
 namespace {
+
+void SetTerminationSignalsBlocked(bool blocked) {
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGTERM);
+  sigaddset(&stops, SIGINT);
+  pthread_sigmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &stops, nullptr);
+}
 
 // A school's own bank is for the installed trainer. The build's own program
 // folder keeps the questions of its source tree, so that what a developer
@@ -167,6 +176,9 @@ int RunOnce(int argc, char** argv) {
   // A stop asked for by the system ends the program cleanly from the very
   // start, and no X error ends it at all.
   CatchTerminationSignals();
+  // The previous run kept the termination signals blocked across the
+  // start, so that one sent meanwhile waits for the handlers just set.
+  if (startedAnew) SetTerminationSignalsBlocked(false);
   EndAtOnceOnSignal(true);
   platform::InstallX11ErrorHandler();
   platform::SetX11DisplayName(DisplayArgument(argc, argv));
@@ -353,8 +365,13 @@ int RunBrimvale(int argc, char** argv) {
   // Everything of the run is given back (windows, grabs, marks, the
   // application object); the new run chooses its scale afresh.
   RestoreScaleEnvironment();
+  // A termination signal from here on stays pending across the start, for
+  // the new run to act on; one that came before ends the program here.
+  SetTerminationSignalsBlocked(true);
+  if (TerminationRequested()) return 0;
   platform::StartAnew(g_startAnew.constData(), argv);
   const int error = errno;
+  SetTerminationSignalsBlocked(false);
   platform::SystemLog(platform::LogPriority::Error,
                       QStringLiteral("cannot start anew: %1").arg(QString::fromLocal8Bit(std::strerror(error))));
   return 1;
