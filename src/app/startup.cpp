@@ -365,8 +365,15 @@ int RunBrimvale(int argc, char** argv) {
   // Everything of the run is given back (windows, grabs, marks, the
   // application object); the new run chooses its scale afresh.
   RestoreScaleEnvironment();
-  // A termination signal from here on stays pending across the start, for
-  // the new run to act on; one that came before ends the program here.
+  // A termination signal from here on is never lost in the exec: it ends
+  // the program at once when a thread of the toolkit's (still running
+  // here) takes it, and otherwise stays pending across the start for the
+  // new run to act on. One that came before ends the program here.
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(SIGTERM, &byDefault, nullptr);
+  sigaction(SIGINT, &byDefault, nullptr);
   SetTerminationSignalsBlocked(true);
   if (TerminationRequested()) return 0;
   platform::StartAnew(g_startAnew.constData(), argv);
