@@ -153,7 +153,7 @@ void TFormMain::FormShow() {
   if (!goOn()) return;
 
   FPC_->ActivatePage(startOnMenu_ && menu_ ? static_cast<QWidget*>(menu_) : logo_);
-  FPC_->show();  // the active page, the logo, shows only now
+  FPC_->show();  // the active page (the logo, or a fresh start's menu) shows only now
   setFocus();
 }
 

@@ -5,11 +5,11 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
+#include <cerrno>
 #include <chrono>
 #include <clocale>
-#include <cstdio>
 #include <csignal>
-#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -191,8 +191,8 @@ int RunOnce(int argc, char** argv) {
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 
   // A short random pause, so that two copies started together do not
-  // both miss each other's marks.
-  // (A fresh start follows its own previous run: nothing to wait for.)
+  // both miss each other's marks. A fresh start follows its own previous
+  // run, which has given its marks back: it goes on at once.
   std::mt19937 rng(static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
   startup_times::Mark("pause");
   if (!startedAnew)
