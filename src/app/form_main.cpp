@@ -10,8 +10,12 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <unistd.h>
+
 #include "platform/linux_services.h"
+#include "platform/start_anew.h"
 #include "platform/system_log.h"
+#include "platform/x11_monitor.h"
 #include "screens/form_finish.h"
 #include "screens/form_logo.h"
 #include "screens/form_menu.h"
@@ -84,6 +88,7 @@ void TFormMain::SetForms(TFormLogo* logo, TFormMenu* menu, TFormTicket* ticket, 
   requests.DropHost();
   connect(&requests, &ScreenRequests::PageRequested, this, [this](Page page) {
     if (page == Page::Menu) ApplyNewLayout();
+    if (closed_) return;  // closed for a fresh start
     LayOutIfStale(page);
     TurnToPage(FPC_, page);
   });
@@ -103,6 +108,9 @@ void TFormMain::showEvent(QShowEvent* e) {
     if (auto* display = platform::services().display) display->PinWindow(this);
     FormShow();
     WatchScreens();
+    // The curtain of a fresh start goes with the first activation; should
+    // none come, it goes all the same.
+    QTimer::singleShot(3000, this, [] { platform::DropCurtain(); });
     // Without a window manager nothing activates the window, and the lock
     // and the hidden pointer of the first activation would wait for a
     // click: the window asks for the input focus itself (once mapped).
@@ -144,8 +152,8 @@ void TFormMain::FormShow() {
   startup_times::Mark("ticket-layout-end");
   if (!goOn()) return;
 
-  FPC_->ActivatePage(logo_);
-  FPC_->show();  // the active page, the logo, shows only now
+  FPC_->ActivatePage(startOnMenu_ && menu_ ? static_cast<QWidget*>(menu_) : logo_);
+  FPC_->show();  // the active page (the logo, or a fresh start's menu) shows only now
   setFocus();
 }
 
@@ -216,6 +224,10 @@ void TFormMain::ApplyNewLayout() {
   if (display == nullptr) return;
   LayoutValues next;
   next.ProgramFolder = Layout().ProgramFolder;
+  // The toolkit's scale came with the application object and stays; a
+  // monitor that calls for another one takes a fresh start, which loses
+  // nothing here on the menu.
+  if (StartAnewForNewScale()) return;
   // Too small a screen for any layout: the current one stays, centred and
   // cut, rather than ending a program that was running.
   if (!ChooseLayout(display->Monitors(), next)) return;
@@ -229,6 +241,46 @@ void TFormMain::ApplyNewLayout() {
   for (Page page : {Page::Logo, Page::Ticket, Page::Finish}) staleLayouts_[static_cast<size_t>(page)] = true;
   if (menu_) menu_->LayoutMenu();
   update();
+}
+
+void TFormMain::AllowStartAnew(ScaleFactor scale, const QString& programFile) {
+  scale_ = scale;
+  programFile_ = programFile;
+}
+
+bool TFormMain::StartAnewForNewScale() {
+  if (programFile_.isEmpty() || closed_) return false;
+  const std::optional<platform::MonitorInfo> primary = platform::PrimaryMonitorFromX11();
+  if (!primary) return false;
+  const std::optional<ScaleFactor> next = ScaleForNewMonitor(scale_, primary->width, primary->height);
+  if (!next) return false;
+  // A report or another modal wait is open: the fresh start would end it
+  // unseen. It comes once the menu is left to itself again.
+  if (QApplication::activeModalWidget() != nullptr || QThread::currentThread()->loopLevel() > 1) {
+    newLayoutPending_ = true;
+    QTimer::singleShot(1000, this, [this] {
+      if (FPC_->currentWidget() == menu_) ApplyNewLayout();
+    });
+    return true;
+  }
+  const QString change = QStringLiteral("the monitor is now %1x%2, which takes the scale %3 instead of %4")
+                             .arg(primary->width)
+                             .arg(primary->height)
+                             .arg(next->Value())
+                             .arg(scale_.Value());
+  // A program file gone or replaced half-way (an update under way): the
+  // new layout at the running scale rather than no trainer at all.
+  if (access(programFile_.toLocal8Bit().constData(), X_OK) != 0) {
+    platform::SystemLog(platform::LogPriority::Warning,
+                        change + QStringLiteral(", but the program file cannot be started; the scale stays"));
+    return false;
+  }
+  platform::SystemLog(platform::LogPriority::Info, change + QStringLiteral(": the trainer starts anew"));
+  // Black over the whole screen until the new window shows.
+  platform::RaiseCurtain();
+  startAnew_ = true;
+  CloseMain();
+  return true;
 }
 
 void TFormMain::LayOutIfStale(Page page) {
@@ -261,9 +313,12 @@ void TFormMain::changeEvent(QEvent* e) {
 void TFormMain::FormActivate() {
   firstActivation_ = false;
   SetSystemKeysLocked(this, true);
-  SetCursorShown(false);
+  // On the start menu the pointer shows, centred, as the logo leaves it.
+  SetCursorShown(startOnMenu_);
+  if (startOnMenu_) CentreCursor();
   raise();
   activateWindow();
+  platform::DropCurtain();
 }
 
 void TFormMain::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers shift) {
@@ -299,6 +354,7 @@ void TFormMain::ReportError(const QString& message, bool closeAfter) {
     // What the learner is shown, the operator finds in the log.
     platform::SystemLog(platform::LogPriority::Error,
                         QStringLiteral("report: ") + message + (closeAfter ? QStringLiteral(" (the program ends)") : QString()));
+    platform::DropCurtain();  // a report shows above everything
     if (error_ != nullptr) error_->ShowReport(message, this);
   }
   if (!closeAfter) return;

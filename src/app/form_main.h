@@ -5,6 +5,7 @@
 #include <bitset>
 
 #include "screens/screen_host.h"
+#include "shell/display_scale.h"
 
 class QMenu;
 class TFPageControl;
@@ -43,6 +44,18 @@ class TFormMain : public QWidget {
   // by the system, kExitEndedByReport after a report that ends it.
   int ExitStatus() const { return exitStatus_; }
 
+  // The toolkit's scale, which the program chose at the start for its
+  // monitor and which stays for the run, and the program file that can
+  // start anew. Once set, a monitor that calls for another scale starts
+  // the program anew when it is next on the start menu (unset: the scale
+  // was the operator's, or there is nothing to start, as in the tests).
+  void AllowStartAnew(ScaleFactor scale, const QString& programFile);
+  // The window closed for a fresh start at the new monitor's scale.
+  bool StartAnewAsked() const { return startAnew_; }
+  // This run is such a fresh start: it begins on the start menu, where
+  // the last one ended, without the logo.
+  void StartOnMenu() { startOnMenu_ = true; }
+
  protected:
   void showEvent(QShowEvent* e) override;
   void moveEvent(QMoveEvent* e) override;
@@ -65,6 +78,7 @@ class TFormMain : public QWidget {
   void ScheduleScreenCheck();
   void CoverScreen();
   void ApplyNewLayout();
+  bool StartAnewForNewScale();
   void LayOutIfStale(Page page);
 
   TFPageControl* FPC_ = nullptr;
@@ -81,4 +95,8 @@ class TFormMain : public QWidget {
   bool screenCheckPending_ = false;
   bool newLayoutPending_ = false;
   std::bitset<4> staleLayouts_;  // by Page: still laid out for the old screen
+  ScaleFactor scale_;
+  QString programFile_;  // empty: no fresh start for a new scale
+  bool startAnew_ = false;
+  bool startOnMenu_ = false;
 };

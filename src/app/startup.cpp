@@ -5,8 +5,10 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
+#include <cerrno>
 #include <chrono>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -15,6 +17,7 @@
 
 #include "platform/heartbeat.h"
 #include "platform/linux_services.h"
+#include "platform/start_anew.h"
 #include "platform/stop.h"
 #include "platform/system_log.h"
 #include "questionbank/tickets_db.h"
@@ -42,6 +45,14 @@
 #include "screens/startup_pictures.h"
 
 namespace {
+
+void SetTerminationSignalsBlocked(bool blocked) {
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGTERM);
+  sigaddset(&stops, SIGINT);
+  pthread_sigmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &stops, nullptr);
+}
 
 // A school's own bank is for the installed trainer. The build's own program
 // folder keeps the questions of its source tree, so that what a developer
@@ -142,23 +153,32 @@ QString SoundWayName() {
 void LogStart() {
   const LayoutValues& v = Layout();
   platform::SystemLog(platform::LogPriority::Info,
-                      QStringLiteral("start: version %1, layout %2x%3 on a %4x%5 monitor, scale %6, sound: %7")
+                      QStringLiteral("start: version %1, layout %2x%3 on a %4x%5 monitor, scale %6, pixel ratio %7, sound: %8")
                           .arg(QStringLiteral(BRIMVALE_VERSION))
                           .arg(v.LayoutWidth)
                           .arg(v.LayoutHeight)
                           .arg(v.MonitorWidth)
                           .arg(v.MonitorHeight)
                           .arg(v.LayoutScale)
+                          .arg(ToolkitPixelRatio())
                           .arg(SoundWayName()));
 }
 
-}  // namespace
+// Set when the run ends for a fresh start at a new monitor's scale: the
+// program file to start.
+QByteArray g_startAnew;
 
-int RunBrimvale(int argc, char** argv) {
+int RunOnce(int argc, char** argv) {
   startup_times::Begin();
+  // A fresh start after a monitor change: the previous run's curtain is
+  // up, and the start menu shows as soon as it can.
+  const bool startedAnew = platform::TakeOverFromPreviousRun();
   // A stop asked for by the system ends the program cleanly from the very
   // start, and no X error ends it at all.
   CatchTerminationSignals();
+  // The previous run kept the termination signals blocked across the
+  // start, so that one sent meanwhile waits for the handlers just set.
+  if (startedAnew) SetTerminationSignalsBlocked(false);
   EndAtOnceOnSignal(true);
   platform::InstallX11ErrorHandler();
   platform::SetX11DisplayName(DisplayArgument(argc, argv));
@@ -171,10 +191,12 @@ int RunBrimvale(int argc, char** argv) {
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 
   // A short random pause, so that two copies started together do not
-  // both miss each other's marks.
+  // both miss each other's marks. A fresh start follows its own previous
+  // run, which has given its marks back: it goes on at once.
   std::mt19937 rng(static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
   startup_times::Mark("pause");
-  std::this_thread::sleep_for(std::chrono::milliseconds(50 + std::uniform_int_distribution<int>(0, 199)(rng)));
+  if (!startedAnew)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50 + std::uniform_int_distribution<int>(0, 199)(rng)));
   startup_times::Mark("pause-end");
   if (TerminationRequested()) return 0;
 
@@ -203,13 +225,18 @@ int RunBrimvale(int argc, char** argv) {
   // Our own mark, for the whole run.
   pf.marks->CreateMarker(kMarkerTitle);
 
-  // The program folder is the current folder.
-  Layout().ProgramFolder = ProgramFolderRule(OwnExecutablePath(), QLatin1Char('/'));
+  // The program folder is the current folder. The program file as it is
+  // now is also the one a fresh start runs, even should it be replaced
+  // meanwhile.
+  const QString programFile = OwnExecutablePath();
+  Layout().ProgramFolder = ProgramFolderRule(programFile, QLatin1Char('/'));
   if (!Layout().ProgramFolder.isEmpty()) QDir::setCurrent(Layout().ProgramFolder);
 
   // The layouts are pixel-exact: in device pixels, or on a dense X
   // monitor in logical pixels of a factor picked from its size.
-  SetToolkitScale(ToolkitScaleFor(onX ? platform::PrimaryMonitorFromX11() : std::nullopt));
+  const bool scaleFromOutside = ScaleForcedByEnvironment();
+  const ScaleFactor scale = ToolkitScaleFor(onX ? platform::PrimaryMonitorFromX11() : std::nullopt);
+  SetToolkitScale(scale);
   // The platform goes on the command line, not into the environment, so
   // that programs started from here keep the session's own choice.
   static char platformOption[] = "-platform";
@@ -257,6 +284,7 @@ int RunBrimvale(int argc, char** argv) {
 
   // The layout, or the too-small branch.
   if (!ChooseLayout(pf.display->Monitors(), Layout())) {
+    platform::DropCurtain();  // the warning must be seen
     const auto [program, parameters] = pf.processes->DisplaySettingsCommand();
     RunAndWait(program, parameters);  // no display settings here: warn all the same
     ShowWarningBox(kTitle, QStringLiteral("Низкое разрешение экрана!\rТребуется разрешение 800x600 или выше."), false);
@@ -289,6 +317,11 @@ int RunBrimvale(int argc, char** argv) {
   auto* formFinish = new TFormFinish;
   auto* frmError = new TFrm_Error;
   auto* formLogo = new TFormLogo;
+  if (startedAnew) formMain->StartOnMenu();
+  // The scale is the program's own choice on X only; the operator's, or
+  // one without a monitor to measure, stays.
+  if (onX && !scaleFromOutside && QGuiApplication::platformName() == QLatin1String("xcb"))
+    formMain->AllowStartAnew(scale, programFile);
   DataModule_DB().SetProgramFolder(Layout().ProgramFolder);
   DataModule_DB().SetLocalBank(LocalBankFor(Layout().ProgramFolder));
   formMain->SetForms(formLogo, formMenu, formTicket, formFinish, frmError);
@@ -309,10 +342,11 @@ int RunBrimvale(int argc, char** argv) {
   // have closed the main window, and a loop started now would never end.
   if (!formMain->Closed()) QApplication::exec();
   const int status = formMain->ExitStatus();
+  if (formMain->StartAnewAsked() && !TerminationRequested()) g_startAnew = programFile.toLocal8Bit();
 
   if (status == kExitEndedByReport)
     platform::SystemLog(platform::LogPriority::Error, QStringLiteral("ended by a report"));
-  else if (!TerminationRequested())
+  else if (!TerminationRequested() && g_startAnew.isEmpty())
     platform::SystemLog(platform::LogPriority::Info, QStringLiteral("quit"));
 
   // The forms go before the application object.
@@ -321,4 +355,31 @@ int RunBrimvale(int argc, char** argv) {
   pf.DropQtServices();
   pf.marks->DestroyMarker();
   return status;
+}
+
+}  // namespace
+
+int RunBrimvale(int argc, char** argv) {
+  const int status = RunOnce(argc, argv);
+  if (g_startAnew.isEmpty()) return status;
+  // Everything of the run is given back (windows, grabs, marks, the
+  // application object); the new run chooses its scale afresh.
+  RestoreScaleEnvironment();
+  // A termination signal from here on is never lost in the exec: it ends
+  // the program at once when a thread of the toolkit's (still running
+  // here) takes it, and otherwise stays pending across the start for the
+  // new run to act on. One that came before ends the program here.
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(SIGTERM, &byDefault, nullptr);
+  sigaction(SIGINT, &byDefault, nullptr);
+  SetTerminationSignalsBlocked(true);
+  if (TerminationRequested()) return 0;
+  platform::StartAnew(g_startAnew.constData(), argv);
+  const int error = errno;
+  SetTerminationSignalsBlocked(false);
+  platform::SystemLog(platform::LogPriority::Error,
+                      QStringLiteral("cannot start anew: %1").arg(QString::fromLocal8Bit(std::strerror(error))));
+  return 1;
 }

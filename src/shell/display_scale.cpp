@@ -5,9 +5,30 @@
 #include <QScreen>
 #include <QtGlobal>
 
+#include "shell/layout.h"
 #include "shell/layout_table.h"
 
 namespace {
+// The scale variables as they were before SetToolkitScale changed them.
+struct SavedVariable {
+  bool saved = false, set = false;
+  QByteArray value;
+};
+SavedVariable g_enableScaling, g_scaleFactor;
+
+void Save(SavedVariable& s, const char* name) {
+  if (s.saved) return;
+  s = {true, qEnvironmentVariableIsSet(name), qgetenv(name)};
+}
+void Restore(SavedVariable& s, const char* name) {
+  if (!s.saved) return;
+  if (s.set)
+    qputenv(name, s.value);
+  else
+    qunsetenv(name);
+  s = {};
+}
+
 // The logical monitor w/f x h/f holds at least minW x minH, in whole
 // numbers: w * den >= minW * num.
 bool Holds(long long w, long long h, const ScaleFactor& f, long long minW, long long minH) {
@@ -59,9 +80,30 @@ bool ScaleForcedByEnvironment() {
 void SetToolkitScale(ScaleFactor f) {
   // The monitor's reported DPI must not add a factor of its own: the
   // layouts count device pixels, or logical pixels of exactly f.
+  Save(g_enableScaling, "QT_ENABLE_HIGHDPI_SCALING");
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-  if (f.Value() > 1.0) qputenv("QT_SCALE_FACTOR", QByteArray::number(f.Value(), 'g', 17));
+  if (f.Value() > 1.0) {
+    Save(g_scaleFactor, "QT_SCALE_FACTOR");
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(f.Value(), 'g', 17));
+  }
+}
+
+void RestoreScaleEnvironment() {
+  Restore(g_enableScaling, "QT_ENABLE_HIGHDPI_SCALING");
+  Restore(g_scaleFactor, "QT_SCALE_FACTOR");
+}
+
+std::optional<ScaleFactor> ScaleForNewMonitor(ScaleFactor current, int width, int height) {
+  const ScaleFactor f = ChooseScaleFactor(width, height);
+  if (f == current) return std::nullopt;
+  // The logical monitor the toolkit would make of it.
+  LayoutValues v;
+  if (!ChooseLayout({{0, 0, static_cast<int>(static_cast<long long>(width) * f.den / f.num),
+                      static_cast<int>(static_cast<long long>(height) * f.den / f.num), true}},
+                    v))
+    return std::nullopt;
+  return f;
 }
 
 ScaleFactor ToolkitScaleFor(const std::optional<platform::MonitorInfo>& primary) {

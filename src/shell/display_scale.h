@@ -55,8 +55,21 @@ ScaleFactor ToolkitScaleFor(const std::optional<platform::MonitorInfo>& primary)
 
 // Sets the toolkit's scale for the application object still to be created:
 // f exactly, no rounding, and no scaling of its own from the monitor's
-// reported dots per inch.
+// reported dots per inch. The toolkit reads it once: the scale stays for
+// the whole run.
 void SetToolkitScale(ScaleFactor f);
+
+// Puts the toolkit's scale variables back as they were before
+// SetToolkitScale, for a fresh start of the program that chooses its scale
+// again (and must not take the old one for an operator's choice).
+void RestoreScaleEnvironment();
+
+// A running program's toolkit scale is `current`, and the primary monitor
+// is now width x height device pixels: the scale a fresh start would take
+// there, when it differs from `current` and that start would find a layout
+// (a monitor too small for any keeps the running program as it is).
+// Nothing when the program can go on with its scale.
+std::optional<ScaleFactor> ScaleForNewMonitor(ScaleFactor current, int width, int height);
 
 // Once the application object exists: device pixels per logical pixel on
 // the primary monitor (1 without one).

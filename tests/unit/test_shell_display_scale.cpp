@@ -97,3 +97,31 @@ TEST(ToolkitScale, LeavesAForcedScaleAloneAndNeedsAMonitor) {
 }
 
 }  // namespace
+
+// A monitor changed under a running program: the scale a fresh start would
+// take there, when it differs and that start would find a layout.
+TEST(ScaleForNewMonitor, NamesTheFreshStartsScaleOnlyWhenItDiffersAndALayoutFits) {
+  struct Case {
+    int curNum, curDen, width, height;
+    int num, den;  // 0: the running scale stays
+  };
+  const Case cases[] = {
+      {1, 1, 3840, 2160, 2, 1},  // grown to a dense monitor
+      {2, 1, 1280, 1024, 1, 1},  // shrunk back
+      {4, 3, 3840, 2160, 2, 1},  // from one dense factor to another
+      {2, 1, 800, 600, 1, 1},    // the smallest layout still fits
+      {1, 1, 1920, 1080, 0, 0},  // the same scale
+      {2, 1, 3840, 2400, 0, 0},
+      {2, 1, 640, 480, 0, 0},    // too small for any layout at any scale
+      {2, 1, 799, 600, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const std::optional<ScaleFactor> f = ScaleForNewMonitor({c.curNum, c.curDen}, c.width, c.height);
+    const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " from " +
+                             std::to_string(c.curNum) + "/" + std::to_string(c.curDen);
+    ASSERT_EQ(f.has_value(), c.num != 0) << what;
+    if (f) {
+      EXPECT_EQ(f->num * c.den, c.num * f->den) << what << " gave " << f->num << "/" << f->den;
+    }
+  }
+}
