@@ -13,6 +13,12 @@
 
 namespace {
 
+// How long a picture asked for ahead waits before its decode starts, unless
+// it is needed at once: the question that asked for it is still being
+// painted and sent to the screen then, and on two cores a decode beside
+// them makes that change come a frame late.
+constexpr std::chrono::milliseconds kSettle(50);
+
 // What says a file is the one that was read: which file it is, its size,
 // and when it was last written or had its attributes changed.
 struct FileStamp {
@@ -54,6 +60,8 @@ struct PicturesAhead::Slot {
   LayoutPicturePlaces places;
   // Under the lock until Done; then read-only.
   State state = State::Queued;
+  std::chrono::steady_clock::time_point queued = std::chrono::steady_clock::now();
+  bool needed = false;  // a hand-over waits for it: no settling
   bool ok = false;
   TPicture picture;
   FileStamp dense, plain;  // read before the decode
@@ -140,6 +148,10 @@ bool PicturesAhead::HandOver(TPicture& target, const QString& name) {
       ++tally_.missed;
       return false;
     }
+    if (e->state != Slot::State::Done) {
+      e->needed = true;
+      changed_.notify_all();
+    }
     changed_.wait(lock, [&] { return e->state == Slot::State::Done; });
     if (!e->kept || !e->ok) entries_.erase(std::find(entries_.begin(), entries_.end(), e));
     if (!e->ok) {
@@ -222,6 +234,12 @@ void PicturesAhead::DecodeQueued() {
       return false;
     });
     if (stop_) return;
+    if (!e->needed) {
+      changed_.wait_until(lock, e->queued + kSettle, [&] { return stop_ || e->needed; });
+      if (stop_) return;
+      // Dropped meanwhile (the learner moved on): nothing to decode.
+      if (std::find(entries_.begin(), entries_.end(), e) == entries_.end()) continue;
+    }
     e->state = Slot::State::Decoding;
     lock.unlock();
     // The stamps before the read: a write after them shows at the check.
