@@ -140,6 +140,15 @@ e2e_wait_exit() {
 e2e_status_is() { [ "$E2E_STATUS" = "$1" ]; }
 
 e2e_key() { xdotool key --delay 80 "$@"; }
+# e2e_keys KEY...: one key at a time, with time for a loaded machine to
+# follow each.
+e2e_keys() {
+  local k
+  for k in "$@"; do
+    e2e_key "$k"
+    sleep 0.7
+  done
+}
 e2e_click() { xdotool mousemove "$1" "$2" sleep 0.1 click 1; }
 
 # e2e_shot NAME: screenshot of the whole screen into the output folder;
@@ -316,4 +325,23 @@ e2e_crash_trainers() {
     fi
     sleep 0.05
   done
+}
+
+# e2e_rule_note_pixels FILE: pixels of exactly the colour the rule note
+# writes its clause in (drawn by the program, in no picture): many when the
+# note is on the screenshot, none when it is not.
+E2E_CLAUSE_RGB="17,110,108"
+e2e_rule_note_pixels() {
+  convert "$1" -depth 8 txt:- | grep -c "($E2E_CLAUSE_RGB)\|($E2E_CLAUSE_RGB,255)" || true
+}
+
+# e2e_start_ticket W H: an X server of W x H, the trainer on it, and its
+# ticket started from the start menu. E2E_LAST_PID is the trainer.
+e2e_start_ticket() {
+  e2e_start_x "$1" "$2"
+  e2e_start brimvale
+  e2e_wait_window Brimvale 20 || { e2e_log "no main window"; exit 1; }
+  sleep 5   # the logo gives way to the start menu
+  e2e_keys Return
+  sleep 4
 }

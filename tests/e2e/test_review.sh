@@ -29,10 +29,7 @@ EOF
 RIGHTS=($(python3 -c 'import json,sys; print(" ".join(str(q["RightAnswer"]) for q in json.load(open(sys.argv[1]))["questions"]))' "$SOURCE"))
 E2E_PROGRAM_DIR=$COPY
 
-# The colour the note writes the clause in (drawn by the program, not art).
-CLAUSE="17,110,108"
-clause_pixels() { convert "$1" -depth 8 txt:- | grep -c "($CLAUSE)\|($CLAUSE,255)" || true; }
-note_on() { [ "$(clause_pixels "$1")" -gt 40 ]; }
+note_on() { [ "$(e2e_rule_note_pixels "$1")" -gt 40 ]; }
 note_shown() { note_on "$(e2e_shot "$1")"; }
 
 # same_region A B X Y W H: the two screenshots show the same W x H patch at
@@ -54,64 +51,50 @@ variants_as_judged() { same_region "$1" "$(e2e_shot "$2")" 0 $((OY + $(R 366))) 
 screen_is() { same_screen "$1" "$(e2e_shot "$2")"; }
 screen_is_not() { ! same_screen "$1" "$(e2e_shot "$2")"; }
 
-# key KEY...: one key at a time, with time for a loaded machine to follow.
-key() {
-  local k
-  for k in "$@"; do
-    e2e_key "$k"
-    sleep 0.7
-  done
-}
-
 one_size() {
   local run="${1}x${2}"
   e2e_layout_for "$1" "$2"
-  e2e_start_x "$W" "$H"
-  e2e_start brimvale
+  e2e_start_ticket "$W" "$H"
   local program=$E2E_LAST_PID
-  e2e_wait_window Brimvale 20 || { e2e_log "no main window"; exit 1; }
-  sleep 5   # the logo gives way to the start menu
-  key Return
-  sleep 4
 
   # Question 1 (4:3) and question 3 (graphic) wrong, each with its rule.
-  key 1 Return
+  e2e_keys 1 Return
   e2e_check "$run: a wrong answer to a 4:3 question shows its rule" e2e_wait_for 10 note_shown "$run-ticket-1"
   local judged1="$E2E_OUT/$E2E_NAME-$run-ticket-1.png"
-  key Return
-  key "${RIGHTS[1]}" Return Return
-  key 1 Return
+  e2e_keys Return
+  e2e_keys "${RIGHTS[1]}" Return Return
+  e2e_keys 1 Return
   e2e_check "$run: a wrong answer to a graphic question shows its rule" e2e_wait_for 10 note_shown "$run-ticket-3"
   local judged3="$E2E_OUT/$E2E_NAME-$run-ticket-3.png"
-  key Return
+  e2e_keys Return
   local n
-  for n in 3 4 5 6 7 8 9; do key "${RIGHTS[$n]}" Return Return; done
+  for n in 3 4 5 6 7 8 9; do e2e_keys "${RIGHTS[$n]}" Return Return; done
   sleep 3   # the results, and their restart button after a second
   local results
   results=$(e2e_shot "$run-results")
 
-  key space
+  e2e_keys space
   e2e_check "$run: Space opens the first mistake as the ticket judged it, with its rule" \
     e2e_wait_for 10 as_judged "$judged1" "$run-review-1"
   e2e_check "$run: the review shows the rule" note_on "$E2E_OUT/$E2E_NAME-$run-review-1.png"
-  key Return
+  e2e_keys Return
   e2e_check "$run: Enter goes on to the next mistake, its variants marked as judged" \
     e2e_wait_for 10 variants_as_judged "$judged3" "$run-review-3"
   e2e_check "$run: with its rule" note_on "$E2E_OUT/$E2E_NAME-$run-review-3.png"
   local review3="$E2E_OUT/$E2E_NAME-$run-review-3.png"
-  key Escape
+  e2e_keys Escape
   e2e_check "$run: Escape shows the results as they were" e2e_wait_for 10 screen_is "$results" "$run-back"
 
   # Row 3 of the table, by the mouse.
   e2e_click $((OX + $(R 200))) $((H / 2 - $(R 169) + 2 * $(R 33) + $(R 8)))
   e2e_check "$run: a click on row 3 opens question 3" e2e_wait_for 10 screen_is "$review3" "$run-row-3"
-  key Escape
+  e2e_keys Escape
   e2e_check "$run: Escape again shows the results as they were" e2e_wait_for 10 screen_is "$results" "$run-back-2"
 
   # The restart panel is as it was.
-  key Return
+  e2e_keys Return
   e2e_check "$run: Enter opens the restart panel" e2e_wait_for 10 screen_is_not "$results" "$run-panel"
-  key Escape
+  e2e_keys Escape
   e2e_check "$run: Escape closes it" e2e_wait_for 10 screen_is "$results" "$run-panel-closed"
 
   kill -TERM "$program"
