@@ -34,14 +34,6 @@ bool IsArrowKey(uint16_t key) {
   return key == vk::Left || key == vk::Up || key == vk::Right || key == vk::Down;
 }
 
-void SetTextStyle(TLabel* label) {
-  label->SetFontName(QStringLiteral("ARIAL.TTF"));
-  label->SetBold(true);
-  label->SetFontHeight(Layout().TicketFontHeight);
-  label->SetFontColor(Qt::black);
-  label->SetTransparent(true);
-}
-
 // The variants of a mode stand in a row or in a column: the arrow keys
 // along it move the choice by one (-1, +1), the others not at all (0).
 int SelectionStep(QuestionMode mode, uint16_t key) {
@@ -52,9 +44,6 @@ int SelectionStep(QuestionMode mode, uint16_t key) {
   }
   return 0;
 }
-
-// Centred vertically on the bottom panel.
-int CentredOn(const QWidget* panel, const QWidget* w) { return panel->y() + panel->height() / 2 - w->height() / 2; }
 
 }  // namespace
 
@@ -334,14 +323,14 @@ void TFormTicket::LayoutTextVariants() {
   const LayoutValues& L = Layout();
   const int OX = L.LayoutOriginX, OY = L.LayoutOriginY;
 
-  SetTextStyle(LQ);
+  screens::TicketTextStyle(LQ);
   LQ->SetWordWrap(true);
   LQ->SetAutoSize(false);
   LQ->SetBounds(OX + R(44), OY + R(58), R(610), R(55));
 
   for (int i = 1; i <= kMaxVariants; ++i) {
     TLabel* l = L_Var[i - 1];
-    SetTextStyle(l);
+    screens::TicketTextStyle(l);
     l->SetAutoSize(true);
     l->SetTag(i);
     const int top = i == 1 ? OY + R(374) : L_Var[0]->y() + (i - 1) * R(30);
@@ -349,7 +338,7 @@ void TFormTicket::LayoutTextVariants() {
   }
   for (int i = 1; i <= kMaxVariants; ++i) {
     TLabel* l = L_Var43[i - 1];
-    SetTextStyle(l);
+    screens::TicketTextStyle(l);
     l->SetWordWrap(true);
     l->SetAutoSize(true);
     l->SetTag(i);
@@ -430,7 +419,7 @@ void TFormTicket::LayoutBottomPanel() {
   ImageMouse_Apply->SetAutoSize(true);
   ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, 1);
   ImageMouse_Apply->SetTag(0);
-  ImageMouse_Apply->move(SW / 2 - ImageMouse_Apply->width() / 2, CentredOn(Img_PanelBottom, ImageMouse_Apply));
+  ImageMouse_Apply->move(SW / 2 - ImageMouse_Apply->width() / 2, screens::CentredOn(Img_PanelBottom, ImageMouse_Apply));
 
   PNGCells_BtnSkip->SetRows(4);
   PNGCells_BtnSkip->SetCols(1);
@@ -438,7 +427,7 @@ void TFormTicket::LayoutBottomPanel() {
   ImageMouse_SkipCont->SetAutoSize(true);
   ShowStripCell(ImageMouse_SkipCont, PNGCells_BtnSkip, 1);
   ImageMouse_SkipCont->move(ImageMouse_Apply->x() + ImageMouse_Apply->width() + R(30),
-                            CentredOn(Img_PanelBottom, ImageMouse_SkipCont));
+                            screens::CentredOn(Img_PanelBottom, ImageMouse_SkipCont));
 
   PNGCells_BtnContinue->SetRows(4);
   PNGCells_BtnContinue->SetCols(1);
@@ -446,7 +435,7 @@ void TFormTicket::LayoutBottomPanel() {
 
   Img_Tip->SetAutoSize(true);
   LoadOrReport(Img_Tip, QStringLiteral("HELP.BPF"));
-  Img_Tip->move(ImageMouse_Apply->x() - Img_Tip->width() - R(30), CentredOn(Img_PanelBottom, Img_Tip));
+  Img_Tip->move(ImageMouse_Apply->x() - Img_Tip->width() - R(30), screens::CentredOn(Img_PanelBottom, Img_Tip));
 }
 
 bool TFormTicket::LoadQuestionButtons() {

@@ -4,6 +4,7 @@
 #include "assets/pngcells.h"
 #include "controls/stripcell.h"
 #include "controls/image.h"
+#include "controls/label.h"
 #include "controls/imagemouse.h"
 #include "screens/screen_host.h"
 #include "shell/layout.h"
@@ -56,6 +57,16 @@ TPNGCells* NewStrip(QObject* parent, const QString& name, int rows) {
   cells->SetRows(rows);
   return cells;
 }
+
+void TicketTextStyle(TLabel* label) {
+  label->SetFontName(QStringLiteral("ARIAL.TTF"));
+  label->SetBold(true);
+  label->SetFontHeight(Layout().TicketFontHeight);
+  label->SetFontColor(Qt::black);
+  label->SetTransparent(true);
+}
+
+int CentredOn(const QWidget* panel, const QWidget* w) { return panel->y() + panel->height() / 2 - w->height() / 2; }
 
 bool Shown(const QWidget* w) { return w != nullptr && !w->isHidden(); }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class TImage;
+class TLabel;
 class TPNGCells;
 class QWidget;
 class QObject;
@@ -44,6 +45,13 @@ TImage* NewImage(QWidget* parent, const QString& name, bool clickable);
 
 // A strip of one column and rows cells, named name.
 TPNGCells* NewStrip(QObject* parent, const QString& name, int rows);
+
+// The ticket's text: its face, bold, the layout's ticket height, black on
+// whatever is under it (the ticket and its review share it).
+void TicketTextStyle(TLabel* label);
+
+// The top of w when centred vertically on panel.
+int CentredOn(const QWidget* panel, const QWidget* w);
 
 // A control's own visibility flag, whatever its page's visibility.
 bool Shown(const QWidget* w);

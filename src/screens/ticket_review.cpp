@@ -16,20 +16,14 @@
 #include "shell/layout_pictures.h"
 
 using questionbank::QuestionMode;
+using screens::CentredOn;
 using screens::NewImage;
+using screens::TicketTextStyle;
 using screens::NewStrip;
 
 namespace {
 
 constexpr int kPressMs = 50;
-
-void TicketTextStyle(TLabel* label) {
-  label->SetFontName(QStringLiteral("ARIAL.TTF"));
-  label->SetBold(true);
-  label->SetFontHeight(Layout().TicketFontHeight);
-  label->SetFontColor(Qt::black);
-  label->SetTransparent(true);
-}
 
 // A picture drawn to its control's size whatever its own (the bands).
 void Stretched(TImage* image, const QString& file, const QRect& bounds) {
@@ -39,8 +33,6 @@ void Stretched(TImage* image, const QString& file, const QRect& bounds) {
   image->SetStretch(true);
   image->setGeometry(bounds);
 }
-
-int CentredOn(const QWidget* panel, const QWidget* w) { return panel->y() + panel->height() / 2 - w->height() / 2; }
 
 }  // namespace
 
