@@ -15,6 +15,8 @@
 #include <QWindow>
 
 #include "platform/linux_services.h"
+#include "platform/pin_requests.h"
+#include "platform/system_log.h"
 
 #include <xcb/xcb.h>
 
@@ -31,6 +33,8 @@ class WindowPin : public QObject, public QAbstractNativeEventFilter {
   explicit WindowPin(QWidget* window) : window_(window) {
     native_ = window->winId();  // creates the native window if need be
     PinX11Window(native_);
+    desktopAtom_ = X11Atom("_NET_WM_DESKTOP");
+    stateAtom_ = X11Atom("_NET_WM_STATE");
     handle_ = window->windowHandle();
     if (handle_ == nullptr) return;
     handle_->installEventFilter(this);
@@ -45,9 +49,10 @@ class WindowPin : public QObject, public QAbstractNativeEventFilter {
     if (eventType != "xcb_generic_event_t") return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
-    // Any property of ours may be the desktop or the state; checking both
-    // costs two reads, and only a real change asks anything.
-    if (static_cast<const xcb_property_notify_event_t*>(message)->window == native_) ScheduleRepin();
+    // Only the desktop and the states are the pin's; the program's other
+    // properties (and the window manager's) change without its asking.
+    const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+    if (change->window == native_ && (change->atom == desktopAtom_ || change->atom == stateAtom_)) ScheduleRepin();
     return false;
   }
 
@@ -78,19 +83,40 @@ class WindowPin : public QObject, public QAbstractNativeEventFilter {
     });
   }
 
+  // Each writing of the states is read whole, and only what is missing is
+  // asked back: the window manager's answer is one more writing, which
+  // then finds nothing missing (or, from a window manager that will not
+  // keep a state, the same part missing again, which PinRequests gives up
+  // on). The window is activated only when the program lost the focus or
+  // the window its place on the desktops or at the top: activating it
+  // otherwise restacks it and, under some window managers, writes its
+  // states once more.
   void ScheduleRepin() {
     if (repinPending_) return;
     repinPending_ = true;
     QTimer::singleShot(0, this, [this] {
       repinPending_ = false;
       if (!window_ || !window_->isVisible()) return;
-      if (RepinX11Window(native_)) ShowX11WindowAgain(native_);
+      const unsigned lost = LostX11Pin(native_);
+      const PinRequests::Step step = requests_.OnStates(lost);
+      for (unsigned part = 1; part & kPinAllParts; part <<= 1) {
+        if (step.refused & part)
+          SystemLog(LogPriority::Warning, QStringLiteral("the window manager does not keep %1 for the window; "
+                                                         "the keyboard and pointer grabs hold the kiosk without it")
+                                              .arg(QLatin1String(PinPartName(part))));
+      }
+      AskX11PinBack(native_, step.ask);
+      const bool lostPlace = (step.ask & (kPinAllDesktops | kPinNotBelow)) != 0;
+      if (lostPlace || (step.ask != 0 && QGuiApplication::focusWindow() == nullptr)) ShowX11WindowAgain(native_);
     });
   }
 
   QPointer<QWidget> window_;
   QPointer<QWindow> handle_;
   unsigned long native_ = 0;
+  uint32_t desktopAtom_ = 0;
+  uint32_t stateAtom_ = 0;
+  PinRequests requests_;
   bool pending_ = false;
   bool repinPending_ = false;
 };

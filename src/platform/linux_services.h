@@ -35,9 +35,14 @@ void PinX11Window(unsigned long window);
 // hidden for show-desktop): as a pager would, so that no focus-stealing
 // rule refuses it; without a window manager, maps it.
 void ShowX11WindowAgain(unsigned long window);
-// Asks the window manager to put a pinned window back on every desktop and
-// above the others when something has taken that away; true when it asked.
-bool RepinX11Window(unsigned long window);
+// An atom on Qt's X connection; 0 off X11.
+unsigned long X11Atom(const char* name);
+// The parts of a pinned window's pin (PinPart) that it has lost, as its
+// properties stand now; a state the window manager does not list as
+// supported is never counted lost.
+unsigned LostX11Pin(unsigned long window);
+// Asks the window manager for those parts back, as a pager would.
+void AskX11PinBack(unsigned long window, unsigned parts);
 // An active pointer grab on Qt's connection for window, with the events of
 // the program's other windows reported to them: a window manager's mouse
 // bindings (Alt+drag, Alt+wheel, its root menu) never fire while it holds.

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "platform/linux_services.h"
+#include "platform/pin_requests.h"
 #include "platform/x11_props.h"
 
 #include <X11/XKBlib.h>
@@ -339,35 +340,55 @@ void SendWindowRequest(::Display* dpy, Window w, Atom type, long a, long b, long
 }
 }  // namespace
 
-bool RepinX11Window(unsigned long window) {
+unsigned long X11Atom(const char* name) {
   ::Display* dpy = QtXDisplay();
-  if (dpy == nullptr || window == 0) return false;
+  return dpy != nullptr ? XInternAtom(dpy, name, False) : 0;
+}
+
+unsigned LostX11Pin(unsigned long window) {
+  ::Display* dpy = QtXDisplay();
+  if (dpy == nullptr || window == 0) return 0;
   QuietRequests quiet(dpy);
   const Window w = static_cast<Window>(window);
-  bool changed = false;
+  const std::vector<unsigned long> supported =
+      ReadLongList(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_SUPPORTED", False), XA_ATOM, 4096);
+  const auto listed = [&](const std::vector<unsigned long>& list, Atom atom) {
+    return std::find(list.begin(), list.end(), atom) != list.end();
+  };
+  unsigned lost = 0;
   // A window manager's "send to desktop" moved it off the others: once on
   // one desktop, a switch away unmaps it and no request shows it again.
   const Atom desktop = XInternAtom(dpy, "_NET_WM_DESKTOP", False);
   const std::vector<unsigned long> onDesktop = ReadLongList(dpy, w, desktop, XA_CARDINAL, 1);
-  if (!onDesktop.empty() && (onDesktop.front() & 0xFFFFFFFFul) != 0xFFFFFFFFul) {
-    SendWindowRequest(dpy, w, desktop, 0xFFFFFFFFl, 0, 0);
-    changed = true;
-  }
-  // Sticky and above, asked back whenever something took them away.
-  const Atom netState = XInternAtom(dpy, "_NET_WM_STATE", False);
-  const std::vector<unsigned long> states = ReadLongList(dpy, w, netState, XA_ATOM, 1024);
-  for (const char* name : {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_ABOVE"}) {
-    const Atom state = XInternAtom(dpy, name, False);
-    if (std::find(states.begin(), states.end(), state) != states.end()) continue;
-    SendWindowRequest(dpy, w, netState, 1 /* add */, static_cast<long>(state), 0);
-    changed = true;
-  }
+  if (listed(supported, desktop) && !onDesktop.empty() && (onDesktop.front() & 0xFFFFFFFFul) != 0xFFFFFFFFul)
+    lost |= kPinAllDesktops;
+  // A state the window manager does not list is one it will not keep: it
+  // answers a request for it by writing the states without it.
+  const std::vector<unsigned long> states =
+      ReadLongList(dpy, w, XInternAtom(dpy, "_NET_WM_STATE", False), XA_ATOM, 1024);
+  const Atom sticky = XInternAtom(dpy, "_NET_WM_STATE_STICKY", False);
+  const Atom above = XInternAtom(dpy, "_NET_WM_STATE_ABOVE", False);
   const Atom below = XInternAtom(dpy, "_NET_WM_STATE_BELOW", False);
-  if (std::find(states.begin(), states.end(), below) != states.end()) {
-    SendWindowRequest(dpy, w, netState, 0 /* remove */, static_cast<long>(below), 0);
-    changed = true;
-  }
-  return changed;
+  if (listed(supported, sticky) && !listed(states, sticky)) lost |= kPinSticky;
+  if (listed(supported, above) && !listed(states, above)) lost |= kPinAbove;
+  if (listed(states, below)) lost |= kPinNotBelow;
+  return lost;
+}
+
+void AskX11PinBack(unsigned long window, unsigned parts) {
+  ::Display* dpy = QtXDisplay();
+  if (dpy == nullptr || window == 0 || parts == 0) return;
+  QuietRequests quiet(dpy);
+  const Window w = static_cast<Window>(window);
+  if (parts & kPinAllDesktops)
+    SendWindowRequest(dpy, w, XInternAtom(dpy, "_NET_WM_DESKTOP", False), 0xFFFFFFFFl, 0, 0);
+  const Atom netState = XInternAtom(dpy, "_NET_WM_STATE", False);
+  const auto ask = [&](long action, const char* state) {
+    SendWindowRequest(dpy, w, netState, action, static_cast<long>(XInternAtom(dpy, state, False)), 0);
+  };
+  if (parts & kPinSticky) ask(1 /* add */, "_NET_WM_STATE_STICKY");
+  if (parts & kPinAbove) ask(1 /* add */, "_NET_WM_STATE_ABOVE");
+  if (parts & kPinNotBelow) ask(0 /* remove */, "_NET_WM_STATE_BELOW");
 }
 
 bool GrabX11Pointer(unsigned long window) {

@@ -1,0 +1,111 @@
+// Counts what a window and the window manager do on the X server over a
+// span of time, as any other client of the session sees it: a count, not a
+// time, so that it reads the same on a busy machine.
+//   x_activity count SECONDS WINDOW
+//       prints "stacking N restacks N properties N focus N": changes of the
+//       root's _NET_CLIENT_LIST_STACKING, ConfigureNotify events among the
+//       root's children (every raise or lower is one), property changes on
+//       WINDOW, and focus changes of WINDOW;
+//   x_activity ping SECONDS WINDOW
+//       sends WINDOW a _NET_WM_PING and waits for its answer: 0 once the
+//       program's event loop has served it, 1 when SECONDS pass first. A
+//       program busy with something that does not serve its events (a
+//       signal played to its end) answers only after it.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <poll.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+// Serves events until the deadline; on_event returns true to stop early.
+template <typename F>
+bool RunUntil(Display* dpy, Clock::time_point deadline, F on_event) {
+  for (;;) {
+    while (XPending(dpy) > 0) {
+      XEvent e;
+      XNextEvent(dpy, &e);
+      if (on_event(e)) return true;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd fd{ConnectionNumber(dpy), POLLIN, 0};
+    poll(&fd, 1, static_cast<int>(left));
+  }
+}
+
+int Count(Display* dpy, double seconds, Window w) {
+  const Window root = DefaultRootWindow(dpy);
+  const Atom stackingAtom = XInternAtom(dpy, "_NET_CLIENT_LIST_STACKING", False);
+  XSelectInput(dpy, root, PropertyChangeMask | SubstructureNotifyMask);
+  XSelectInput(dpy, w, PropertyChangeMask | FocusChangeMask);
+  XSync(dpy, False);
+  long stacking = 0, restacks = 0, properties = 0, focus = 0;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+  RunUntil(dpy, deadline, [&](const XEvent& e) {
+    if (e.type == PropertyNotify && e.xproperty.window == root && e.xproperty.atom == stackingAtom) ++stacking;
+    if (e.type == PropertyNotify && e.xproperty.window == w) ++properties;
+    if (e.type == ConfigureNotify && e.xconfigure.event == root) ++restacks;
+    if ((e.type == FocusIn || e.type == FocusOut) && e.xfocus.window == w) ++focus;
+    return false;
+  });
+  std::printf("stacking %ld restacks %ld properties %ld focus %ld\n", stacking, restacks, properties, focus);
+  return 0;
+}
+
+int Ping(Display* dpy, double seconds, Window w) {
+  const Window root = DefaultRootWindow(dpy);
+  const Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  const Atom ping = XInternAtom(dpy, "_NET_WM_PING", False);
+  // The answer comes back to the root, with the time stamp sent, to every
+  // client that selects structure or substructure events there (toolkits
+  // differ; the window manager keeps the redirect to itself).
+  XSelectInput(dpy, root, StructureNotifyMask | SubstructureNotifyMask);
+  XSync(dpy, False);
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w;
+  ev.xclient.message_type = protocols;
+  ev.xclient.format = 32;
+  const long stamp = static_cast<long>(Clock::now().time_since_epoch().count() & 0x7fffffff);
+  ev.xclient.data.l[0] = static_cast<long>(ping);
+  ev.xclient.data.l[1] = stamp;
+  ev.xclient.data.l[2] = static_cast<long>(w);
+  XSendEvent(dpy, w, False, NoEventMask, &ev);
+  XFlush(dpy);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+  const bool answered = RunUntil(dpy, deadline, [&](const XEvent& e) {
+    return e.type == ClientMessage && e.xclient.message_type == protocols &&
+           static_cast<Atom>(e.xclient.data.l[0]) == ping && e.xclient.data.l[1] == stamp;
+  });
+  return answered ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4 || (std::strcmp(argv[1], "count") != 0 && std::strcmp(argv[1], "ping") != 0)) {
+    std::fputs("usage: x_activity count|ping SECONDS WINDOW\n", stderr);
+    return 2;
+  }
+  Display* dpy = XOpenDisplay(nullptr);
+  if (dpy == nullptr) {
+    std::puts("no display");
+    return 2;
+  }
+  XSetErrorHandler(IgnoreErrors);
+  const double seconds = std::atof(argv[2]);
+  const Window w = static_cast<Window>(std::strtoul(argv[3], nullptr, 0));
+  const int status = std::strcmp(argv[1], "count") == 0 ? Count(dpy, seconds, w) : Ping(dpy, seconds, w);
+  XCloseDisplay(dpy);
+  return status;
+}
