@@ -57,31 +57,50 @@ e2e_wait_until() { e2e_poll 0.1 "$@"; }
 # changes its size through RandR as a real monitor change does (xrandr -s
 # WxH; Xvfb keeps its size), and listens on no network port.
 e2e_start_x() {
-  local w=$1 h=$2 wm=${3:-openbox} n
-  for n in $(seq $((100 + RANDOM % 400)) 600); do
-    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || break
+  local w=$1 h=$2 wm=${3:-openbox} n try
+  for try in 1 2 3; do
+    for n in $(seq $((100 + RANDOM % 400)) 600); do
+      [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || break
+    done
+    if [ "${E2E_XSERVER:-Xvfb}" = Xvnc ]; then
+      Xvnc :$n -geometry "${w}x${h}" -depth 24 -SecurityTypes None -rfbport -1 -nolisten tcp \
+        >"$E2E_TMP/xvfb.log" 2>&1 &
+    else
+      Xvfb :$n -screen 0 "${w}x${h}x24" -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &
+    fi
+    E2E_XPID=$!
+    E2E_PIDS+=($E2E_XPID)
+    export DISPLAY=:$n
+    # Another test may have taken the same number a moment before: the
+    # server then ends at once, and another number is tried.
+    if e2e_wait_until 60 e2e_x_answers; then break; fi
+    e2e_log "X server :$n did not start (try $try)"
+    cat "$E2E_TMP/xvfb.log"
+    kill "$E2E_XPID" 2>/dev/null || true
+    [ "$try" -lt 3 ] || exit 1
   done
-  if [ "${E2E_XSERVER:-Xvfb}" = Xvnc ]; then
-    Xvnc :$n -geometry "${w}x${h}" -depth 24 -SecurityTypes None -rfbport -1 -nolisten tcp \
-      >"$E2E_TMP/xvfb.log" 2>&1 &
-  else
-    Xvfb :$n -screen 0 "${w}x${h}x24" -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &
-  fi
-  E2E_PIDS+=($!)
-  export DISPLAY=:$n
-  e2e_wait_until 10 xdpyinfo >/dev/null 2>&1 || { e2e_log "Xvfb did not start"; cat "$E2E_TMP/xvfb.log"; exit 1; }
   mkdir -p "$E2E_TMP/config"
   export XDG_CONFIG_HOME="$E2E_TMP/config"
+  E2E_WMPID=""
   if [ "$wm" = nowm ]; then
     e2e_log "X server $DISPLAY at ${w}x${h}, no window manager"
     return
   fi
-  openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
-  E2E_PIDS+=($!)
-  e2e_wait_until 10 e2e_wm_running || { e2e_log "openbox did not start"; exit 1; }
+  for try in 1 2 3; do
+    openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+    E2E_WMPID=$!
+    E2E_PIDS+=($E2E_WMPID)
+    if e2e_wait_until 60 e2e_wm_running; then break; fi
+    e2e_log "openbox did not start (try $try)"
+    cat "$E2E_TMP/openbox.log"
+    kill "$E2E_WMPID" 2>/dev/null || true
+    [ "$try" -lt 3 ] || exit 1
+  done
   e2e_log "X server $DISPLAY at ${w}x${h}"
 }
 
+# The X server named by DISPLAY answers (and is the one this test started).
+e2e_x_answers() { e2e_running "$E2E_XPID" && xdpyinfo >/dev/null 2>&1; }
 e2e_wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 # e2e_start PROGRAM: starts a program of the program folder; its pid is in
@@ -139,15 +158,31 @@ e2e_wait_exit() {
 }
 e2e_status_is() { [ "$E2E_STATUS" = "$1" ]; }
 
-e2e_key() { xdotool key --delay 80 "$@"; }
-# e2e_keys KEY...: one key at a time, with time for a loaded machine to
-# follow each.
+# e2e_served [WINDOW]: waits until the program that owns WINDOW (the
+# focused window by default) serves its events: a program playing a signal
+# to its end, or one a busy machine holds up, takes keys meanwhile as keys
+# its learner did not mean. Windows that do not answer pings are not waited
+# for.
+E2E_X_ACTIVITY=${BRIMVALE_X_ACTIVITY:-$E2E_PROGRAM_DIR/../tests/e2e/tools/x_activity}
+e2e_served() {
+  local win=${1:-$(xdotool getwindowfocus 2>/dev/null || true)}
+  [ -n "$win" ] && [ -x "$E2E_X_ACTIVITY" ] || return 0
+  xprop -id "$win" WM_PROTOCOLS 2>/dev/null | grep -q _NET_WM_PING || return 0
+  "$E2E_X_ACTIVITY" ping 60 "$win" || e2e_log "window $win did not answer within 60 s"
+}
+e2e_key() {
+  e2e_served
+  xdotool key --delay 80 "$@"
+}
+# e2e_keys KEY...: one key at a time, each once the program serves its
+# events, with time after it for a button's animation (four 50 ms waits).
 e2e_keys() {
   local k
   for k in "$@"; do
     e2e_key "$k"
     sleep 0.7
   done
+  e2e_served
 }
 e2e_click() { xdotool mousemove "$1" "$2" sleep 0.1 click 1; }
 
@@ -265,6 +300,27 @@ e2e_centred_origin() {
 # so less often than e2e_wait_until; E2E_SHOT_POLL seconds apart).
 e2e_wait_for() { e2e_poll "${E2E_SHOT_POLL:-0.3}" "$@"; }
 
+# e2e_settled NAME [SECONDS]: waits until two screenshots a moment apart
+# are the same (an animation has ended); E2E_SETTLED is the last one.
+e2e_settled() {
+  local prev="" now ae end=$((SECONDS + ${2:-30}))
+  while [ $SECONDS -lt $end ]; do
+    now=$(e2e_shot "$1-$((SECONDS % 2))")
+    if [ -n "$prev" ]; then
+      ae=$(compare -metric AE -fuzz 3% "$prev" "$now" null: 2>&1 || true)
+      if awk -v ae="$ae" 'BEGIN { exit !(ae + 0 == 0) }'; then
+        E2E_SETTLED="$E2E_OUT/$E2E_NAME-$1.png"
+        cp "$now" "$E2E_SETTLED"
+        return 0
+      fi
+    fi
+    cp "$now" "$E2E_TMP/settled-prev.png"
+    prev="$E2E_TMP/settled-prev.png"
+    sleep 0.3
+  done
+  return 1
+}
+
 # e2e_stop_x: ends this test's X server, window manager and programs, for
 # the next size or case to start afresh.
 e2e_stop_x() {
@@ -339,9 +395,24 @@ e2e_rule_note_pixels() {
 # ticket started from the start menu. E2E_LAST_PID is the trainer.
 e2e_start_ticket() {
   e2e_start_x "$1" "$2"
+  e2e_layout_for "$1" "$2"
+  e2e_unpack_pictures TASK
   e2e_start brimvale
   e2e_wait_window Brimvale 20 || { e2e_log "no main window"; exit 1; }
-  sleep 5   # the logo gives way to the start menu
+  # The logo gives way to the start menu.
+  e2e_wait_for 60 e2e_menu_covers_now || { e2e_log "no start menu"; exit 1; }
   e2e_keys Return
-  sleep 4
+  e2e_wait_for 60 e2e_ticket_covers_now || { e2e_log "no ticket"; exit 1; }
+}
+# The start menu, a ticket's banner, or the results' title, on a fresh
+# screenshot (the last two need e2e_unpack_pictures TASK FINISH first).
+e2e_menu_covers_now() { e2e_menu_covers "$(e2e_shot menu)"; }
+e2e_ticket_covers_now() {
+  e2e_patch_matches "$(e2e_shot ticket)" "$PICS/TASK.png" "$OX" "$OY" $((OX + 2)) $((OY + 2)) "$(R 70)" "$(R 36)"
+}
+e2e_results_covers_now() {
+  local px py
+  read -r px py < <(e2e_centred_origin "$PICS/FINISH.png")
+  e2e_patch_matches "$(e2e_shot results)" "$PICS/FINISH.png" "$px" "$py" $((OX + $(R 40))) $((OY + $(R 10))) \
+    "$(R 200)" "$(R 40)"
 }

@@ -124,7 +124,7 @@ dense_at() {
   sleep 1
   e2e_check "it covers the whole monitor" [ "$(e2e_geometry "$E2E_WINDOW")" = "0 0 $W $H" ]
 
-  e2e_check "the menu follows the logo" e2e_wait_for 20 menu_patch_matches
+  e2e_check "the menu follows the logo" e2e_wait_for 30 menu_patch_matches
   sleep 0.3
   e2e_check "the pointer is centred on the monitor" \
     [ "$(xdotool getmouselocation --shell | grep -E '^(X|Y)=' | tr '\n' ' ')" = "X=$((W / 2)) Y=$((H / 2)) " ]
@@ -141,7 +141,7 @@ dense_at() {
   sleep 4.5   # longer than the start signal before a ticket shows
   e2e_check "a press dragged off the start button starts nothing" menu_patch_matches
   e2e_click "$bx" "$by"
-  e2e_check "a click on the start button starts a ticket" e2e_wait_for 10 banner_patch_matches
+  e2e_check "a click on the start button starts a ticket" e2e_wait_for 30 banner_patch_matches
   sleep 0.5
 
   # Question 1: text variants right of a 4:3 picture, variant 1 on one
@@ -183,7 +183,7 @@ dense_at() {
     e2e_key Return
     sleep 0.5
   done
-  e2e_check "ten answers show the results" e2e_wait_for 10 results_patch_matches
+  e2e_check "ten answers show the results" e2e_wait_for 30 results_patch_matches
   sleep 1.2   # the restart button comes after a second
   shot=$(e2e_shot "results-${W}x${H}")
   e2e_check "results: no black at the screen's edges" covered "$shot"

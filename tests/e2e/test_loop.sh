@@ -101,7 +101,7 @@ loop_at() {
   shown_at=$(date +%s%N)
   sleep 1
   e2e_check "logo: white page, logo centred" logo_shown
-  e2e_check "menu follows the logo" e2e_wait_for 8 menu_shown
+  e2e_check "menu follows the logo" e2e_wait_for 30 menu_shown
   local logo_ms=$((($(date +%s%N) - shown_at) / 1000000))
   e2e_log "menu seen ${logo_ms} ms after the window"
   e2e_check "the logo stays about three seconds" [ "$logo_ms" -ge 2800 ]
@@ -113,16 +113,16 @@ loop_at() {
   sleep 0.6
 
   e2e_key Return
-  e2e_check "Enter starts a ticket" e2e_wait_for 10 ticket_shown
+  e2e_check "Enter starts a ticket" e2e_wait_for 30 ticket_shown
   answer_ticket
   # The win signal plays before the results show; on a busy machine that
   # takes several seconds.
-  e2e_check "ten answers show the results" e2e_wait_for 20 results_shown
+  e2e_check "ten answers show the results" e2e_wait_for 30 results_shown
   e2e_check "the restart button comes after a second" e2e_wait_for 4 restart_shown
   e2e_key Return
   sleep 1
   e2e_key Return
-  e2e_check "Yes on the retry panel returns to the menu" e2e_wait_for 10 menu_shown menu-again
+  e2e_check "Yes on the retry panel returns to the menu" e2e_wait_for 30 menu_shown menu-again
 
   if [ "$mouse" = mouse ]; then
     # Pressed on the start button, dragged off, released: nothing starts.
@@ -131,18 +131,18 @@ loop_at() {
     sleep 4.5
     e2e_check "a press dragged off the start button starts nothing" menu_shown menu-after-drag
     e2e_click $((START_X + $(R 60))) $((START_Y + $(R 20)))
-    e2e_check "a click on the start button starts a second ticket" e2e_wait_for 10 ticket_shown ticket-again
+    e2e_check "a click on the start button starts a second ticket" e2e_wait_for 30 ticket_shown ticket-again
     e2e_key Escape
-    e2e_check "Esc leaves the ticket for the menu" e2e_wait_for 5 menu_shown menu-after-ticket
+    e2e_check "Esc leaves the ticket for the menu" e2e_wait_for 30 menu_shown menu-after-ticket
     e2e_click $((W - 10)) 10
     sleep 0.5
     e2e_check "the close button opens the quit panel" quit_panel_shown
     e2e_click $((START_X - $(R 36) + $(R 60))) $((START_Y - $(R 48) + $(R 66) + $(R 10)))
   else
     e2e_key Return
-    e2e_check "Enter starts a second ticket" e2e_wait_for 10 ticket_shown ticket-again
+    e2e_check "Enter starts a second ticket" e2e_wait_for 30 ticket_shown ticket-again
     e2e_key Escape
-    e2e_check "Esc leaves the ticket for the menu" e2e_wait_for 5 menu_shown menu-after-ticket
+    e2e_check "Esc leaves the ticket for the menu" e2e_wait_for 30 menu_shown menu-after-ticket
     e2e_key Escape
     sleep 0.4
     e2e_check "Esc opens the quit panel" quit_panel_shown
@@ -166,7 +166,7 @@ missing_bank_at() {
   local pid=$!
   E2E_PIDS+=($pid)
   e2e_check "main window without a bank" e2e_wait_window Brimvale 20
-  e2e_check "menu follows the logo" e2e_wait_for 8 menu_shown menu-nobank
+  e2e_check "menu follows the logo" e2e_wait_for 30 menu_shown menu-nobank
   e2e_key Return
   e2e_check "the error dialog appears" e2e_wait_window "$ERROR_TITLE" 10
   sleep 0.5

@@ -69,9 +69,12 @@ one_size() {
   e2e_keys Return
   local n
   for n in 3 4 5 6 7 8 9; do e2e_keys "${RIGHTS[$n]}" Return Return; done
-  sleep 3   # the results, and their restart button after a second
-  local results
-  results=$(e2e_shot "$run-results")
+  # The results, and their restart button a second later.
+  e2e_unpack_pictures FINISH
+  e2e_wait_for 60 e2e_results_covers_now || e2e_log "$run: no results"
+  sleep 1   # the restart button's arrival begins a second after the results
+  e2e_settled "$run-results" 60 || e2e_log "$run: the results did not settle"
+  local results=$E2E_SETTLED
 
   e2e_keys space
   e2e_check "$run: Space opens the first mistake as the ticket judged it, with its rule" \

@@ -31,9 +31,9 @@ one_size() {
   e2e_check "$run: Continue takes the note away" e2e_wait_for 10 no_note "$run-continued"
   # A new ticket; question 1 answered wrong.
   e2e_keys Escape
-  sleep 1
+  e2e_wait_for 60 e2e_menu_covers_now || e2e_log "$run: no start menu after Escape"
   e2e_keys Return
-  sleep 4
+  e2e_wait_for 60 e2e_ticket_covers_now || e2e_log "$run: no second ticket"
   e2e_keys 1 Return
   e2e_check "$run: a wrong 4:3 answer shows the rule over the picture" e2e_wait_for 10 note_shown "$run-wrong-43"
   kill -TERM "$program"

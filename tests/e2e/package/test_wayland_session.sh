@@ -96,6 +96,28 @@ trainer_up() {
 
 trainer_up first
 shot=$(grab first-size)
+
+# Waiting on its start menu, the trainer costs nothing here either: what the
+# X server sees over five seconds is counted, and the processor time of the
+# trainer, cage and XWayland is summed meanwhile.
+XA=${BRIMVALE_X_ACTIVITY:-}
+if [ -x "$XA" ]; then
+  ticks() { awk '{s += $14 + $15} END {print s + 0}' $(printf '/proc/%s/stat ' "$@") 2>/dev/null || echo 0; }
+  procs=("$TRAINER" $(pgrep -u "$USER_NAME" -x cage || true) $(pgrep -u "$USER_NAME" -x Xwayland || true))
+  win=$(in_session xdotool search --onlyvisible --name '^Brimvale$' | head -1)
+  t0=$(ticks "${procs[@]}")
+  counted=$(in_session "$XA" count 5 "$win")
+  t1=$(ticks "${procs[@]}")
+  used_ms=$(((t1 - t0) * 1000 / $(getconf CLK_TCK)))
+  e2e_log "idle on the menu: $counted; processor ${used_ms} ms in 5 s (trainer, cage, XWayland)"
+  read -r _ stacking _ restacks _ props _ <<<"$counted"
+  e2e_check "idle on the menu: the stacking list changes at most twice" [ "${stacking:-99}" -le 2 ]
+  e2e_check "idle on the menu: the windows are restacked at most twice" [ "${restacks:-99}" -le 2 ]
+  e2e_check "idle on the menu: the window's properties change at most twice" [ "${props:-99}" -le 2 ]
+  e2e_check "idle on the menu: under a tenth of a core" [ "$used_ms" -lt 500 ]
+else
+  e2e_log "x_activity not built: the idle count is left out"
+fi
 e2e_check "the screenshot has the output's size" [ "$(identify -format '%wx%h' "$shot")" = "${OW}x${OH}" ]
 
 FIRST=$TRAINER
