@@ -47,7 +47,7 @@ constexpr int kMaxExplainLength = 240;
 // the subject: a band across the picture for top and bottom, a column for
 // left and right.
 constexpr int kLeastNoteHeight = 70;
-constexpr int kLeastNoteWidth = 220;
+constexpr int kLeastNoteWidth = 180;
 
 // The texts as the screen shows them: a question text of at most
 // kMaxQuestionTextLength characters, an explanation of at most
