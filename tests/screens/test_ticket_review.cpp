@@ -29,6 +29,7 @@
 #include "questionbank/tickets_db.h"
 #include "screens/form_finish.h"
 #include "screens/form_ticket.h"
+#include "assets/pngcells.h"
 #include "screens/answer_mark.h"
 #include "screens/rule_note.h"
 #include "screens/screen_host.h"
@@ -290,7 +291,9 @@ TEST_F(TicketReview, ShowsTheQuestionAsTheTicketJudgedItWithItsRule) {
   for (int i = 1; i <= kMaxVariants; ++i) {
     const TAnswerMark* m = review->Mark_Var[i - 1];
     EXPECT_EQ(m->isVisible(), i == e1.Right || i == e1.Chosen) << "mark " << i;
-    if (m->isVisible()) EXPECT_EQ(m->IsRight(), i == e1.Right) << "mark " << i;
+    if (m->isVisible()) {
+      EXPECT_EQ(m->IsRight(), i == e1.Right) << "mark " << i;
+    }
   }
 
   // Question 3, graphic: the right mark on the right picture, the wrong
