@@ -26,6 +26,7 @@ class TPNGCells;
 class TPicClip;
 class PicturesAhead;
 class TRuleNote;
+class TAnswerMark;
 
 class TFormTicket : public TScreenForm {
   Q_OBJECT
@@ -135,6 +136,8 @@ class TFormTicket : public TScreenForm {
   TImage* Img_Tip = nullptr;
   // The rule behind the question, over its picture after a wrong answer.
   TRuleNote* RuleNote = nullptr;
+  // A tick or a cross beside each judged text variant, by position.
+  std::array<TAnswerMark*, kMaxVariants> Mark_Var{};
   QTimer* Timer_Blink_ShVarCursor = nullptr;
   QTimer* Timer_AniCursor = nullptr;
   QTimer* Timer_Control_Time_Limit = nullptr;
@@ -196,6 +199,7 @@ class TFormTicket : public TScreenForm {
   void LayoutRuleNote();
   void ShowRuleNote();
   void HideRuleNote();
+  void HideAnswerMarks();
 
   // The question on screen and its mode, read once as it is shown.
   questionbank::Question row_;
