@@ -26,6 +26,7 @@ class TPNGCells;
 class TPicClip;
 class PicturesAhead;
 class TRuleNote;
+class TQuestionView;
 
 class TFormTicket : public TScreenForm {
   Q_OBJECT
@@ -92,18 +93,22 @@ class TFormTicket : public TScreenForm {
   void Timer_Blink_ShVarCursorTimer();
   void TabSheet_TicketHide();
 
-  int ArrowFrame() const { return arrowFrame_; }
+  int ArrowFrame() const;
   // The next question's pictures, decoded ahead (next_question_pictures.h).
   PicturesAhead& QuestionPicturesAhead() { return *ahead_; }
 
-  // Colours of the variants and cursors.
+  // Colours of the variants and cursors (the question view's).
   static QColor SelectedColor();  // also the frame's strong phase
   static QColor PaleColor();
   static QColor RightColor();
   static QColor WrongColor();
 
+  // The question's text, picture and variants (question_view.h).
+  TQuestionView& View() { return *view_; }
+
   // Controls (children of this page); numbered copies are named
-  // Img_QButton_n, Img_SensVar_n, L_Var_n and L_Var43_n.
+  // Img_QButton_n, Img_SensVar_n, L_Var_n and L_Var43_n. The question's
+  // own are the view's, named here as well.
   TImage* Img_Background = nullptr;
   TImage* Img_TaskText = nullptr;
   TImage* Img_TaskRect = nullptr;
@@ -148,41 +153,28 @@ class TFormTicket : public TScreenForm {
   // Loads LayoutFile(name) into image; a failure is reported and ends the
   // program. false on failure.
   bool LoadOrReport(TImage* image, const QString& name);
-  // A question picture (Graph, VarGraph or an overlay, without ".BPF").
-  // Only picture names (questionbank::IsPictureName) are loaded, so that
-  // no name from the bank reaches outside the layout folder. On
-  // failure the image is cleared and the failure reported, without closing.
-  bool LoadQuestionPicture(TImage* image, const QString& name);
   // Both frames and variant i in colour; in graphic mode the variant's
   // mark picture instead of its text colour.
-  void MarkVariant(int i, const QColor& colour, const QString& graphicMark);
+  void MarkVariant(int i, const QColor& colour, bool right);
   void ReadRow(int n);
   // The parts of the screen, laid out once in this order.
   void LayoutQuestionArea();
   void LayoutBanner();
   void LayoutClock();
-  void LayoutTextVariants();
-  void LayoutGraphicVariants();
   void LayoutBottomPanel();
   // The steps of showing a question.
   void ClearQuestionArea();
   void DropSelection();
   void MoveToQuestionButton(int n);
   void ResetApplyButton();
-  void ShowGraphicVariants(QuestionPlan& plan);
-  void ShowTextVariants(QuestionPlan& plan);
+  // The plan and the number of variants of the question on screen.
+  int PrepareVariants(QuestionPlan& plan) const;
   TPNGCells* SkipContStrip() const;
   // The strip a bottom button shows now.
   TPNGCells* StripOf(const TImageMouse* button) const;
   // The chosen variant (Ticket().SelectedVariant) shown in the question's
   // mode: frame, arrow or overlay; the mouse and the keys share it.
   void ShowSelection();
-  // The graphic selection: the frame round the chosen picture, and its
-  // overlay over the question's picture.
-  void SelectGraphicVariant();
-  // The frame of the mode's variants; none for wide text variants, which
-  // have the arrow instead.
-  TShape* FrameOfMode() const;
   // Waits through the hook; false when the ticket has ended meanwhile.
   bool WaitStillRunning(int ms);
   void HandleKeyDown(uint16_t key);
@@ -197,10 +189,9 @@ class TFormTicket : public TScreenForm {
   void ShowRuleNote();
   void HideRuleNote();
 
-  // The question on screen and its mode, read once as it is shown.
+  // The question on screen, read once as it is shown.
   questionbank::Question row_;
-  questionbank::QuestionMode mode_ = questionbank::QuestionMode::TextWide;
-  int arrowFrame_ = 0;
   QImage clockImage_;
   std::unique_ptr<PicturesAhead> ahead_;
+  std::unique_ptr<TQuestionView> view_;
 };

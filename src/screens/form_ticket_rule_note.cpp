@@ -3,8 +3,8 @@
 // to the variants where the right one is marked, until Continue. Nothing
 // else on the screen moves for it, and a question without either text (an
 // older bank) shows nothing new.
-#include "controls/image.h"
 #include "screens/form_ticket.h"
+#include "screens/question_view.h"
 #include "screens/rule_note.h"
 #include "shell/layout.h"
 
@@ -16,16 +16,6 @@ void TFormTicket::CreateRuleNote() {
 
 void TFormTicket::LayoutRuleNote() { RuleNote->SetFontHeight(Layout().TicketFontHeight); }
 
-void TFormTicket::ShowRuleNote() {
-  RuleNote->SetTexts(row_.Clause, row_.Explain);
-  if (!RuleNote->HasText()) {
-    RuleNote->hide();
-    return;
-  }
-  const TImage* picture = mode_ == questionbank::QuestionMode::Text43 ? ImgQ_43 : ImgQ;
-  RuleNote->PlaceIn(picture->geometry(), R(6));
-  RuleNote->raise();
-  RuleNote->show();
-}
+void TFormTicket::ShowRuleNote() { view_->PlaceRuleNote(RuleNote, row_); }
 
 void TFormTicket::HideRuleNote() { RuleNote->hide(); }
