@@ -81,7 +81,7 @@ void TFormMain::SetForms(TFormLogo* logo, TFormMenu* menu, TFormTicket* ticket, 
   app.TabSheet_Menu = menu;
   app.TabSheet_Ticket = ticket;
   app.TabSheet_Finish = finish;
-  app.FillResults = [finish] { finish->ShowResults(); };
+  app.FillResults = [finish, ticket] { finish->ShowResults(ticket->State()); };
   app.BeginTicket = [ticket] { ticket->PrepareTicket(); };
 
   ScreenRequests& requests = Requests();
@@ -231,7 +231,7 @@ void TFormMain::ApplyNewLayout() {
   // Too small a screen for any layout: the current one stays, centred and
   // cut, rather than ending a program that was running.
   if (!ChooseLayout(display->Monitors(), next)) return;
-  next.LayoutScale = next.LayoutWidth / 800.0;
+  next.LayoutScale = next.DesignScale();
   UseDensePictures(next, PictureFactorFor(ToolkitPixelRatio()));
   Layout() = next;
   setGeometry(next.MonitorLeft, next.MonitorTop, next.MonitorWidth, next.MonitorHeight);

@@ -137,7 +137,7 @@ bool TFormTicket::LoadOrReport(TImage* image, const QString& name) {
 }
 
 TPNGCells* TFormTicket::SkipContStrip() const {
-  return Ticket().ContinueMode ? PNGCells_BtnContinue : PNGCells_BtnSkip;
+  return ContinueMode ? PNGCells_BtnContinue : PNGCells_BtnSkip;
 }
 
 void TFormTicket::ReadRow(int n) {
@@ -149,7 +149,7 @@ void TFormTicket::ReadRow(int n) {
 
 bool TFormTicket::WaitStillRunning(int ms) {
   if (Hooks.Wait) Hooks.Wait(ms);
-  return Ticket().Running;
+  return state_.Running;
 }
 
 // ---- Layout ----
@@ -292,7 +292,7 @@ bool TFormTicket::LoadQuestionButtons() {
 // ---- Starting a ticket and showing a question ----
 
 void TFormTicket::PrepareTicket() {
-  TicketState& t = Ticket();
+  TicketState& t = state_;
   // Everything of an earlier ticket is gone: answers, plans, selection.
   ResetTicketState(t);
   ClearQuestionArea();
@@ -312,7 +312,7 @@ void TFormTicket::PrepareTicket() {
 void TFormTicket::ClearQuestionArea() { view_->Clear(); }
 
 void TFormTicket::StartClock() {
-  TicketState& t = Ticket();
+  TicketState& t = state_;
   ResetClock();
   t.ElapsedSeconds = 0;
   t.TimeLimit = kTicketTimeLimit;
@@ -321,10 +321,10 @@ void TFormTicket::StartClock() {
 }
 
 void TFormTicket::ShowQuestion(int n) {
-  TicketState& t = Ticket();
+  TicketState& t = state_;
   if (n == t.CurrentQuestion || n < 1 || n > kQuestionCount) return;
   // Decode-ahead: once this question has its pictures, the next one's are decoded.
-  const DecodeNextQuestionAhead decodeNext(*ahead_);
+  const DecodeNextQuestionAhead decodeNext(*ahead_, state_);
   DropSelection();
   MoveToQuestionButton(n);
   ReadRow(n);
@@ -350,13 +350,13 @@ int TFormTicket::PrepareVariants(QuestionPlan& plan) const {
 
 // No variant chosen, no cursor, no mark or overlay of the question before.
 void TFormTicket::DropSelection() {
-  Ticket().SelectedVariant = 0;
+  state_.SelectedVariant = 0;
   view_->DropSelection();
 }
 
 // The question left unanswered goes back to its plain button.
 void TFormTicket::MoveToQuestionButton(int n) {
-  TicketState& t = Ticket();
+  TicketState& t = state_;
   if (t.CurrentQuestion != 0 && !t.Result.IsAnswered(t.CurrentQuestion)) SetQButtonState(t.CurrentQuestion, false);
   t.CurrentQuestion = static_cast<uint8_t>(n);
   SetQButtonState(n, true);
@@ -381,7 +381,7 @@ void TFormTicket::SetQButtonResult(int n, bool correct) {
   ShowStripCell(Img_QButton[n - 1], PNGCells_QButton, correct ? 3 : 4, n + 1);
 }
 
-void TFormTicket::HighlightSelectedVariant() { view_->Highlight(Ticket().SelectedVariant); }
+void TFormTicket::HighlightSelectedVariant() { view_->Highlight(state_.SelectedVariant); }
 
 void TFormTicket::PlaceFrame43(int i) {
   const QRect bounds = view_->Part(QuestionMode::Text43).FrameBounds(i);
@@ -412,30 +412,29 @@ void TFormTicket::Timer_AniCursorTimer() { view_->StepArrow(); }
 
 // ---- Selection ----
 
-void TFormTicket::ShowSelection() {
-  if (view_->Current().Select(Ticket().SelectedVariant, row_)) SetApplyEnabled(true);
+void TFormTicket::SelectVariant(int position) {
+  state_.SelectedVariant = position;
+  if (view_->Current().Select(position, row_)) SetApplyEnabled(true);
 }
 
 void TFormTicket::L_Var_1Click(QObject* sender) {
-  TicketState& t = Ticket();
+  TicketState& t = state_;
   if (!MouseMayAct() || t.AnswerShown || view_->Mode() == QuestionMode::Graphic) return;
   auto* label = qobject_cast<TLabel*>(sender);
   if (!label || label->Tag() < 1 || label->Tag() > t.VariantCount) return;
-  t.SelectedVariant = label->Tag();
-  ShowSelection();
+  SelectVariant(label->Tag());
 }
 
 void TFormTicket::Img_SensVar_1Click(QObject* sender) {
-  TicketState& t = Ticket();
+  TicketState& t = state_;
   if (!MouseMayAct() || t.AnswerShown) return;
   auto* area = qobject_cast<TImage*>(sender);
   if (!area) return;
-  t.SelectedVariant = area->Tag();
-  ShowSelection();
+  SelectVariant(area->Tag());
 }
 
 void TFormTicket::Img_QButton_1Click(QObject* sender) {
-  TicketState& t = Ticket();
+  TicketState& t = state_;
   if (!MouseMayAct() || t.AnswerShown) return;
   auto* b = qobject_cast<TImage*>(sender);
   if (!b) return;
@@ -459,20 +458,20 @@ void TFormTicket::SetSkipContEnabled(bool enabled) {
 }
 
 void TFormTicket::ShowContinueButton() {
-  Ticket().ContinueMode = true;
+  ContinueMode = true;
   ShowStripCell(ImageMouse_SkipCont, PNGCells_BtnContinue, 1);
   ImageMouse_SkipCont->SetTag(0);
 }
 
-void TFormTicket::ApplyAnswer() {
-  TicketState& t = Ticket();
-  if (!ApplyAnswerState(t)) return;
+void TFormTicket::ApplyAnswer(int chosen) {
+  TicketState& t = state_;
+  if (!ApplyAnswerState(t, chosen)) return;
   if (t.Result.AnsweredCount() == kQuestionCount) Timer_Control_Time_Limit->stop();
   ShowAnswerResult(t.CurrentEntry().Correct != 0);
 }
 
 void TFormTicket::ShowAnswerResult(bool correct) {
-  TicketState& t = Ticket();
+  TicketState& t = state_;
   t.AnswerShown = true;
   // The panel turns green or red with its message where the tip was.
   Img_Tip->hide();
@@ -492,14 +491,14 @@ void TFormTicket::ShowAnswerResult(bool correct) {
 }
 
 void TFormTicket::ResetBottomPanel() {
-  TicketState& t = Ticket();
+  TicketState& t = state_;
   HideRuleNote();
   ImageMouse_SkipCont->hide();
   Img_Tip->hide();
   t.AnswerShown = false;
   Img_PanelBottom_Res->hide();
   Img_PanelBottom->show();
-  t.ContinueMode = false;
+  ContinueMode = false;
   ImageMouse_SkipCont->setEnabled(true);
   ShowStripCell(ImageMouse_SkipCont, PNGCells_BtnSkip, 1);
   ImageMouse_SkipCont->SetTag(0);
@@ -509,7 +508,7 @@ void TFormTicket::ResetBottomPanel() {
 }
 
 void TFormTicket::NextQuestion() {
-  const TicketState& t = Ticket();
+  const TicketState& t = state_;
   ShowQuestion(NextOpenQuestion(t.Result, t.CurrentQuestion));
 }
 
@@ -528,13 +527,13 @@ void TFormTicket::AnimateButton(TImageMouse* button, bool press) {
 
 bool TFormTicket::ClickByKey(TImageMouse* button) {
   AnimateButton(button, true);
-  if (!Ticket().Running) return false;
+  if (!state_.Running) return false;
   AnimateButton(button, false);
-  return Ticket().Running;
+  return state_.Running;
 }
 
 void TFormTicket::FinishTicket() {
-  TicketState& t = Ticket();
+  TicketState& t = state_;
   // Once only, whichever of Continue, Enter and Escape comes first.
   if (!t.Running) return;
   t.Running = false;
@@ -544,7 +543,7 @@ void TFormTicket::FinishTicket() {
 }
 
 void TFormTicket::SkipContClicked() {
-  const TicketState& t = Ticket();
+  const TicketState& t = state_;
   if (!MouseMayAct() || !t.Running) return;
   if (t.AnswerShown) {
     if (t.Result.AnsweredCount() == kQuestionCount) {
@@ -566,7 +565,7 @@ void TFormTicket::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers) {
 }
 
 void TFormTicket::HandleKeyDown(uint16_t key) {
-  TicketState& t = Ticket();
+  TicketState& t = state_;
   if (HeldEnterOrEscape(key)) return;
   // A judged answer stays as it is.
   if (t.AnswerShown && (IsArrowKey(key) || IsDigitKey(key))) return;
@@ -606,14 +605,11 @@ void TFormTicket::HandleKeyDown(uint16_t key) {
   }
   if (IsDigitKey(key)) {
     const int d = key - vk::Digit1 + 1;
-    if (d > t.VariantCount) return;
-    t.SelectedVariant = d;
-  } else {
-    const int step = view_->Current().SelectionStep(key);
-    if (step == 0) return;
-    t.SelectedVariant = StepSelection(t.SelectedVariant, step, t.VariantCount);
+    if (d <= t.VariantCount) SelectVariant(d);
+    return;
   }
-  ShowSelection();
+  const int step = view_->Current().SelectionStep(key);
+  if (step != 0) SelectVariant(StepSelection(t.SelectedVariant, step, t.VariantCount));
 }
 
 // ---- The clock ----
@@ -650,7 +646,7 @@ void TFormTicket::ResetClock() {
 }
 
 void TFormTicket::Timer_Control_Time_LimitTimer() {
-  TicketState& t = Ticket();
+  TicketState& t = state_;
   if (!t.Running) {
     Timer_Control_Time_Limit->stop();
     return;
@@ -669,7 +665,7 @@ void TFormTicket::Timer_Control_Time_LimitTimer() {
 // ---- Leaving the screen ----
 
 void TFormTicket::TabSheet_TicketHide() {
-  Ticket().SelectedVariant = 0;
+  state_.SelectedVariant = 0;
   ShowArrowCursor(false);
   ShowFrameCursor(false);
   ResetClock();
@@ -677,7 +673,7 @@ void TFormTicket::TabSheet_TicketHide() {
   ahead_->Want({});
   // Whatever hid the page (results, Escape to the menu), this ticket takes
   // no more answers; the next PrepareTicket starts a new one.
-  Ticket().Running = false;
+  state_.Running = false;
 }
 
 void TFormTicket::hideEvent(QHideEvent* e) {

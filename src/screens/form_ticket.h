@@ -3,7 +3,8 @@
 // clock, the question text and picture, the answer variants with their
 // cursor, and the bottom panel with Apply, Skip/Continue and the help tip.
 // The form is the page "TabSheet_Ticket" of the main window's page control;
-// its state is the program-wide Ticket() (ticket_state.h).
+// it owns the ticket's state (ticket_state.h), which the results screen is
+// handed.
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -55,8 +56,9 @@ class TFormTicket : public TScreenForm {
   void MarkRightVariant(int i);
   void MarkWrongVariant(int i);
 
-  // Answering and moving on.
-  void ApplyAnswer();
+  // Answering and moving on: the answer at a position, or at the cursor's.
+  void ApplyAnswer(int chosen);
+  void ApplyAnswer() { ApplyAnswer(state_.SelectedVariant); }
   void ShowAnswerResult(bool correct);
   void ResetBottomPanel();
   void NextQuestion();
@@ -94,6 +96,11 @@ class TFormTicket : public TScreenForm {
   void TabSheet_TicketHide();
 
   int ArrowFrame() const;
+  // The ticket being answered, or the last one.
+  const TicketState& State() const { return state_; }
+  TicketState& State() { return state_; }
+  // The Skip/Continue button reads Continue.
+  bool ContinueMode = false;
   // The next question's pictures, decoded ahead (next_question_pictures.h).
   PicturesAhead& QuestionPicturesAhead() { return *ahead_; }
 
@@ -172,9 +179,10 @@ class TFormTicket : public TScreenForm {
   TPNGCells* SkipContStrip() const;
   // The strip a bottom button shows now.
   TPNGCells* StripOf(const TImageMouse* button) const;
-  // The chosen variant (Ticket().SelectedVariant) shown in the question's
-  // mode: frame, arrow or overlay; the mouse and the keys share it.
-  void ShowSelection();
+  // The variant at position becomes the chosen one (SelectedVariant), shown
+  // in the question's mode: frame, arrow or overlay; the mouse and the keys
+  // share it.
+  void SelectVariant(int position);
   // Waits through the hook; false when the ticket has ended meanwhile.
   bool WaitStillRunning(int ms);
   void HandleKeyDown(uint16_t key);
@@ -189,6 +197,7 @@ class TFormTicket : public TScreenForm {
   void ShowRuleNote();
   void HideRuleNote();
 
+  TicketState state_;
   // The question on screen, read once as it is shown.
   questionbank::Question row_;
   QImage clockImage_;

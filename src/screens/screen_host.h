@@ -14,6 +14,12 @@ constexpr uint16_t Enter = 13, Escape = 27, Space = 32, Left = 37, Up = 38, Righ
 constexpr uint16_t Digit1 = 49, Digit5 = 53, C = 67, F4 = 115, Tab = 9;
 }  // namespace vk
 
+// Keys act on Enter and Escape only on a fresh press: set by every key-up on
+// the menu, ticket and results screens, cleared when Enter or Escape acts
+// (TScreenForm::HeldEnterOrEscape, the screens' key guard). One flag shared
+// by those three screens; initially set.
+extern bool EnterEscReleased;
+
 // A screen: one page of the main window's page control. The form owns its
 // controls and handlers; the main window forwards keys to the active one.
 class TScreenForm : public QWidget {

@@ -170,7 +170,7 @@ void TTicketReview::LayOut() {
 }
 
 void TTicketReview::Open(int n) {
-  if (n < 1 || n > kQuestionCount) return;
+  if (n < 1 || n > kQuestionCount || !ticket_) return;
   if (stale_) {
     stale_ = false;
     LayOut();
@@ -184,8 +184,7 @@ void TTicketReview::Close() { hide(); }
 
 void TTicketReview::ShowQuestion(int n) {
   current_ = n;
-  const TicketResult& r = TheTicketResult();
-  const AnswerEntry& e = r.Answer(n);
+  const AnswerEntry& e = ticket_->Result.Answer(n);
   TDataModule_DB& db = DataModule_DB();
   const questionbank::Question row = db.SetRecNo(n) ? questionbank::ReadQuestion(db) : questionbank::Question{};
 
@@ -198,7 +197,7 @@ void TTicketReview::ShowQuestion(int n) {
   int right = answered ? e.Right : row.RightAnswer;
   // The order the ticket showed; a question the ticket never reached
   // shows its variants as stored.
-  QuestionPlan plan = Ticket().Plan(n);
+  QuestionPlan plan = ticket_->Plan(n);
   const auto present = PresentVariants(row);
   if (row.Mode() != QuestionMode::Graphic) {
     if (plan.Prepared == 0) PrepareTextPlan(plan, present, row.RightAnswer, 0);
@@ -225,7 +224,7 @@ void TTicketReview::ShowFrame(int chosen, int right) {
 
 // Each question's button as the ticket left it; the one on screen as current.
 void TTicketReview::ShowButtons() {
-  const TicketResult& r = TheTicketResult();
+  const TicketResult& r = ticket_->Result;
   for (int n = 1; n <= kQuestionCount; ++n) {
     const AnswerEntry& e = r.Answer(n);
     const int row = n == current_ ? 2 : e.Answered == 0 ? 1 : e.Correct != 0 ? 3 : 4;
@@ -260,7 +259,7 @@ void TTicketReview::PressContinue() {
 }
 
 void TTicketReview::Continue() {
-  const int next = NextToReview(TheTicketResult(), current_);
+  const int next = NextToReview(ticket_->Result, current_);
   if (next == 0) {
     Close();
   } else {

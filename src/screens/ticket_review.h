@@ -36,7 +36,10 @@ class TTicketReview : public QWidget {
   // The layout changed: the review lays itself out again when next opened.
   void MarkStale() { stale_ = true; }
 
-  // Covers the page with question n (1..10) of TheTicketResult(). The first
+  // The ticket the review shows, handed by the results screen.
+  void SetTicket(const TicketState& ticket) { ticket_ = &ticket; }
+
+  // Covers the page with question n (1..10) of the ticket. The first
   // opening after a layout change lays the review out; a picture it cannot
   // read is reported without closing.
   void Open(int n);
@@ -99,6 +102,7 @@ class TTicketReview : public QWidget {
   void PressContinue();
   void Continue();
   const ScreenHooks* hooks_;
+  const TicketState* ticket_ = nullptr;
   bool stale_ = true;
   bool byMouse_ = false;  // Continue was clicked, not pressed by a key
   int current_ = 0;

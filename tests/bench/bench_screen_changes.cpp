@@ -113,7 +113,7 @@ struct Screens {
       error = QStringLiteral("no layout for %1x%2").arg(w).arg(h);
       return false;
     }
-    v.LayoutScale = v.LayoutWidth / 800.0;
+    v.LayoutScale = v.DesignScale();
     v.ProgramFolder = BenchProgramFolder();
     UseDensePictures(v, monitor.factor);
     if (monitor.factor.Value() > 1 && !QFileInfo(v.ProgramFolder + v.DenseLayoutFolder).isDir()) {
@@ -140,7 +140,7 @@ struct Screens {
                           static_cast<QWidget*>(finish)})
       main.AddPage(page);
     main.Install();
-    App().FillResults = [this] { finish->ShowResults(); };
+    App().FillResults = [this] { finish->ShowResults(ticket->State()); };
     App().BeginTicket = [this] { ticket->PrepareTicket(); };
     main.Window()->setGeometry(0, 0, w, h);
     main.FPC()->setGeometry(0, 0, w, h);
@@ -335,7 +335,7 @@ void PlainDecode(benchmark::State& state, const Mode& m) {
 void Feedback(benchmark::State& state, const Mode& m, bool right) {
   Screens& s = *g_screens;
   s.StartTicket();
-  TicketState& t = Ticket();
+  TicketState& t = s.ticket->State();
   for (auto _ : state) {
     state.PauseTiming();
     if (t.AnswerShown) {
@@ -375,7 +375,7 @@ void MenuToTicket(benchmark::State& state) {
 
 // A finished ticket: every question answered, six right and four wrong.
 void FillResult() {
-  TicketResult& r = TheTicketResult();
+  TicketResult& r = g_screens->ticket->State().Result;
   r = TicketResult{};
   for (int n = 1; n <= kQuestionCount; ++n) {
     AnswerEntry& e = r.Answer(n);

@@ -211,7 +211,7 @@ class TicketScreen : public ::testing::Test {
     LayoutValues& v = Layout();
     v = LayoutValues{};
     ASSERT_TRUE(ChooseLayout({{0, 0, 1024, 768, true}}, v));
-    v.LayoutScale = v.LayoutWidth / 800.0;
+    v.LayoutScale = v.DesignScale();
     v.ProgramFolder = dir_->path() + QLatin1Char('/');
   }
 
@@ -233,7 +233,7 @@ class TicketScreen : public ::testing::Test {
     main.Install();
     App().FillResults = [this] {
       ++results;
-      resultAtShow = TheTicketResult();
+      resultAtShow = ticket->State().Result;
     };
     ticket->Hooks.Wait = [this](int ms) {
       waits.push_back(ms);
@@ -271,7 +271,7 @@ class TicketScreen : public ::testing::Test {
     for (int i = 0; i < n; ++i) ticket->Timer_Control_Time_LimitTimer();
   }
 
-  static const TicketState& State() { return Ticket(); }
+  const TicketState& State() const { return ticket->State(); }
   QWidget* ActivePage() { return main.FPC()->currentWidget(); }
   bool Shown(const QWidget* w) const { return !w->isHidden(); }
 
@@ -523,7 +523,7 @@ TEST_F(TicketScreen, MouseSelectsATextVariant) {
   EXPECT_EQ(ColourOf(ticket->Img_Tip), kMsgWrong);
   EXPECT_FALSE(Shown(ticket->Img_PanelBottom));
   EXPECT_FALSE(Shown(ticket->ImageMouse_Apply));
-  EXPECT_TRUE(State().ContinueMode);
+  EXPECT_TRUE(ticket->ContinueMode);
   EXPECT_EQ(CellNumber(ticket->ImageMouse_SkipCont), 1);
   EXPECT_EQ(ticket->ImageMouse_SkipCont->Picture().Image().pixelColor(0, 0).green(), 160) << "the Continue strip";
   // Selection is frozen while feedback shows.
@@ -534,7 +534,7 @@ TEST_F(TicketScreen, MouseSelectsATextVariant) {
   Click(ticket->ImageMouse_SkipCont);
   EXPECT_EQ(State().CurrentQuestion, 2);
   EXPECT_FALSE(State().AnswerShown);
-  EXPECT_FALSE(State().ContinueMode);
+  EXPECT_FALSE(ticket->ContinueMode);
   EXPECT_TRUE(Shown(ticket->Img_PanelBottom));
   EXPECT_FALSE(Shown(ticket->Img_PanelBottom_Res));
   EXPECT_EQ(ColourOf(ticket->Img_Tip), kHelp);
