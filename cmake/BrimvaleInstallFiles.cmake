@@ -22,6 +22,13 @@ string(MD5 _dest_hash "$ENV{DESTDIR}${_prefix}")
 set(_gen "${BRIMVALE_GEN_DIR}/${_dest_hash}")
 file(MAKE_DIRECTORY "${_gen}")
 
+# The session's watchdog looks as often as the program beats: the period
+# is the program's own (kHeartbeatIntervalMs), read from its header.
+file(STRINGS "${BRIMVALE_SOURCE_DIR}/src/platform/heartbeat.h" _beat REGEX "kHeartbeatIntervalMs = [0-9]+")
+if(NOT _beat MATCHES "kHeartbeatIntervalMs = ([0-9]+)")
+  message(FATAL_ERROR "no kHeartbeatIntervalMs in src/platform/heartbeat.h")
+endif()
+math(EXPR BRIMVALE_HEARTBEAT_SECONDS "(${CMAKE_MATCH_1} + 999) / 1000")
 configure_file("${_src}/session/brimvale-session.in" "${_gen}/brimvale-session" @ONLY)
 file(INSTALL DESTINATION "${BRIMVALE_SESSION_DIR}" TYPE PROGRAM FILES "${_gen}/brimvale-session")
 

@@ -294,7 +294,7 @@ int RunOnce(int argc, char** argv) {
   }
   // Design units become pixels in the layout's proportion to the
   // 800-wide design; a dense monitor takes the denser pictures.
-  Layout().LayoutScale = Layout().LayoutWidth / 800.0;
+  Layout().LayoutScale = Layout().DesignScale();
   UseDensePictures(Layout(), PictureFactorFor(ToolkitPixelRatio()));
   // Decoded on worker threads while the windows are created; the layouts
   // of the first show take them from there.
