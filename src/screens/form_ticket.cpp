@@ -67,12 +67,37 @@ TFormTicket::TFormTicket(QWidget* parent) : TScreenForm(parent), ahead_(std::mak
   }
   Img_ClockBG = image("Img_ClockBG");
   Img_TimeData = image("Img_TimeData");
+  CreateQuestionView();
+  Img_PanelBottom = image("Img_PanelBottom");
+  Img_PanelBottom_Res = image("Img_PanelBottom_Res");
+  Img_PanelBottom_Res->hide();
+  ImageMouse_Apply = button(QStringLiteral("ImageMouse_Apply"));
+  ImageMouse_SkipCont = button(QStringLiteral("ImageMouse_SkipCont"));
+  Img_Tip = image("Img_Tip");
+  Img_Tip->hide();
+  CreateRuleNote();
+
+  CreateStripsAndClock();
+
+  // The two bottom buttons. A press dragged off Apply still applies: the
+  // learner meant it.
+  WireStripButton(this, ImageMouse_Apply, [this] { return PNGCells_BtnApply; }, {.ActsAfterDragOff = true}, [this] {
+    if (MouseMayAct()) ApplyAnswer();
+  });
+  WireStripButton(this, ImageMouse_SkipCont, [this] { return SkipContStrip(); }, {}, [this] { SkipContClicked(); });
+}
+
+TFormTicket::~TFormTicket() = default;
+
+// The question's own controls are the view's; the ticket names them too
+// and takes their clicks.
+void TFormTicket::CreateQuestionView() {
   view_ = std::make_unique<TQuestionView>(
       this, TQuestionView::Options{.Prefix = QString(),
                                    .Answering = true,
                                    .LoadLayout = [this](TImage* i, const QString& n) { return LoadOrReport(i, n); },
                                    .Ahead = ahead_.get()});
-  TQuestionView& v = *view_;
+  const TQuestionView& v = *view_;
   LQ = v.LQ;
   Sh_WhitePanel = v.Sh_WhitePanel;
   ImgQ_43 = v.ImgQ_43;
@@ -91,15 +116,9 @@ TFormTicket::TFormTicket(QWidget* parent) : TScreenForm(parent), ahead_(std::mak
   for (TImageMouse* a : Img_SensVar) connect(a, &TImage::Click, this, [this](TImage* s) { Img_SensVar_1Click(s); });
   for (const auto& labels : {L_Var, L_Var43})
     for (TLabel* l : labels) connect(l, &TLabel::Click, this, [this](TLabel* s) { L_Var_1Click(s); });
-  Img_PanelBottom = image("Img_PanelBottom");
-  Img_PanelBottom_Res = image("Img_PanelBottom_Res");
-  Img_PanelBottom_Res->hide();
-  ImageMouse_Apply = button(QStringLiteral("ImageMouse_Apply"));
-  ImageMouse_SkipCont = button(QStringLiteral("ImageMouse_SkipCont"));
-  Img_Tip = image("Img_Tip");
-  Img_Tip->hide();
-  CreateRuleNote();
+}
 
+void TFormTicket::CreateStripsAndClock() {
   PNGCells_QButton = new TPNGCells(this);
   PNGCells_QButton->setObjectName(QStringLiteral("PNGCells_QButton"));
   PNGCells_BtnApply = new TPNGCells(this);
@@ -115,16 +134,7 @@ TFormTicket::TFormTicket(QWidget* parent) : TScreenForm(parent), ahead_(std::mak
   Timer_Control_Time_Limit->setObjectName(QStringLiteral("Timer_Control_Time_Limit"));
   Timer_Control_Time_Limit->setInterval(1000);
   connect(Timer_Control_Time_Limit, &QTimer::timeout, this, &TFormTicket::Timer_Control_Time_LimitTimer);
-
-  // The two bottom buttons. A press dragged off Apply still applies: the
-  // learner meant it.
-  WireStripButton(this, ImageMouse_Apply, [this] { return PNGCells_BtnApply; }, {.ActsAfterDragOff = true}, [this] {
-    if (MouseMayAct()) ApplyAnswer();
-  });
-  WireStripButton(this, ImageMouse_SkipCont, [this] { return SkipContStrip(); }, {}, [this] { SkipContClicked(); });
 }
-
-TFormTicket::~TFormTicket() = default;
 
 // ---- Helpers ----
 

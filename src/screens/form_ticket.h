@@ -193,6 +193,8 @@ class TFormTicket : public TScreenForm {
   // controls, sized once with the layout, shown after a wrong answer of a
   // question that has a clause or an explanation, gone at Continue.
   void CreateRuleNote();
+  void CreateQuestionView();
+  void CreateStripsAndClock();
   void LayoutRuleNote();
   void ShowRuleNote();
   void HideRuleNote();

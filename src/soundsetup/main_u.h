@@ -71,4 +71,5 @@ class TFrmSetupBeep : public QWidget {
   SetupStore store_;
   bool speakerUsable_ = true;
   void SetRadioStates(bool beep, bool audio, bool winApi);
+  void CreateSignalsBox();
 };
