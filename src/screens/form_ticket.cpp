@@ -141,7 +141,8 @@ void TFormTicket::CreateStripsAndClock() {
 // The ticket screen cannot run without its layout's pictures: a failure
 // to read one ends the program.
 bool TFormTicket::LoadOrReport(TImage* image, const QString& name) {
-  // Decode-ahead: the feedback's pictures are kept decoded (FeedbackPictureFiles).
+  // The feedback's pictures come back after every answer, so they are kept
+  // decoded (FeedbackPictureFiles) rather than read each time.
   if (ahead_->HandOver(image->Picture(), name)) return true;
   return screens::LoadImage(image, name, screens::OnFailure::ReportAndClose);
 }
@@ -333,7 +334,8 @@ void TFormTicket::StartClock() {
 void TFormTicket::ShowQuestion(int n) {
   TicketState& t = state_;
   if (n == t.CurrentQuestion || n < 1 || n > kQuestionCount) return;
-  // Decode-ahead: once this question has its pictures, the next one's are decoded.
+  // Only once this question has its pictures are the next one's decoded, so
+  // that no more than one question's pictures are held ahead.
   const DecodeNextQuestionAhead decodeNext(*ahead_, state_);
   DropSelection();
   MoveToQuestionButton(n);
@@ -679,7 +681,7 @@ void TFormTicket::TabSheet_TicketHide() {
   ShowArrowCursor(false);
   ShowFrameCursor(false);
   ResetClock();
-  // Decode-ahead: nothing held for a ticket that is over.
+  // A ticket that is over needs none of its pictures held ahead.
   ahead_->Want({});
   // Whatever hid the page (results, Escape to the menu), this ticket takes
   // no more answers; the next PrepareTicket starts a new one.

@@ -231,7 +231,8 @@ class GraphicPart : public TQuestionPart {
 
   void Mark(int i, const QColor&, bool right) override {
     if (!InRange(i)) return;
-    v_.LoadLayoutImage(v_.Img_SensVar[i - 1], right ? QStringLiteral("VarRight.BPF") : QStringLiteral("VarNoRight.BPF"));
+    v_.LoadLayoutImage(v_.Img_SensVar[i - 1],
+                       right ? QStringLiteral("VarRight.BPF") : QStringLiteral("VarNoRight.BPF"));
   }
 };
 
@@ -406,7 +407,8 @@ void TQuestionView::ShowJudged(const Question& row, int chosen, int right) {
   for (TImageMouse* a : Img_SensVar) a->hide();
   const bool pictures = mode_ == QuestionMode::Graphic;
   // The right variant's way over the scene.
-  if (pictures && InRange(right) && !row.VarText[right - 1].isEmpty() && LoadQuestionPicture(Img_Man, row.VarText[right - 1]))
+  if (pictures && InRange(right) && !row.VarText[right - 1].isEmpty() &&
+      LoadQuestionPicture(Img_Man, row.VarText[right - 1]))
     Img_Man->show();
   if (pictures && ImgGraphVar->isHidden()) return;
   auto mark = [&](int i, bool isRight) {
@@ -485,9 +487,8 @@ void TQuestionView::StepArrow() {
 bool TQuestionView::LoadQuestionPicture(TImage* image, const QString& name) const {
   const QString file = name + QStringLiteral(".BPF");
   // The next question's pictures may have been decoded while this one was read.
-  if (questionbank::IsPictureName(name) &&
-      ((options_.Ahead && options_.Ahead->HandOver(image->Picture(), file)) ||
-       LoadLayoutPicture(image->Picture(), file)))
+  if (questionbank::IsPictureName(name) && ((options_.Ahead && options_.Ahead->HandOver(image->Picture(), file)) ||
+                                            LoadLayoutPicture(image->Picture(), file)))
     return true;
   // Another question's picture must not stand in for the missing one.
   image->Picture().Clear();
