@@ -12,6 +12,7 @@
 #include "controls/label.h"
 #include "controls/shape.h"
 #include "questionbank/tickets_db.h"
+#include "screens/answer_mark.h"
 #include "screens/next_question_pictures.h"
 #include "screens/question_view.h"
 #include "screens/screen_util.h"
@@ -505,6 +506,7 @@ void TFormTicket::ShowAnswerResult(bool correct) {
 void TFormTicket::ResetBottomPanel() {
   TicketState& t = state_;
   HideRuleNote();
+  HideAnswerMarks();
   ImageMouse_SkipCont->hide();
   Img_Tip->hide();
   t.AnswerShown = false;

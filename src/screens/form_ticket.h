@@ -28,6 +28,7 @@ class TPicClip;
 class PicturesAhead;
 class TRuleNote;
 class TQuestionView;
+class TAnswerMark;
 
 class TFormTicket : public TScreenForm {
   Q_OBJECT
@@ -147,6 +148,8 @@ class TFormTicket : public TScreenForm {
   TImage* Img_Tip = nullptr;
   // The rule behind the question, over its picture after a wrong answer.
   TRuleNote* RuleNote = nullptr;
+  // A tick or a cross beside each judged text variant, by position.
+  std::array<TAnswerMark*, kMaxVariants> Mark_Var{};
   QTimer* Timer_Blink_ShVarCursor = nullptr;
   QTimer* Timer_AniCursor = nullptr;
   QTimer* Timer_Control_Time_Limit = nullptr;
@@ -198,6 +201,7 @@ class TFormTicket : public TScreenForm {
   void LayoutRuleNote();
   void ShowRuleNote();
   void HideRuleNote();
+  void HideAnswerMarks();
 
   TicketState state_;
   // The question on screen, read once as it is shown.

@@ -8,6 +8,7 @@
 #include "controls/label.h"
 #include "controls/shape.h"
 #include "questionbank/tickets_db.h"
+#include "screens/answer_mark.h"
 #include "screens/rule_note.h"
 #include "screens/screen_host.h"
 #include "screens/screen_util.h"
@@ -34,7 +35,12 @@ class TextPart : public TQuestionPart {
 
   TImage* Picture() const override { return is43_ ? v_.ImgQ_43 : v_.ImgQ; }
   int SelectionStep(uint16_t key) const override { return key == vk::Up ? -1 : key == vk::Down ? +1 : 0; }
-  void Mark(int i, const QColor& colour, bool) override { v_.ColourVariant(i, colour); }
+  void Mark(int i, const QColor& colour, bool right) override {
+    if (!InRange(i)) return;
+    v_.ColourVariant(i, colour);
+    if (TAnswerMark* mark = v_.AnswerMarks[i - 1])
+      mark->ShowBeside(is43_ ? v_.L_Var43[i - 1] : v_.L_Var[i - 1], right, R(16));
+  }
 
   void Show(const Question& row, const QuestionPlan& plan, int count) override {
     v_.LoadQuestionPicture(Picture(), row.Graph);
@@ -403,6 +409,8 @@ void TQuestionView::ColourVariant(int i, const QColor& colour) {
 
 void TQuestionView::ShowJudged(const Question& row, int chosen, int right) {
   Highlight(0);
+  for (TAnswerMark* mark : AnswerMarks)
+    if (mark) mark->hide();
   Img_Man->hide();
   for (TImageMouse* a : Img_SensVar) a->hide();
   const bool pictures = mode_ == QuestionMode::Graphic;
@@ -422,13 +430,14 @@ void TQuestionView::ShowJudged(const Question& row, int chosen, int right) {
   if (chosen != 0 && chosen != right) mark(chosen, false);
 }
 
-void TQuestionView::PlaceRuleNote(TRuleNote* note, const Question& row) const {
+void TQuestionView::PlaceRuleNote(TRuleNote* note, const Question& row, int chosen, int right) const {
   note->SetTexts(row.Clause, row.Explain);
   if (!note->HasText()) {
     note->hide();
     return;
   }
-  note->PlaceIn(Current().Picture()->geometry(), R(6));
+  note->SetAnswers(TRuleNote::YourAnswerText(row, chosen, right), TRuleNote::RightAnswerText(row, right));
+  note->PlaceOver(row, Current().Picture()->geometry(), R(6));
   note->raise();
   note->show();
 }

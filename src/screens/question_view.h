@@ -33,6 +33,7 @@ class TLabel;
 class TPicClip;
 class TShape;
 class TRuleNote;
+class TAnswerMark;
 class PicturesAhead;
 class TQuestionView;
 
@@ -117,9 +118,10 @@ class TQuestionView {
   // one; for picture variants only those two marks and the right way over
   // the scene.
   void ShowJudged(const questionbank::Question& row, int chosen, int right);
-  // The rule behind the question on its picture; hidden when the bank has
-  // no rule for it.
-  void PlaceRuleNote(TRuleNote* note, const questionbank::Question& row) const;
+  // The rule behind the question with the answers in words (chosen and
+  // right as shown; chosen 0: not answered) over its picture; hidden when
+  // the bank has no rule for it.
+  void PlaceRuleNote(TRuleNote* note, const questionbank::Question& row, int chosen, int right) const;
 
   // The frame of the current part: blinking between the selected and the
   // pale colour while shown.
@@ -161,6 +163,9 @@ class TQuestionView {
   TPicClip* PicClip_AniCursor = nullptr;
   QTimer* Timer_Blink_ShVarCursor = nullptr;
   QTimer* Timer_AniCursor = nullptr;
+  // The host's tick or cross beside each judged text variant, by position
+  // (made by the host above its other controls; none: no marks).
+  std::array<TAnswerMark*, kMaxVariants> AnswerMarks{};
 
  private:
   Options options_;

@@ -24,6 +24,7 @@ class TShape;
 class TPNGCells;
 class TRuleNote;
 class TQuestionView;
+class TAnswerMark;
 struct ScreenHooks;
 
 class TTicketReview : public QWidget {
@@ -87,14 +88,23 @@ class TTicketReview : public QWidget {
   TImage* Img_PanelBottom = nullptr;
   TImage* Img_Tip = nullptr;
   TImageMouse* ImageMouse_Continue = nullptr;
+  // A tick beside the right text variant, a cross beside the learner's
+  // wrong one, as on the ticket.
+  std::array<TAnswerMark*, kMaxVariants> Mark_Var{};
   TRuleNote* RuleNote = nullptr;
   TPNGCells* PNGCells_QButton = nullptr;
   TPNGCells* PNGCells_Close = nullptr;
   TPNGCells* PNGCells_Continue = nullptr;
+  // The same button at the last question to review, which goes back to the
+  // results and says so.
+  TPNGCells* PNGCells_Results = nullptr;
 
  private:
   void LayOut();
   void ShowQuestion(int n);
+  // Continue's strip for the question on screen: the way back to the
+  // results at the last one.
+  TPNGCells* ContinueStrip() const;
   void ShowButtons();
   void ShowFrame(int chosen, int right);
   void ShowBottom(const AnswerEntry& e);
