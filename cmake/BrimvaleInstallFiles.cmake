@@ -22,6 +22,11 @@ string(MD5 _dest_hash "$ENV{DESTDIR}${_prefix}")
 set(_gen "${BRIMVALE_GEN_DIR}/${_dest_hash}")
 file(MAKE_DIRECTORY "${_gen}")
 
+# The version installed, beside the trainer: the session script reads it
+# before each start and logs when an upgrade changed it.
+file(WRITE "${_gen}/version" "${BRIMVALE_VERSION}\n")
+file(INSTALL DESTINATION "${BRIMVALE_PROGRAM_INSTALL_DIR}" TYPE FILE FILES "${_gen}/version")
+
 configure_file("${_src}/session/brimvale-session.in" "${_gen}/brimvale-session" @ONLY)
 file(INSTALL DESTINATION "${BRIMVALE_SESSION_DIR}" TYPE PROGRAM FILES "${_gen}/brimvale-session")
 

@@ -90,7 +90,30 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_BRIMVALE_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 set(CPACK_BRIMVALE_BASE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/BrimvalePackageVersion.cmake")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/data/package/postinst")
+# The set-up questions: their English templates merged with the
+# translations (po-debconf), made when the build is configured.
+set(_debconf "${PROJECT_SOURCE_DIR}/data/package/debconf")
+set(_templates "${CMAKE_BINARY_DIR}/debconf/templates")
+file(GLOB _debconf_po CONFIGURE_DEPENDS "${_debconf}/po/*.po")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_debconf}/templates" ${_debconf_po})
+find_program(BRIMVALE_PO2DEBCONF po2debconf)
+file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/debconf")
+if(BRIMVALE_PO2DEBCONF)
+  execute_process(COMMAND "${BRIMVALE_PO2DEBCONF}" --podir "${_debconf}/po" -o "${_templates}" "${_debconf}/templates"
+                  RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "po2debconf failed on ${_debconf}/templates")
+  endif()
+else()
+  # Without po-debconf (scripts/install-deps.sh installs it) the questions
+  # are asked in English only.
+  message(WARNING "po2debconf not found: the package's questions will be in English only")
+  file(READ "${_debconf}/templates" _t)
+  string(REGEX REPLACE "(^|\n)_+([A-Za-z])" "\\1\\2" _t "${_t}")
+  file(WRITE "${_templates}" "${_t}")
+endif()
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/data/package/postinst"
+    "${PROJECT_SOURCE_DIR}/data/package/postrm" "${_debconf}/config" "${_templates}")
 set(CPACK_PACKAGE_VENDOR Tarvonel)
 set(CPACK_PACKAGE_CONTACT "${BRIMVALE_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -115,6 +138,6 @@ left. The small program soundsetup chooses how the trainer sounds.")
 # Libraries from the binaries (dpkg-shlibdeps); the text face the screens
 # are drawn in; cage and XWayland for the Wayland session.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, debconf (>= 0.5) | debconf-2.0, adduser")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cage, xwayland")
 include(CPack)

@@ -19,7 +19,8 @@ PKGS=(
   imagemagick librsvg2-bin
   libgtest-dev libgmock-dev googletest libbenchmark-dev valgrind
   dbus-x11
-  dpkg-dev fakeroot file lintian desktop-file-utils devscripts strace
+  dpkg-dev fakeroot file lintian desktop-file-utils devscripts strace po-debconf
+  reprepro gnupg faketime
   cage xwayland grim qt6-wayland dbus-daemon procps fontconfig passwd
 )
 missing=()

@@ -20,6 +20,8 @@
 #include "platform/start_anew.h"
 #include "platform/stop.h"
 #include "platform/system_log.h"
+#include "app/closing_time.h"
+#include "assets/pinned_files.h"
 #include "questionbank/tickets_db.h"
 #include "screens/form_finish.h"
 #include "screens/form_logo.h"
@@ -51,6 +53,7 @@ void SetTerminationSignalsBlocked(bool blocked) {
   sigemptyset(&stops);
   sigaddset(&stops, SIGTERM);
   sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGUSR1);  // closing time, too, waits across a fresh start
   pthread_sigmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &stops, nullptr);
 }
 
@@ -176,6 +179,7 @@ int RunOnce(int argc, char** argv) {
   // A stop asked for by the system ends the program cleanly from the very
   // start, and no X error ends it at all.
   CatchTerminationSignals();
+  CatchClosingTime();
   // The previous run kept the termination signals blocked across the
   // start, so that one sent meanwhile waits for the handlers just set.
   if (startedAnew) SetTerminationSignalsBlocked(false);
@@ -296,6 +300,10 @@ int RunOnce(int argc, char** argv) {
   // 800-wide design; a dense monitor takes the denser pictures.
   Layout().LayoutScale = Layout().LayoutWidth / 800.0;
   UseDensePictures(Layout(), PictureFactorFor(ToolkitPixelRatio()));
+  // The pictures this run may show are held open from here on: an upgrade
+  // of the package meanwhile changes nothing the learner sees.
+  pinned::PinFolder(Layout().ProgramFolder + Layout().LayoutFolder);
+  if (!Layout().DenseLayoutFolder.isEmpty()) pinned::PinFolder(Layout().ProgramFolder + Layout().DenseLayoutFolder);
   // Decoded on worker threads while the windows are created; the layouts
   // of the first show take them from there.
   StartPicturePrefetch(AllStartupPictures());
@@ -303,6 +311,7 @@ int RunOnce(int argc, char** argv) {
   // The windows, in their order.
   auto* formMain = new TFormMain;
   mainWindow = formMain;
+  OnClosingTime(formMain, [formMain] { formMain->CloseForTheDay(); });
   // A stop that came while the main window waited for the settings lock:
   // no further window is made.
   if (TerminationRequested()) {
@@ -324,6 +333,7 @@ int RunOnce(int argc, char** argv) {
     formMain->AllowStartAnew(scale, programFile);
   DataModule_DB().SetProgramFolder(Layout().ProgramFolder);
   DataModule_DB().SetLocalBank(LocalBankFor(Layout().ProgramFolder));
+  DataModule_DB().PinBank();
   formMain->SetForms(formLogo, formMenu, formTicket, formFinish, frmError);
   formMain->winId();
   if (QGuiApplication::platformName() == QLatin1String("xcb"))
