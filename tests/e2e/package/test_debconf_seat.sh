@@ -84,6 +84,15 @@ e2e_check "the settings file and its folders belong to the kiosk user" \
   eval '[ -z "$(find "$(dirname "$(dirname "$REG")")" ! -user "$KIOSK" -print -quit)" ]'
 e2e_check "the questions are in Russian too" grep -q '^Description-ru.UTF-8: Пользователь киоска' /var/lib/dpkg/info/brimvale.templates
 
+# --- Hours that cannot be read stop the reconfiguration, and change nothing ------
+echo "brimvale brimvale/hours string 25:00-26:00" | debconf-set-selections
+refused() {
+  ! DEBIAN_FRONTEND=noninteractive dpkg-reconfigure brimvale >"$E2E_TMP/bad.log" 2>&1 &&
+    grep -q "the opening hours '25:00-26:00' cannot be read" "$E2E_TMP/bad.log"
+}
+e2e_check "hours that cannot be read are refused, with a message" refused
+e2e_check "and the seat's hours stay" grep -qx "hours=07:30-18:00" "$CONF"
+
 # --- Other answers ------------------------------------------------------------
 debconf-set-selections <<EOF2
 brimvale brimvale/autologin boolean false
