@@ -4,8 +4,8 @@
 #   - outside the hours the session starts no trainer and shows, black over
 #     the whole screen, when the seat opens (in Russian), with the display's
 #     power saving on;
-#   - the text names the next opening: later today, tomorrow, or a day of
-#     the week past the closed days;
+#   - the text names the next opening: later today, tomorrow (Saturday's
+#     own hours too), or a day of the week past the closed days;
 #   - inside the hours a trainer starts;
 #   - at closing time a trainer in the middle of a ticket goes on; it ends
 #     once the ticket's results have been left, and the closed screen
@@ -26,16 +26,19 @@ e2e_start_x $W $H nowm
 SESSION_PID=""
 # session_at TIME: the session with its clock at TIME (UTC), as the display
 # manager starts it.
+# The session bus keeps the real clock.
+SCRIPT=""
 session_at() {
   env TZ=UTC BRIMVALE_SESSION_CONFIG="$CONF" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    faketime "$1" dbus-run-session -- "$SESSION" >"$E2E_TMP/session.log" 2>&1 &
+    dbus-run-session -- faketime "$1" "$SESSION" >"$E2E_TMP/session.log" 2>&1 &
   SESSION_PID=$!
   E2E_PIDS+=($SESSION_PID)
+  script_found() { SCRIPT=$(e2e_descendants "$SESSION_PID" brimvale-sessio | tail -1); [ -n "$SCRIPT" ]; }
+  e2e_wait_until 10 script_found || { e2e_log "FAIL: no session script"; exit 1; }
+  E2E_PIDS+=($SCRIPT)
 }
 session_end() {
-  local script
-  script=$(pgrep -P "$SESSION_PID" -f brimvale-session | head -1 || true)
-  [ -n "$script" ] && kill -TERM "$script"
+  kill -TERM "$SCRIPT"
   e2e_wait_exit "$SESSION_PID" 10
 }
 # The trainers below the session, and its closed screens.
@@ -66,7 +69,7 @@ e2e_check "the session's end ends the closed screen, status 0" eval 'session_end
 
 # --- The next opening, as the closed screen says it -------------------------------
 for row in "2026-12-14 06:00:00|сегодня в 07:30" "2026-12-19 14:00:00|в понедельник в 07:30" \
-  "2026-12-18 19:00:00|в субботу в 09:00"; do
+  "2026-12-18 19:00:00|завтра в 09:00" "2026-12-20 10:00:00|завтра в 07:30"; do
   IFS='|' read -r at text <<<"$row"
   session_at "$at"
   e2e_check "$at: closed, opens $text" e2e_wait_until 20 logged "closed outside the opening hours; Место закрыто. Откроется $text."
@@ -108,7 +111,7 @@ sleep 1
 e2e_key Return
 e2e_check "leaving the results ends the trainer" e2e_wait_until 15 e2e_ended "$TRAINER"
 e2e_check "the closed screen follows" e2e_wait_until 20 closed_shown
-e2e_check "it says tomorrow at 07:30" logged "Откроется завтра в 07:30"
+e2e_check "it says tomorrow at 07:30" logged "closed outside the opening hours; Место закрыто. Откроется завтра в 07:30."
 e2e_log "the session's lines:"
 grep "brimvale-session" "$E2E_TMP/session.log" | sed 's/^/    /'
 session_end

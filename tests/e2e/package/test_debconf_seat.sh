@@ -69,7 +69,7 @@ dword() {
   v=$(tr -d '\r' <"$REG" 2>/dev/null | sed -n "s/^\"$1\"=dword:\([0-9a-f]\{8\}\)$/\1/p" | tail -1)
   [ -n "$v" ] && echo $((16#$v)) || echo -
 }
-e2e_check "the kiosk user is made" id "$KIOSK"
+e2e_check "the kiosk user is made" eval 'id "$KIOSK" >/dev/null'
 e2e_check "in the audio group" eval 'id -nG "$KIOSK" | grep -qw audio'
 e2e_check "without a password" eval '[[ "$(getent shadow "$KIOSK" | cut -d: -f2)" == [\!\*]* ]]'
 e2e_check "the automatic login's snippet names the user and the session" \
@@ -105,7 +105,8 @@ EOF2
 e2e_check "dpkg-reconfigure takes the new answers" eval 'DEBIAN_FRONTEND=noninteractive dpkg-reconfigure brimvale >"$E2E_TMP/reconfigure.log" 2>&1'
 cat "$E2E_TMP/reconfigure.log"
 e2e_check "no automatic login is left" [ ! -e "$SNIPPET" ]
-e2e_check "nor the folders made for it" [ ! -e /etc/lightdm ] -o -n "$(dpkg-query -S /etc/lightdm 2>/dev/null)"
+folders_gone() { [ ! -e /etc/lightdm ] || dpkg-query -S /etc/lightdm >/dev/null 2>&1; }
+e2e_check "nor the folders made for it" folders_gone
 e2e_check "no VT switch file" [ ! -e "$NOVT" ]
 e2e_check "the default answers need no session.conf" [ ! -e "$CONF" ]
 e2e_check "the sound is off, read aloud off" [ "$(dword Beep_On)$(dword Read_Aloud)" = 00 ]
@@ -119,5 +120,5 @@ for f in "$SNIPPET" "$NOVT" "$CONF" /etc/brimvale /usr/lib/brimvale /usr/libexec
 done
 e2e_check "purge leaves no file of the package (left: ${left[*]:-none})" [ ${#left[@]} -eq 0 ]
 e2e_check "nor its answers" [ -z "$(debconf-show brimvale 2>/dev/null)" ]
-e2e_check "the kiosk user and its home stay" eval 'id "$KIOSK" && [ -f "$REG" ]'
+e2e_check "the kiosk user and its home stay" eval 'id "$KIOSK" >/dev/null && [ -f "$REG" ]'
 e2e_finish
