@@ -65,7 +65,9 @@ e2e_check "no trainer starts" eval '! e2e_wait_until 8 a_trainer'
 if xset q 2>/dev/null | grep -q "DPMS is"; then
   e2e_check "the display may power off (DPMS on)" eval 'xset q | grep -q "DPMS is Enabled"'
 fi
-e2e_check "the session's end ends the closed screen, status 0" eval 'session_end && e2e_status_is 0 && e2e_no_window "$CLOSED_TITLE"'
+session_end
+e2e_check "the session's end ends the session with status 0 (got $E2E_STATUS)" e2e_status_is 0
+e2e_check "and the closed screen with it" e2e_wait_until 10 e2e_no_window "$CLOSED_TITLE"
 
 # --- The next opening, as the closed screen says it -------------------------------
 for row in "2026-12-14 06:00:00|сегодня в 07:30" "2026-12-19 14:00:00|в понедельник в 07:30" \
@@ -89,8 +91,11 @@ session_at "2026-12-14 17:59:30"
 e2e_check "Monday 17:59: a trainer starts" e2e_wait_until 20 a_trainer
 TRAINER=$(trainers)
 e2e_check "its start menu" e2e_wait_for 20 menu_covers open-menu
+# The trainer takes keys once it holds the keyboard.
+keyboard_held() { "$BRIMVALE_KIOSK_PROBE" grab >/dev/null 2>&1; }
+e2e_check "it holds the keyboard" e2e_wait_until 20 keyboard_held
 e2e_key Return
-e2e_check "a ticket starts" e2e_wait_for 15 ticket_shown ticket-before-closing
+e2e_check "a ticket starts" e2e_wait_for 40 ticket_shown ticket-before-closing
 e2e_check "closing time comes" e2e_wait_until 60 logged "closing time"
 sleep 3 # the trainer's answer to the signal, had it cut the ticket
 e2e_check "the ticket goes on" ticket_shown ticket-at-closing

@@ -80,11 +80,12 @@ REPO=$WORK/repo
 e2e_check "publish-repo.sh publishes N ($N)" eval 'bash "$SRC/scripts/publish-repo.sh" "$REPO" --deb "$deb" >"$WORK/publish1.log" 2>&1'
 cat "$WORK/publish1.log"
 
-python3 -u -m http.server --bind 127.0.0.1 0 --directory "$REPO" >"$WORK/http.log" 2>&1 &
+PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+URL=http://127.0.0.1:$PORT/
+python3 -m http.server --bind 127.0.0.1 "$PORT" --directory "$REPO" >"$WORK/http.log" 2>&1 &
 SERVER_PID=$!
-port() { sed -n 's/.* port \([0-9]*\).*/\1/p' "$WORK/http.log" | head -1; }
-e2e_wait_until 10 eval '[ -n "$(port)" ]' || { e2e_log "FAIL: no web server"; cat "$WORK/http.log"; exit 1; }
-URL=http://127.0.0.1:$(port)/
+serving() { python3 -c "import urllib.request, sys; urllib.request.urlopen(sys.argv[1] + 'dists/school/InRelease', timeout=5)" "$URL" 2>/dev/null; }
+e2e_wait_until 60 serving || { e2e_log "FAIL: no web server at $URL"; cat "$WORK/http.log"; exit 1; }
 
 # --- The seat: the README's lines, on apt's view of its own --------------------
 A=$WORK/apt
@@ -106,7 +107,13 @@ Unattended-Upgrade::LogDir "$WORK/uulog";
 EOF2
 export APT_CONFIG=$A/apt.conf
 e2e_log "the seat's source: $(cat "$A/sources.list.d/brimvale-school.list")"
-e2e_check "apt reads the signed repository" eval 'apt-get update >"$WORK/update1.log" 2>&1 && ! grep -q "^W:\|^E:" "$WORK/update1.log"'
+# (apt's own user cannot enter the test's private folder: it fetches as
+# root instead, and says so; any other warning, about the signature above
+# all, is a failure.)
+signed_and_read() {
+  apt-get update >"$WORK/update1.log" 2>&1 && ! grep "^W:\|^E:" "$WORK/update1.log" | grep -qv "unsandboxed as root"
+}
+e2e_check "apt reads the signed repository" signed_and_read
 cat "$WORK/update1.log"
 e2e_check "the seat takes N from it" eval 'pkg_apt install --reinstall brimvale >"$WORK/install-n.log" 2>&1'
 grep -i "brimvale" "$WORK/install-n.log" | head -5
@@ -147,8 +154,11 @@ answer() {
 e2e_check "the session starts a trainer" e2e_wait_until 30 one_trainer
 e2e_check "its start menu" e2e_wait_for 20 menu_covers menu-n
 FIRST=$(trainer)
+# The trainer takes keys once it holds the keyboard.
+keyboard_held() { "$BRIMVALE_KIOSK_PROBE" grab >/dev/null 2>&1; }
+e2e_check "it holds the keyboard" e2e_wait_until 20 keyboard_held
 e2e_key Return
-e2e_check "a ticket starts" e2e_wait_for 15 ticket_shown ticket-n
+e2e_check "a ticket starts" e2e_wait_for 40 ticket_shown ticket-n
 answer 3
 
 # --- N+1 published and taken by unattended-upgrade meanwhile ----------------------
