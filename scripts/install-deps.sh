@@ -21,6 +21,7 @@ PKGS=(
   dbus-x11
   dpkg-dev fakeroot file lintian desktop-file-utils devscripts strace
   cage xwayland grim qt6-wayland dbus-daemon procps fontconfig passwd
+  rsyslog chromium
 )
 missing=()
 for p in "${PKGS[@]}"; do
