@@ -132,10 +132,11 @@ QString HtmlPage(const Summary& s) {
               .arg(Average(s.averageRight))
               .arg(kQuestions);
 
-  // The chart: one bar per question, worst first, its share of the width.
-  constexpr int kLabelWidth = 430, kBarWidth = 360, kRow = 30, kTop = 10;
+  // The chart: one row per question, worst first: its label (the clause
+  // in full where it fits) over a bar of its share of the width.
+  constexpr int kBarWidth = 600, kRow = 46, kTop = 4, kMaxLabel = 120;
   const int height = kTop * 2 + kRow * static_cast<int>(s.questions.size());
-  const int width = kLabelWidth + kBarWidth + 70;
+  const int width = kBarWidth + 240;
   page += QStringLiteral("<h2>Answered wrong, per question</h2>\n");
   page += QStringLiteral(
               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\" "
@@ -143,29 +144,26 @@ QString HtmlPage(const Summary& s) {
               "font-family=\"Liberation Sans, Arial, sans-serif\" font-size=\"13\">\n")
               .arg(width)
               .arg(height);
-  page += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%1\" y2=\"%3\" stroke=\"#8a98a5\"/>\n")
-              .arg(kLabelWidth)
-              .arg(kTop - 4)
-              .arg(height - kTop + 4);
   int y = kTop;
   for (const Summary::Question& q : s.questions) {
     const int bar = static_cast<int>(q.ShareWrong() * kBarWidth + 0.5);
-    QString label = QuestionLabel(q);
-    if (label.size() > 62) label = label.left(61) + QStringLiteral("\u2026");
-    page += QStringLiteral("<text x=\"%1\" y=\"%2\" text-anchor=\"end\">%3</text>\n")
-                .arg(kLabelWidth - 8)
-                .arg(y + 19)
-                .arg(esc(label));
-    page += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"20\" fill=\"#c8452f\"/>\n")
-                .arg(kLabelWidth)
-                .arg(y + 5)
+    const QString full = QuestionLabel(q);
+    const QString label = full.size() > kMaxLabel ? full.left(kMaxLabel - 1) + QStringLiteral("\u2026") : full;
+    page += QStringLiteral("<g><title>%1</title>\n").arg(esc(full));
+    page += QStringLiteral("<text x=\"0\" y=\"%1\">%2</text>\n").arg(y + 14).arg(esc(label));
+    page += QStringLiteral("<rect x=\"0\" y=\"%1\" width=\"%2\" height=\"18\" fill=\"#e8eef3\"/>\n")
+                .arg(y + 20)
+                .arg(kBarWidth);
+    page += QStringLiteral("<rect x=\"0\" y=\"%1\" width=\"%2\" height=\"18\" fill=\"#c8452f\"/>\n")
+                .arg(y + 20)
                 .arg(bar);
     page += QStringLiteral("<text x=\"%1\" y=\"%2\">%3 (%4 of %5)</text>\n")
-                .arg(kLabelWidth + bar + 6)
-                .arg(y + 19)
+                .arg(kBarWidth + 8)
+                .arg(y + 34)
                 .arg(Percent(q.ShareWrong()))
                 .arg(q.wrong)
                 .arg(q.answered);
+    page += QStringLiteral("</g>\n");
     y += kRow;
   }
   page += QStringLiteral("</svg>\n");
