@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -31,11 +32,57 @@ QString Where(int index, const QString& text) {
   return QStringLiteral("question %1 «%2»").arg(index + 1).arg(head);
 }
 
+constexpr char16_t kNoBreakSpace = 0x00a0;
+
+// Spaces at which a line does not break.
+bool IsNoBreakSpace(QChar c) { return c == kNoBreakSpace || c == QChar(0x202f) || c == QChar(0x2007) || c == QChar(0x2060); }
+// Spaces at which a line may break: every other white space, and the
+// zero-width space.
+bool IsBreakSpace(QChar c) { return (c.isSpace() && !IsNoBreakSpace(c)) || c == QChar(0x200b); }
+bool IsDash(QChar c) { return c == QChar(0x2014) || c == QChar(0x2013); }
+// A letter that stands alone: no letter or digit before it, a space after.
+bool IsShortWordAt(const QString& t, qsizetype i) {
+  return t[i].isLetter() && (i == 0 || !t[i - 1].isLetterOrNumber()) && i + 1 < t.size() &&
+         (t[i + 1].isSpace() || t[i + 1] == QChar(0x200b));
+}
+
+// The fields a learner reads on screen or in the note.
+bool IsShownText(const QuestionField& f) {
+  static const QStringList kPictureFields = {"Graph", "VarGraph", "NotePlace", "Subject"};
+  return f.IsText() && !kPictureFields.contains(f.Name());
+}
+
 QString FieldError(int index, const QString& text, const QString& field, const QString& problem) {
   return QStringLiteral("%1: field %2: %3").arg(Where(index, text), field, problem);
 }
 
 }  // namespace
+
+QString JoinShortWords(const QString& text) {
+  QString t = text;
+  for (qsizetype i = 0; i + 1 < t.size(); ++i) {
+    if (t[i + 1] != QLatin1Char(' ')) continue;
+    if (IsShortWordAt(t, i) || (i + 2 < t.size() && IsDash(t[i + 2]))) t[i + 1] = kNoBreakSpace;
+  }
+  return t;
+}
+
+qsizetype BreaksAfterShortWord(const QString& t) {
+  for (qsizetype i = 0; i < t.size(); ++i) {
+    if (IsShortWordAt(t, i)) {
+      qsizetype j = i + 1;
+      while (j < t.size() && (t[j].isSpace() || t[j] == QChar(0x200b))) {
+        if (IsBreakSpace(t[j])) return j;
+        ++j;
+      }
+    }
+    if (IsDash(t[i])) {
+      for (qsizetype j = i - 1; j >= 0 && (t[j].isSpace() || t[j] == QChar(0x200b)); --j)
+        if (IsBreakSpace(t[j])) return j;
+    }
+  }
+  return -1;
+}
 
 std::vector<Question> ParseSource(const QByteArray& json, QStringList& errors) {
   std::vector<Question> out;
@@ -69,7 +116,7 @@ std::vector<Question> ParseSource(const QByteArray& json, QStringList& errors) {
     const QJsonObject o = arr[i].toObject();
     Question q;
     // The text first, so that every later message can quote it.
-    if (o.value("QText").isString()) q.QText = TrimField(o.value("QText").toString());
+    if (o.value("QText").isString()) q.QText = JoinShortWords(TrimField(o.value("QText").toString()));
     bool ok = true;
     // Each field and its value; false with the error noted.
     auto read = [&](const QString& f, bool isText, const std::function<void(const QVariant&)>& set) {
@@ -96,7 +143,10 @@ std::vector<Question> ParseSource(const QByteArray& json, QStringList& errors) {
     };
     for (const QuestionField& f : QuestionFields()) {
       if (MayBeLeftOut(f) && !o.contains(f.Name())) continue;
-      ok = read(f.Name(), f.IsText(), [&](const QVariant& v) { f.Set(q, v); }) && ok;
+      const bool shown = IsShownText(f);
+      ok = read(f.Name(), f.IsText(), [&](const QVariant& v) {
+             f.Set(q, shown ? QVariant(JoinShortWords(v.toString())) : v);
+           }) && ok;
     }
     for (auto it = o.begin(); it != o.end(); ++it) {
       if (!expected.contains(it.key())) {
@@ -140,6 +190,40 @@ QStringList Validate(const std::vector<Question>& questions, const MissingLayout
     };
     if (q.Graph.isEmpty()) err("Graph", QStringLiteral("empty; every question needs its picture"));
     checkName("Graph", q.Graph);
+
+    NoteSide side = NoteSide::Bottom;
+    if (!ParseNotePlace(q.NotePlace, &side))
+      err("NotePlace", QStringLiteral("\"%1\"; use top, bottom, left or right (or leave it out for bottom)").arg(q.NotePlace));
+    QRect subject;
+    const QRect picture(QPoint(0, 0), DesignPictureSize(q));
+    if (!ParseSubject(q.Subject, &subject)) {
+      err("Subject", QStringLiteral("\"%1\"; write the region as \"x y w h\" in the picture's units").arg(q.Subject));
+    } else if (!subject.isEmpty()) {
+      if (!picture.contains(subject)) {
+        err("Subject", QStringLiteral("\"%1\" reaches outside the %2 x %3 picture")
+                           .arg(q.Subject)
+                           .arg(picture.width())
+                           .arg(picture.height()));
+      } else {
+        // The room the note keeps on its side of the subject.
+        const int room = side == NoteSide::Top      ? subject.top()
+                         : side == NoteSide::Bottom ? picture.bottom() - subject.bottom()
+                         : side == NoteSide::Left   ? subject.left()
+                                                    : picture.right() - subject.right();
+        const int least = (side == NoteSide::Top || side == NoteSide::Bottom) ? kLeastNoteHeight : kLeastNoteWidth;
+        if (room < least)
+          err("NotePlace", QStringLiteral("%1 leaves %2 units beside the subject \"%3\"; the note needs %4")
+                               .arg(q.NotePlace.isEmpty() ? QStringLiteral("bottom") : q.NotePlace)
+                               .arg(room)
+                               .arg(q.Subject)
+                               .arg(least));
+      }
+    }
+    if (!q.HasGraphicVariants())
+      for (int v = 0; v < 5; ++v)
+        if (!q.VarMeaning[v].isEmpty())
+          err(QStringLiteral("VarMeaning_%1").arg(v + 1),
+              QStringLiteral("only graphic variants are told in words; a text variant says it itself"));
 
     if (q.HasGraphicVariants()) {
       checkName("VarGraph", q.VarGraph);
@@ -191,6 +275,17 @@ QStringList CheckShownTexts(const std::vector<Question>& questions) {
                                           "shorten it")
                                .arg(q.Explain.size())
                                .arg(kMaxExplainLength));
+    for (const QuestionField& f : QuestionFields()) {
+      if (!IsShownText(f)) continue;
+      if (q.HasGraphicVariants() && f.Name().startsWith(QLatin1String("VarText_"))) continue;
+      const QString t = f.Get(q).toString();
+      const qsizetype at = BreaksAfterShortWord(t);
+      if (at >= 0)
+        errors << FieldError(i, q.QText, f.Name(),
+                             QStringLiteral("a line may break at \"%1\", after a one-letter word or before a dash; "
+                                            "write a single no-break space (\\u00a0) there")
+                                 .arg(t.mid(std::max<qsizetype>(0, at - 12), 24)));
+    }
     if (q.HasGraphicVariants()) continue;  // the variants are picture names
     for (int v = 0; v < 5; ++v) {
       const QString& t = q.VarText[v];

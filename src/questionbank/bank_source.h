@@ -13,8 +13,10 @@
 namespace questionbank {
 
 // Reads the JSON source: {"questions": [ {field: value, ...}, ... ]} with
-// every bank field in each question, "Clause" not empty; "Explain" may be
-// left out. Texts are trimmed.
+// every bank field in each question, "Clause" not empty; "Explain",
+// "NotePlace", "Subject" and "VarMeaning_N" may be left out. Texts are
+// trimmed, and the shown ones joined after one-letter words and before
+// dashes (JoinShortWords).
 // Structural errors (bad JSON, missing or unknown field, wrong type) go to
 // errors, each naming the question and the field; the questions that could
 // be read are returned in source order.
@@ -41,6 +43,12 @@ constexpr int kMaxQuestionTextLength = 140;
 // beside its clause at the smallest layout.
 constexpr int kMaxExplainLength = 240;
 
+// The least room, in the picture's design units, that a note needs beside
+// the subject: a band across the picture for top and bottom, a column for
+// left and right.
+constexpr int kLeastNoteHeight = 70;
+constexpr int kLeastNoteWidth = 180;
+
 // The texts as the screen shows them: a question text of at most
 // kMaxQuestionTextLength characters, an explanation of at most
 // kMaxExplainLength, and no text variant ending in a mark
@@ -48,6 +56,16 @@ constexpr int kMaxExplainLength = 240;
 // that lacks one, so "?" would show as "?."). Messages name the question
 // and the field; Validate includes them.
 QStringList CheckShownTexts(const std::vector<Question>& questions);
+
+// The typography of the texts a learner reads: a one-letter word ("в",
+// "и", "К") never ends a line and a dash never begins one, so the space
+// after such a word and the space before "—" or "–" is a no-break space.
+// JoinShortWords writes one there in place of a plain space; ParseSource
+// does it for every shown text. BreaksAfterShortWord finds what it cannot
+// mend (a second space, a tab, a line break) and what was never mended:
+// the first place where the text may still break so, or -1.
+QString JoinShortWords(const QString& text);
+qsizetype BreaksAfterShortWord(const QString& text);
 
 // Writes the bank: a new file at path holding "Tab_Tickets" with the
 // fields of FieldNames() in order, one row per question in the given order.

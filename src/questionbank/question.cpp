@@ -1,10 +1,13 @@
 #include "questionbank/question.h"
 
+#include <utility>
+
 
 namespace questionbank {
 
 QVariant QuestionField::Get(const Question& q) const {
   if (variant_ >= 0) return q.VarText[variant_];
+  if (meaning_ >= 0) return q.VarMeaning[meaning_];
   if (text_ != nullptr) return q.*text_;
   return q.*number_;
 }
@@ -12,6 +15,8 @@ QVariant QuestionField::Get(const Question& q) const {
 void QuestionField::Set(Question& q, const QVariant& value) const {
   if (variant_ >= 0) {
     q.VarText[variant_] = value.toString();
+  } else if (meaning_ >= 0) {
+    q.VarMeaning[meaning_] = value.toString();
   } else if (text_ != nullptr) {
     q.*text_ = value.toString();
   } else {
@@ -21,6 +26,8 @@ void QuestionField::Set(Question& q, const QVariant& value) const {
 
 const std::vector<QuestionField>& QuestionFields() {
   using V = QuestionField::Variant;
+  using M = QuestionField::Meaning;
+  const QuestionField::Optional optional;
   static const std::vector<QuestionField> fields = {
       {"QText", &Question::QText},
       {"Aspect_43", &Question::Aspect_43},
@@ -33,8 +40,15 @@ const std::vector<QuestionField>& QuestionFields() {
       {"VarText_4", V{3}},
       {"VarText_5", V{4}},
       {"AutoRotation", &Question::AutoRotation},
-      {"Clause", &Question::Clause, QuestionField::Optional{}},
-      {"Explain", &Question::Explain, QuestionField::Optional{}},
+      {"Clause", &Question::Clause, optional},
+      {"Explain", &Question::Explain, optional},
+      {"NotePlace", &Question::NotePlace, optional},
+      {"Subject", &Question::Subject, optional},
+      {"VarMeaning_1", M{0}},
+      {"VarMeaning_2", M{1}},
+      {"VarMeaning_3", M{2}},
+      {"VarMeaning_4", M{3}},
+      {"VarMeaning_5", M{4}},
   };
   return fields;
 }
@@ -46,6 +60,39 @@ const QStringList& FieldNames() {
     return list;
   }();
   return names;
+}
+
+bool ParseNotePlace(const QString& text, NoteSide* side) {
+  static const std::pair<const char*, NoteSide> kSides[] = {
+      {"", NoteSide::Bottom}, {"bottom", NoteSide::Bottom}, {"top", NoteSide::Top},
+      {"left", NoteSide::Left}, {"right", NoteSide::Right}};
+  for (const auto& [name, s] : kSides) {
+    if (text == QLatin1String(name)) {
+      if (side) *side = s;
+      return true;
+    }
+  }
+  return false;
+}
+
+QSize DesignPictureSize(const Question& q) {
+  return q.Mode() == QuestionMode::Text43 ? QSize(530, 398) : QSize(790, 240);
+}
+
+bool ParseSubject(const QString& text, QRect* subject) {
+  if (subject) *subject = QRect();
+  if (text.isEmpty()) return true;
+  const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  if (parts.size() != 4) return false;
+  int v[4];
+  for (int i = 0; i < 4; ++i) {
+    bool ok = false;
+    v[i] = parts[i].toInt(&ok);
+    if (!ok || v[i] < 0 || v[i] > 10000) return false;
+  }
+  if (v[2] <= 0 || v[3] <= 0) return false;
+  if (subject) *subject = QRect(v[0], v[1], v[2], v[3]);
+  return true;
 }
 
 QStringList PictureNames(const Question& q) {

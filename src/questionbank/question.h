@@ -2,6 +2,8 @@
 // One question of the bank, as the builder writes it, the bank holds it and
 // the ticket screen shows it, and the list of its fields, which every
 // reader and writer of questions walks instead of naming the fields again.
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -35,6 +37,15 @@ struct Question {
   // empty then.
   QString Clause;
   QString Explain;
+  // Where the note goes over the picture ("top", "bottom", "left" or
+  // "right"; empty as "bottom") and the part of the picture it must leave
+  // free, "x y w h" in the picture's design units (530 x 398 or 790 x 240;
+  // empty: none named): the note never covers what the question is about.
+  QString NotePlace;
+  QString Subject;
+  // For graphic variants, what each shows in words, so that the note can
+  // say what the chosen and the right one mean; unused for text variants.
+  std::array<QString, kVariantFields> VarMeaning;
 
   // Graphic variants are named by their picture (VarGraph); otherwise the
   // picture's aspect (Aspect_43 1) decides between the two text modes.
@@ -53,6 +64,9 @@ class QuestionField {
   struct Variant {
     int index;  // VarText_<index + 1>
   };
+  struct Meaning {
+    int index;  // VarMeaning_<index + 1>, a column an older bank may lack
+  };
   // A column that an older bank may lack: the bank stays usable without it.
   struct Optional {};
   constexpr QuestionField(const char* name, QString Question::*text) : name_(name), text_(text) {}
@@ -60,6 +74,8 @@ class QuestionField {
       : name_(name), text_(text), optional_(true) {}
   constexpr QuestionField(const char* name, int Question::*number) : name_(name), number_(number) {}
   constexpr QuestionField(const char* name, Variant variant) : name_(name), variant_(variant.index) {}
+  constexpr QuestionField(const char* name, Meaning meaning)
+      : name_(name), meaning_(meaning.index), optional_(true) {}
 
   QString Name() const { return QLatin1String(name_); }
   bool IsText() const { return number_ == nullptr; }
@@ -73,6 +89,7 @@ class QuestionField {
   QString Question::*text_ = nullptr;
   int Question::*number_ = nullptr;
   int variant_ = -1;  // VarText_<variant_ + 1>
+  int meaning_ = -1;  // VarMeaning_<meaning_ + 1>
   bool optional_ = false;
 };
 
@@ -80,6 +97,16 @@ class QuestionField {
 const std::vector<QuestionField>& QuestionFields();
 // Their names, in the same order.
 const QStringList& FieldNames();
+
+// Where the note lies over the picture, and the design size of the picture
+// the subject is given in.
+enum class NoteSide { Top, Bottom, Left, Right };
+// false for a value that names no side; empty is Bottom.
+bool ParseNotePlace(const QString& text, NoteSide* side);
+QSize DesignPictureSize(const Question& q);
+// "x y w h", whole numbers, w and h positive; empty gives an empty rect.
+// false for anything else.
+bool ParseSubject(const QString& text, QRect* subject);
 
 // The names a question refers to as pictures: Graph, VarGraph and, for
 // graphic variants, the non-empty overlays.

@@ -102,6 +102,36 @@ TEST(ShippedBank, KeepsEveryNumberWithTheWordAfterIt) {
   }
 }
 
+// No line of a shipped text ends in a one-letter word or begins with a
+// dash: the bank as the program reads it holds a no-break space at each
+// such place; every note has a place that leaves its subject free; and a
+// graphic variant is told in words.
+TEST(ShippedBank, KeepsOneLetterWordsAndDashesOnTheirLineAndPlacesEveryNote) {
+  TDataModule_DB db(ProgramDir());
+  db.OpenQuestionBank();
+  ASSERT_TRUE(db.IsUsable()) << db.StatusText().toStdString();
+  const auto read = questionbank::ReadQuestions(db);
+  ASSERT_EQ(read.size(), 10u);
+  for (size_t n = 0; n < read.size(); ++n) {
+    const auto& q = read[n];
+    QStringList texts{q.QText, q.Clause, q.Explain};
+    if (q.HasGraphicVariants()) {
+      for (const QString& m : q.VarMeaning) {
+        EXPECT_FALSE(m.isEmpty()) << "question " << n + 1;
+        texts << m;
+      }
+    } else {
+      for (const QString& v : q.VarText) texts << v;
+    }
+    for (const QString& t : texts)
+      EXPECT_EQ(questionbank::BreaksAfterShortWord(t), -1) << "question " << n + 1 << ": " << t.toStdString();
+    QRect subject;
+    EXPECT_TRUE(questionbank::ParseSubject(q.Subject, &subject));
+    EXPECT_FALSE(subject.isEmpty()) << "question " << n + 1;
+    EXPECT_FALSE(q.NotePlace.isEmpty()) << "question " << n + 1;
+  }
+}
+
 TEST(ShippedBank, CoversTheThreeModesOfTheTicketScreen) {
   const auto qs = SourceQuestions();
   int graphic = 0, text43 = 0, wide = 0, rotated = 0;

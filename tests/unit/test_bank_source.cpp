@@ -148,6 +148,25 @@ const Broken kBroken[] = {
      "question 6 «Вопрос номер 6»: field VarText_3: ends with \"…\""},
     {"variant ending with a colon", [](QJsonArray& q) { Set(q, 6, "VarText_3", "Смотря где:"); },
      "question 6 «Вопрос номер 6»: field VarText_3: ends with \":\""},
+    {"second space after a one-letter word", [](QJsonArray& q) { Set(q, 4, "VarText_3", "Ехать в  гору"); },
+     "question 4 «Вопрос номер 4»: field VarText_3: a line may break at \"Ехать в\u00a0 гору\", after a one-letter word"},
+    {"line break after a one-letter word", [](QJsonArray& q) { Set(q, 5, "Explain", "Так и\nнадо."); },
+     "question 5 «Вопрос номер 5»: field Explain: a line may break"},
+    {"tab before a dash", [](QJsonArray& q) { Set(q, 6, "Clause", "ПДД РФ\t— п. 24.1"); },
+     "question 6 «Вопрос номер 6»: field Clause: a line may break"},
+    {"zero-width space after a capital one-letter word", [](QJsonArray& q) { Set(q, 7, "QText", "В\u200bгору?"); },
+     "field QText: a line may break"},
+    {"meaning of a text variant", [](QJsonArray& q) { Set(q, 3, "VarMeaning_2", "нет"); },
+     "question 3 «Вопрос номер 3»: field VarMeaning_2: only graphic variants"},
+    {"unknown note place", [](QJsonArray& q) { Set(q, 2, "NotePlace", "middle"); },
+     "question 2 «Вопрос номер 2»: field NotePlace: \"middle\"; use top, bottom, left or right"},
+    {"subject not four numbers", [](QJsonArray& q) { Set(q, 2, "Subject", "10 20 30"); },
+     "question 2 «Вопрос номер 2»: field Subject: \"10 20 30\"; write the region as \"x y w h\""},
+    {"subject outside the picture", [](QJsonArray& q) { Set(q, 1, "Subject", "700 0 100 100"); },
+     "question 1 «Вопрос номер 1»: field Subject: \"700 0 100 100\" reaches outside the 790 x 240 picture"},
+    {"note with no room beside the subject",
+     [](QJsonArray& q) { Set(q, 3, "NotePlace", "top"); Set(q, 3, "Subject", "0 40 530 200"); },
+     "question 3 «Вопрос номер 3»: field NotePlace: top leaves 40 units beside the subject \"0 40 530 200\"; the note needs 70"},
     {"nine questions", [](QJsonArray& q) { q.removeLast(); }, "the source holds 9 questions; a ticket needs at least 10"},
     {"not an object", [](QJsonArray& q) { q[9] = 5; }, "question 10: not an object"},
 };
@@ -175,6 +194,68 @@ TEST(BankSource, TextsAtTheLimitsPass) {
   Set(src, 3, "VarText_1", "Да, можно.");
   Set(src, 3, "VarText_2", "Нет: 14\u00a0лет");
   EXPECT_EQ(Check(Json(src)), QStringList{});
+}
+
+// A one-letter word keeps the word after it, and a dash the word before it,
+// on its line: the source's plain space becomes a no-break space, and a
+// text that still holds one (written by other means) is refused.
+TEST(BankSource, JoinsOneLetterWordsAndDashesAndRefusesAPlainSpaceThere) {
+  const struct {
+    const char* text;
+    const char* joined;
+  } kCases[] = {
+      {"Ехать в гору и с горы", "Ехать в\u00a0гору и\u00a0с\u00a0горы"},
+      {"В тёмное время — с фарой", "В\u00a0тёмное время\u00a0— с\u00a0фарой"},
+      {"«А если нет?» – спросил он", "«А\u00a0если нет?»\u00a0– спросил он"},
+      {"пп. 24.1, 24.2; 0,5 м", "пп. 24.1, 24.2; 0,5 м"},  // no one-letter word here
+      {"Ехать в\u00a0гору", "Ехать в\u00a0гору"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(questionbank::JoinShortWords(QString::fromUtf8(c.text)), QString::fromUtf8(c.joined)) << c.text;
+    EXPECT_EQ(questionbank::BreaksAfterShortWord(QString::fromUtf8(c.joined)), -1) << c.joined;
+  }
+
+  QJsonArray src = ValidSource();
+  Set(src, 4, "Explain", "Так и надо — к дому.");
+  Set(src, 4, "VarText_3", "Ехать с горы");
+  QStringList errors;
+  auto qs = questionbank::ParseSource(Json(src), errors);
+  ASSERT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+  EXPECT_EQ(qs[3].Explain, QString::fromUtf8("Так и\u00a0надо\u00a0— к\u00a0дому."));
+  EXPECT_EQ(qs[3].VarText[2], QString::fromUtf8("Ехать с\u00a0горы"));
+  EXPECT_EQ(questionbank::Validate(qs), QStringList{});
+
+  // A bank's rows given as they are, a plain space left after "в".
+  qs[5].VarText[1] = QString::fromUtf8("Ехать в гору");
+  const QStringList refused = questionbank::Validate(qs);
+  ASSERT_EQ(refused.size(), 1) << refused.join("\n").toStdString();
+  EXPECT_TRUE(refused[0].startsWith(QString::fromUtf8("question 6 «Вопрос номер 6»: field VarText_2: a line may break")))
+      << refused[0].toStdString();
+}
+
+TEST(BankSource, TheNotePlaceSubjectAndMeaningsPassIntoTheQuestion) {
+  QJsonArray src = ValidSource();
+  Set(src, 1, "NotePlace", "right");
+  Set(src, 1, "Subject", "0 0 560 240");
+  Set(src, 1, "VarMeaning_1", "синий круг с велосипедом — велосипедная дорожка");
+  Set(src, 5, "NotePlace", "top");
+  Set(src, 5, "Subject", "0 70 530 328");
+  QStringList errors;
+  const auto qs = questionbank::ParseSource(Json(src), errors);
+  ASSERT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+  EXPECT_EQ(questionbank::Validate(qs), QStringList{});
+  questionbank::NoteSide side{};
+  ASSERT_TRUE(questionbank::ParseNotePlace(qs[0].NotePlace, &side));
+  EXPECT_EQ(side, questionbank::NoteSide::Right);
+  QRect subject;
+  ASSERT_TRUE(questionbank::ParseSubject(qs[0].Subject, &subject));
+  EXPECT_EQ(subject, QRect(0, 0, 560, 240));
+  EXPECT_EQ(qs[0].VarMeaning[0], QString::fromUtf8("синий круг с\u00a0велосипедом\u00a0— велосипедная дорожка"));
+  // Left out, the note takes the bottom and names no subject.
+  ASSERT_TRUE(questionbank::ParseNotePlace(qs[1].NotePlace, &side));
+  EXPECT_EQ(side, questionbank::NoteSide::Bottom);
+  ASSERT_TRUE(questionbank::ParseSubject(qs[1].Subject, &subject));
+  EXPECT_TRUE(subject.isNull());
 }
 
 TEST(BankSource, BadJsonNamesLineAndColumn) {
@@ -257,6 +338,22 @@ TEST_F(Builder, WritesABankTheProgramCanUse) {
   ASSERT_TRUE(db.SetRecNo(4));
   EXPECT_EQ(db.FieldText("Clause"), "ПДД РФ, п. 24.1");
   EXPECT_EQ(db.FieldText("Explain"), "Так велят правила 4.");
+}
+
+TEST_F(Builder, RefusesATextThatStillBreaksAfterAOneLetterWordAndNamesIt) {
+  QJsonArray src = ValidSource();
+  Set(src, 3, "VarText_2", "Нет, к\tсожалению");
+  EXPECT_EQ(Run(Json(src), {}), 1);
+  EXPECT_TRUE(err.contains(QString::fromUtf8("tickets.json: question 3 «Вопрос номер 3»: field VarText_2: a line may break")))
+      << err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("Tickets.dbs")));
+  // A plain space there is mended, and the bank holds the no-break one.
+  Set(src, 3, "VarText_2", "Нет, к сожалению");
+  ASSERT_EQ(Run(Json(src), {}), 0) << err.toStdString();
+  TDataModule_DB db(dir.path());
+  db.OpenQuestionBank();
+  ASSERT_TRUE(db.SetRecNo(3));
+  EXPECT_EQ(db.FieldText("VarText_2"), QString::fromUtf8("Нет, к\u00a0сожалению"));
 }
 
 TEST_F(Builder, ABrokenSourceFailsWithItsMessageAndKeepsTheOldBank) {
