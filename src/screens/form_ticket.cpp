@@ -12,6 +12,7 @@
 #include "controls/label.h"
 #include "controls/shape.h"
 #include "questionbank/tickets_db.h"
+#include "screens/answer_mark.h"
 #include "screens/next_question_pictures.h"
 #include "screens/screen_util.h"
 #include "shell/kiosk.h"
@@ -679,10 +680,13 @@ void TFormTicket::MarkVariant(int i, const QColor& colour, const QString& graphi
       LoadOrReport(Img_SensVar[i - 1], graphicMark);
       break;
     case QuestionMode::Text43:
-    case QuestionMode::TextWide:
+    case QuestionMode::TextWide: {
       L_Var[i - 1]->SetFontColor(colour);
       L_Var43[i - 1]->SetFontColor(colour);
+      const TLabel* label = mode_ == QuestionMode::Text43 ? L_Var43[i - 1] : L_Var[i - 1];
+      Mark_Var[i - 1]->ShowBeside(label, colour == RightColor(), R(16));
       break;
+    }
   }
 }
 
@@ -833,6 +837,7 @@ void TFormTicket::ShowAnswerResult(bool correct) {
 void TFormTicket::ResetBottomPanel() {
   TicketState& t = Ticket();
   HideRuleNote();
+  HideAnswerMarks();
   ImageMouse_SkipCont->hide();
   Img_Tip->hide();
   t.AnswerShown = false;

@@ -27,6 +27,7 @@ class TPNGCells;
 class TPicClip;
 class PicturesAhead;
 class TRuleNote;
+class TAnswerMark;
 
 class TFormTicket : public TScreenForm {
   Q_OBJECT
@@ -136,6 +137,8 @@ class TFormTicket : public TScreenForm {
   TImage* Img_Tip = nullptr;
   // The rule behind the question, over its picture after a wrong answer.
   TRuleNote* RuleNote = nullptr;
+  // A tick or a cross beside each judged text variant, by position.
+  std::array<TAnswerMark*, kMaxVariants> Mark_Var{};
   QTimer* Timer_Blink_ShVarCursor = nullptr;
   QTimer* Timer_AniCursor = nullptr;
   QTimer* Timer_Control_Time_Limit = nullptr;
@@ -197,6 +200,7 @@ class TFormTicket : public TScreenForm {
   void LayoutRuleNote();
   void ShowRuleNote();
   void HideRuleNote();
+  void HideAnswerMarks();
 
   // The ended ticket, handed once to the host to be kept
   // (App().TicketEnded) as the page hides or goes. How it ended is noted

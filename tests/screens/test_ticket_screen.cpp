@@ -40,6 +40,7 @@
 #include "support/fake_main_window.h"
 #include "support/fake_platform.h"
 #include "screens/form_ticket.h"
+#include "screens/answer_mark.h"
 #include "screens/rule_note.h"
 #include "ticket/ticket_state.h"
 
@@ -1101,6 +1102,9 @@ class TicketRuleNote : public TicketScreen {
     qs[0].Explain = QStringLiteral("Потому что так велят правила для велосипедистов.");
     qs[1].Clause = QStringLiteral("ПДД РФ, п. 24.3");
     qs[1].Explain = QStringLiteral("Второе объяснение.");
+    // The 4:3 question's subject fills its left part; its note goes right.
+    qs[1].NotePlace = QStringLiteral("right");
+    qs[1].Subject = QStringLiteral("0 0 300 398");
     const QString path = Layout().ProgramFolder + QStringLiteral("Tickets.dbs");
     const QString saved = path + QStringLiteral(".saved");
     ASSERT_TRUE(QFile::rename(path, saved));
@@ -1170,7 +1174,23 @@ TEST_F(TicketRuleNote, OnAFourThreeQuestionItLiesOverTheFourThreePicture) {
   ASSERT_EQ(State().Result.WrongCount, 1);
   EXPECT_TRUE(ticket->RuleNote->isVisible());
   EXPECT_EQ(ticket->RuleNote->Explain(), QStringLiteral("Второе объяснение."));
-  EXPECT_TRUE(ticket->ImgQ_43->geometry().contains(ticket->RuleNote->geometry()));
+  const QRect picture = ticket->ImgQ_43->geometry();
+  EXPECT_TRUE(picture.contains(ticket->RuleNote->geometry()));
+  // Right of the subject, from the picture's top; the answers in words.
+  EXPECT_GE(ticket->RuleNote->x(), picture.x() + picture.width() * 300 / 530);
+  EXPECT_LT(ticket->RuleNote->y(), picture.center().y());
+  EXPECT_EQ(ticket->RuleNote->YourAnswer(), QStringLiteral("Ваш ответ: 2"));
+  EXPECT_EQ(ticket->RuleNote->RightAnswer(), QStringLiteral("Правильный ответ: 1"));
+  // A tick beside the right variant, a cross beside the chosen one, none
+  // beside the third; gone with Continue.
+  EXPECT_TRUE(ticket->Mark_Var[0]->isVisible());
+  EXPECT_TRUE(ticket->Mark_Var[0]->IsRight());
+  EXPECT_TRUE(ticket->Mark_Var[1]->isVisible());
+  EXPECT_FALSE(ticket->Mark_Var[1]->IsRight());
+  EXPECT_FALSE(ticket->Mark_Var[2]->isVisible());
+  EXPECT_LE(ticket->Mark_Var[1]->geometry().right(), Layout().MonitorWidth);
+  Press(vk::Enter);
+  for (const TAnswerMark* m : ticket->Mark_Var) EXPECT_FALSE(m->isVisible());
 }
 
 // The same wrong answer from a bank with the rule and from one without its
