@@ -39,13 +39,15 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 set(_program_dest lib/brimvale)
 install(TARGETS brimvale soundsetup RUNTIME DESTINATION ${_program_dest})
+# The teacher's command goes on the path.
+install(TARGETS brimvale-results RUNTIME DESTINATION bin)
 # The builder under a name of its own on the PATH (stripped below).
 install(PROGRAMS $<TARGET_FILE:bankbuild> DESTINATION bin RENAME brimvale-bankbuild)
 # A stripped install (the package's) also drops the sections the programs
 # do not need at run time, as Debian's own packages do.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
-    foreach(_f \"${_program_dest}/brimvale\" \"${_program_dest}/soundsetup\" bin/brimvale-bankbuild)
+    foreach(_f \"${_program_dest}/brimvale\" \"${_program_dest}/soundsetup\" bin/brimvale-bankbuild bin/brimvale-results)
       execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
                               \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${_f}\" RESULT_VARIABLE _rc)
       if(NOT _rc EQUAL 0)
@@ -59,7 +61,8 @@ install(CODE "
 install(DIRECTORY "${BRIMVALE_PROGRAM_DIR}/" DESTINATION ${_program_dest}
         USE_SOURCE_PERMISSIONS
         PATTERN "brimvale" EXCLUDE
-        PATTERN "soundsetup" EXCLUDE)
+        PATTERN "soundsetup" EXCLUDE
+        PATTERN "brimvale-results" EXCLUDE)
 
 install(FILES data/desktop/brimvale.desktop data/desktop/brimvale-soundsetup.desktop
         DESTINATION share/applications)
@@ -67,7 +70,8 @@ install(FILES data/desktop/brimvale.svg DESTINATION share/icons/hicolor/scalable
 install(PROGRAMS data/session/brimvale-wayland-session DESTINATION libexec/brimvale)
 install(FILES data/package/70-brimvale-pcspkr.rules DESTINATION lib/udev/rules.d)
 install(FILES data/questions/README.md DESTINATION share/doc/brimvale RENAME teachers-guide.md)
-install(FILES data/questions/tickets.json DESTINATION share/doc/brimvale/examples)
+install(FILES data/questions/tickets.json data/package/rsyslog-seat.conf data/package/rsyslog-teacher.conf
+  DESTINATION share/doc/brimvale/examples)
 
 install(CODE "
   set(BRIMVALE_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\")

@@ -16,12 +16,13 @@ PKGS=(
   libx11-dev libxss-dev libxfixes-dev libxrandr-dev libxdamage-dev libxtst-dev
   fonts-liberation2
   xvfb tigervnc-standalone-server openbox xdotool wmctrl xclip x11-utils x11-xserver-utils
-  imagemagick librsvg2-bin
+  imagemagick librsvg2-bin tesseract-ocr tesseract-ocr-rus
   libgtest-dev libgmock-dev googletest libbenchmark-dev valgrind
   dbus-x11
   dpkg-dev fakeroot file lintian desktop-file-utils devscripts strace po-debconf
   reprepro gnupg faketime
   cage xwayland grim qt6-wayland dbus-daemon procps fontconfig passwd
+  rsyslog chromium
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QScopeGuard>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -23,6 +24,8 @@
 #include "app/closing_time.h"
 #include "assets/pinned_files.h"
 #include "questionbank/tickets_db.h"
+#include "results/keeper.h"
+#include "results/results_db.h"
 #include "screens/form_finish.h"
 #include "screens/form_logo.h"
 #include "screens/form_menu.h"
@@ -307,6 +310,17 @@ int RunOnce(int argc, char** argv) {
   // Decoded on worker threads while the windows are created; the layouts
   // of the first show take them from there.
   StartPicturePrefetch(AllStartupPictures());
+
+  // Every ended ticket is kept, on a thread of its own, unless the
+  // settings say not to. The keeper outlives the windows, so that a ticket
+  // the program's end cuts is still kept before the program ends.
+  bool keepResults = true;
+  const soundstore::BoolSetting keepSetting[] = {{soundstore::kKeepResults, &keepResults}};
+  soundstore::LoadBoolSettings(soundstore::SettingsFilePath(), keepSetting);
+  results::ResultsKeeper keeper(keepResults ? results::ResultsFilePath() : QString(), results::SeatName(),
+                                QStringLiteral(BRIMVALE_VERSION));
+  App().TicketEnded = [&keeper](const results::TicketRecord& ticket) { keeper.Keep(ticket); };
+  const auto unwire = qScopeGuard([] { App().TicketEnded = nullptr; });
 
   // The windows, in their order.
   auto* formMain = new TFormMain;

@@ -12,6 +12,7 @@
 #include "controls/label.h"
 #include "controls/shape.h"
 #include "questionbank/tickets_db.h"
+#include "screens/answer_mark.h"
 #include "screens/next_question_pictures.h"
 #include "screens/screen_util.h"
 #include "shell/kiosk.h"
@@ -171,7 +172,7 @@ TFormTicket::TFormTicket(QWidget* parent) : TScreenForm(parent), ahead_(std::mak
   WireStripButton(this, ImageMouse_SkipCont, [this] { return SkipContStrip(); }, {}, [this] { SkipContClicked(); });
 }
 
-TFormTicket::~TFormTicket() = default;
+TFormTicket::~TFormTicket() { HandOverEndedTicket(); }
 
 // ---- Helpers ----
 
@@ -462,6 +463,9 @@ void TFormTicket::PrepareTicket() {
   SetSkipContEnabled(true);
   StartClock();
   MakeKeyReady();
+  ticketStarted_ = QDateTime::currentDateTime();
+  ticketEnd_ = results::How::Quit;
+  ticketOpen_ = true;
 }
 
 void TFormTicket::ClearQuestionArea() {
@@ -676,10 +680,13 @@ void TFormTicket::MarkVariant(int i, const QColor& colour, const QString& graphi
       LoadOrReport(Img_SensVar[i - 1], graphicMark);
       break;
     case QuestionMode::Text43:
-    case QuestionMode::TextWide:
+    case QuestionMode::TextWide: {
       L_Var[i - 1]->SetFontColor(colour);
       L_Var43[i - 1]->SetFontColor(colour);
+      const TLabel* label = mode_ == QuestionMode::Text43 ? L_Var43[i - 1] : L_Var[i - 1];
+      Mark_Var[i - 1]->ShowBeside(label, colour == RightColor(), R(16));
       break;
+    }
   }
 }
 
@@ -830,6 +837,7 @@ void TFormTicket::ShowAnswerResult(bool correct) {
 void TFormTicket::ResetBottomPanel() {
   TicketState& t = Ticket();
   HideRuleNote();
+  HideAnswerMarks();
   ImageMouse_SkipCont->hide();
   Img_Tip->hide();
   t.AnswerShown = false;
@@ -876,6 +884,7 @@ void TFormTicket::FinishTicket() {
   t.Running = false;
   ImageMouse_SkipCont->setEnabled(false);
   if (Hooks.PlayWin) Hooks.PlayWin();
+  ticketEnd_ = results::How::Finished;
   ShowPage(Page::Finish);
 }
 
@@ -934,6 +943,7 @@ void TFormTicket::HandleKeyDown(uint16_t key) {
         if (!ClickByKey(ImageMouse_SkipCont)) return;
         FinishTicket();
       } else {
+        ticketEnd_ = results::How::Left;
         ShowPage(Page::Menu);
       }
       return;
@@ -999,12 +1009,14 @@ void TFormTicket::Timer_Control_Time_LimitTimer() {
   DrawClock(FormatMinSec(0));
   Timer_Control_Time_Limit->stop();
   if (Hooks.PlayLose) Hooks.PlayLose();
+  ticketEnd_ = results::How::Time;
   ShowPage(Page::Finish);
 }
 
 // ---- Leaving the screen ----
 
 void TFormTicket::TabSheet_TicketHide() {
+  HandOverEndedTicket();
   Ticket().SelectedVariant = 0;
   ShowArrowCursor(false);
   ShowFrameCursor(false);
@@ -1019,4 +1031,33 @@ void TFormTicket::TabSheet_TicketHide() {
 void TFormTicket::hideEvent(QHideEvent* e) {
   TScreenForm::hideEvent(e);
   if (!e->spontaneous()) TabSheet_TicketHide();
+}
+
+// ---- Keeping the ended ticket ----
+
+void TFormTicket::HandOverEndedTicket() {
+  static_assert(kQuestionCount == results::kQuestions);
+  if (!ticketOpen_) return;
+  ticketOpen_ = false;
+  if (!App().TicketEnded) return;
+  const TicketState& t = Ticket();
+  results::TicketRecord record;
+  record.started = ticketStarted_;
+  record.ended = QDateTime::currentDateTime();
+  record.how = ticketEnd_;
+  // The clock as the results screen shows it; a ticket cut short, as far
+  // as it got.
+  const bool judged = ticketEnd_ == results::How::Finished || ticketEnd_ == results::How::Time;
+  record.timeUsed = judged ? t.Result.TimeUsed : t.ElapsedSeconds;
+  TDataModule_DB& bank = DataModule_DB();
+  for (int n = 1; n <= kQuestionCount; ++n) {
+    const AnswerEntry& a = t.Result.Answer(n);
+    results::QuestionOutcome& q = record.questions[n - 1];
+    q.verdict = !a.Answered ? results::Verdict::Unanswered : a.Correct ? results::Verdict::Right
+                                                                      : results::Verdict::Wrong;
+    q.chosen = a.Answered ? a.Chosen : 0;
+    q.right = a.Answered ? a.Right : t.Plan(n).RightPos;
+    q.clause = bank.SetRecNo(n) ? bank.FieldText(QStringLiteral("Clause")) : QString();
+  }
+  App().TicketEnded(record);
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "questionbank/question.h"
+#include "results/ticket_record.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_host.h"
 #include "shell/picture_prefetch.h"
@@ -26,6 +27,7 @@ class TPNGCells;
 class TPicClip;
 class PicturesAhead;
 class TRuleNote;
+class TAnswerMark;
 
 class TFormTicket : public TScreenForm {
   Q_OBJECT
@@ -135,6 +137,8 @@ class TFormTicket : public TScreenForm {
   TImage* Img_Tip = nullptr;
   // The rule behind the question, over its picture after a wrong answer.
   TRuleNote* RuleNote = nullptr;
+  // A tick or a cross beside each judged text variant, by position.
+  std::array<TAnswerMark*, kMaxVariants> Mark_Var{};
   QTimer* Timer_Blink_ShVarCursor = nullptr;
   QTimer* Timer_AniCursor = nullptr;
   QTimer* Timer_Control_Time_Limit = nullptr;
@@ -196,6 +200,16 @@ class TFormTicket : public TScreenForm {
   void LayoutRuleNote();
   void ShowRuleNote();
   void HideRuleNote();
+  void HideAnswerMarks();
+
+  // The ended ticket, handed once to the host to be kept
+  // (App().TicketEnded) as the page hides or goes. How it ended is noted
+  // where it ends; a ticket that ends with nothing noted was cut by the
+  // program's end.
+  void HandOverEndedTicket();
+  QDateTime ticketStarted_;
+  results::How ticketEnd_ = results::How::Quit;
+  bool ticketOpen_ = false;
 
   // The question on screen and its mode, read once as it is shown.
   questionbank::Question row_;

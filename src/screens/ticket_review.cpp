@@ -7,6 +7,7 @@
 #include "controls/shape.h"
 #include "controls/stripcell.h"
 #include "questionbank/tickets_db.h"
+#include "screens/answer_mark.h"
 #include "screens/form_ticket.h"
 #include "screens/rule_note.h"
 #include "screens/screen_hooks.h"
@@ -77,6 +78,10 @@ TTicketReview::TTicketReview(QWidget* page, const ScreenHooks* hooks) : QWidget(
   Img_PanelBottom = NewImage(this, name(QStringLiteral("PanelBottom")), false);
   Img_Tip = NewImage(this, name(QStringLiteral("Tip")), false);
   ImageMouse_Continue = static_cast<TImageMouse*>(NewImage(this, name(QStringLiteral("Continue")), true));
+  for (int i = 1; i <= kMaxVariants; ++i) {
+    Mark_Var[i - 1] = new TAnswerMark(this);
+    Mark_Var[i - 1]->setObjectName(name(QStringLiteral("Mark_Var_%1").arg(i)));
+  }
   RuleNote = new TRuleNote(this);
   RuleNote->setObjectName(name(QStringLiteral("RuleNote")));
 
@@ -84,10 +89,11 @@ TTicketReview::TTicketReview(QWidget* page, const ScreenHooks* hooks) : QWidget(
   PNGCells_QButton->SetCols(12);
   PNGCells_Close = NewStrip(this, name(QStringLiteral("PNGCells_Close")), 3);
   PNGCells_Continue = NewStrip(this, name(QStringLiteral("PNGCells_Continue")), 4);
+  PNGCells_Results = NewStrip(this, name(QStringLiteral("PNGCells_Results")), 4);
 
   WireStripButton(this, ImageMouse_Close, [this] { return PNGCells_Close; }, {},
                   [this] { screens::HandKeyToMain(this, vk::Escape); });
-  WireStripButton(this, ImageMouse_Continue, [this] { return PNGCells_Continue; }, {}, [this] {
+  WireStripButton(this, ImageMouse_Continue, [this] { return ContinueStrip(); }, {}, [this] {
     byMouse_ = true;
     screens::HandKeyToMain(this, vk::Enter);
     byMouse_ = false;
@@ -144,7 +150,8 @@ void TTicketReview::LayOut() {
     Img_QButton[n - 1]->move(OX + R(96) + (n - 1) * R(45), OY);
     ShowStripCell(Img_QButton[n - 1], PNGCells_QButton, 1, n + 1);
   }
-  screens::LoadStrip(PNGCells_Close, QStringLiteral("BtnClose.BPF"));
+  // The cross with its word: the review closes to the results.
+  screens::LoadStrip(PNGCells_Close, QStringLiteral("ReviewClose.BPF"));
   ShowStripCell(ImageMouse_Close, PNGCells_Close, 1);
   ImageMouse_Close->move(OX + AW - ImageMouse_Close->width() - R(8), OY + Img_Task->height() / 2 - ImageMouse_Close->height() / 2);
 
@@ -192,6 +199,7 @@ void TTicketReview::LayOut() {
   Stretched(Img_PanelBottom, QStringLiteral("BottomTrans.BPF"), QRect(0, bottom, SW, OY + AH - bottom));
   // Continue where the ticket has Skip and Continue, right of the middle.
   screens::LoadStrip(PNGCells_Continue, QStringLiteral("BTNCONT.BPF"));
+  screens::LoadStrip(PNGCells_Results, QStringLiteral("BTNRESULTS.BPF"));
   ShowStripCell(ImageMouse_Continue, PNGCells_Continue, 1);
   const int middle = SW / 2 - ImageMouse_Continue->width() / 2;
   ImageMouse_Continue->move(middle + ImageMouse_Continue->width() + R(30), CentredOn(Img_PanelBottom, ImageMouse_Continue));
@@ -239,11 +247,13 @@ void TTicketReview::ShowQuestion(int n) {
   for (int i = 0; i < kMaxVariants; ++i) {
     L_Var[i]->hide();
     L_Var43[i]->hide();
+    Mark_Var[i]->hide();
   }
 
   const int chosen = e.Answered != 0 ? e.Chosen : 0;
+  int right = e.Answered != 0 ? e.Right : row.RightAnswer;
   if (mode_ == QuestionMode::Graphic) {
-    ShowGraphicVariants(row, chosen, e.Answered != 0 ? e.Right : row.RightAnswer);
+    ShowGraphicVariants(row, chosen, right);
   } else {
     // The order the ticket showed; a question the ticket never reached
     // shows its variants as stored.
@@ -253,11 +263,12 @@ void TTicketReview::ShowQuestion(int n) {
       for (int k = 0; k < kMaxVariants; ++k) present[k] = !row.VarText[k].isEmpty();
       PrepareTextPlan(plan, present, row.RightAnswer, 0);
     }
-    ShowTextVariants(row, plan, chosen, e.Answered != 0 ? e.Right : plan.RightPos);
+    if (e.Answered == 0) right = plan.RightPos;
+    ShowTextVariants(row, plan, chosen, right);
   }
   ShowFrame(chosen, e.Answered != 0 ? e.Right : 0);
   ShowBottom(e);
-  ShowNote(row);
+  ShowNote(row, chosen, right);
 }
 
 void TTicketReview::ShowFrame(int chosen, int right) {
@@ -320,6 +331,8 @@ void TTicketReview::ShowTextVariants(const questionbank::Question& row, const Qu
     const TLabel* above = L_Var43[i - 2];
     L_Var43[i - 1]->move(L_Var43[i - 1]->x(), above->y() + above->height() + R(20));
   }
+  if (right >= 1 && right <= count) Mark_Var[right - 1]->ShowBeside(shown[right - 1], true, R(16));
+  if (chosen >= 1 && chosen <= count && chosen != right) Mark_Var[chosen - 1]->ShowBeside(shown[chosen - 1], false, R(16));
 }
 
 void TTicketReview::ShowGraphicVariants(const questionbank::Question& row, int chosen, int right) {
@@ -354,17 +367,22 @@ void TTicketReview::ShowBottom(const AnswerEntry& e) {
   screens::LoadImage(Img_Tip, !answered ? QStringLiteral("MSGNOANS.BPF")
                               : right   ? QStringLiteral("MSGCORR.BPF")
                                         : QStringLiteral("MSGNOCORR.BPF"));
-  ShowStripCell(ImageMouse_Continue, PNGCells_Continue, 1);
+  ShowStripCell(ImageMouse_Continue, ContinueStrip(), 1);
 }
 
-void TTicketReview::ShowNote(const questionbank::Question& row) {
+TPNGCells* TTicketReview::ContinueStrip() const {
+  return current_ >= 1 && NextToReview(TheTicketResult(), current_) == 0 ? PNGCells_Results : PNGCells_Continue;
+}
+
+void TTicketReview::ShowNote(const questionbank::Question& row, int chosen, int right) {
   RuleNote->SetTexts(row.Clause, row.Explain);
   if (!RuleNote->HasText()) {
     RuleNote->hide();
     return;
   }
+  RuleNote->SetAnswers(TRuleNote::YourAnswerText(row, chosen, right), TRuleNote::RightAnswerText(row, right));
   const TImage* picture = mode_ == QuestionMode::Text43 ? ImgQ_43 : ImgQ;
-  RuleNote->PlaceIn(picture->geometry(), R(6));
+  RuleNote->PlaceOver(row, picture->geometry(), R(6));
   RuleNote->raise();
   RuleNote->show();
 }
@@ -375,11 +393,11 @@ void TTicketReview::PressContinue() {
   auto wait = [this](int ms) {
     if (hooks_ && hooks_->Wait) hooks_->Wait(ms);
   };
-  ShowStripCell(ImageMouse_Continue, PNGCells_Continue, 2);
+  ShowStripCell(ImageMouse_Continue, ContinueStrip(), 2);
   wait(kPressMs);
-  ShowStripCell(ImageMouse_Continue, PNGCells_Continue, 3);
+  ShowStripCell(ImageMouse_Continue, ContinueStrip(), 3);
   wait(kPressMs);
-  ShowStripCell(ImageMouse_Continue, PNGCells_Continue, 1);
+  ShowStripCell(ImageMouse_Continue, ContinueStrip(), 1);
 }
 
 void TTicketReview::Continue() {

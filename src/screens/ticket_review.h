@@ -22,6 +22,7 @@ class TLabel;
 class TShape;
 class TPNGCells;
 class TRuleNote;
+class TAnswerMark;
 struct ScreenHooks;
 
 class TTicketReview : public QWidget {
@@ -81,20 +82,31 @@ class TTicketReview : public QWidget {
   TImage* Img_PanelBottom = nullptr;
   TImage* Img_Tip = nullptr;
   TImageMouse* ImageMouse_Continue = nullptr;
+  // A tick beside the right text variant, a cross beside the learner's
+  // wrong one, as on the ticket.
+  std::array<TAnswerMark*, kMaxVariants> Mark_Var{};
   TRuleNote* RuleNote = nullptr;
   TPNGCells* PNGCells_QButton = nullptr;
   TPNGCells* PNGCells_Close = nullptr;
   TPNGCells* PNGCells_Continue = nullptr;
+  // The same button at the last question to review, which goes back to the
+  // results and says so.
+  TPNGCells* PNGCells_Results = nullptr;
 
  private:
   void LayOut();
   void ShowQuestion(int n);
+  // Continue's strip for the question on screen: the way back to the
+  // results at the last one.
+  TPNGCells* ContinueStrip() const;
   void ShowButtons();
   void ShowTextVariants(const questionbank::Question& row, const QuestionPlan& plan, int chosen, int right);
   void ShowGraphicVariants(const questionbank::Question& row, int chosen, int right);
   void ShowFrame(int chosen, int right);
   void ShowBottom(const AnswerEntry& e);
-  void ShowNote(const questionbank::Question& row);
+  // The rule with the answers as the ticket judged them: chosen and right
+  // as shown (chosen 0: not answered).
+  void ShowNote(const questionbank::Question& row, int chosen, int right);
   // Continue by key: its press shown as the mouse shows it.
   void PressContinue();
   void Continue();

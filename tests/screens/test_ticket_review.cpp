@@ -29,6 +29,8 @@
 #include "questionbank/tickets_db.h"
 #include "screens/form_finish.h"
 #include "screens/form_ticket.h"
+#include "assets/pngcells.h"
+#include "screens/answer_mark.h"
 #include "screens/rule_note.h"
 #include "screens/screen_host.h"
 #include "screens/ticket_review.h"
@@ -283,6 +285,16 @@ TEST_F(TicketReview, ShowsTheQuestionAsTheTicketJudgedItWithItsRule) {
   EXPECT_EQ(review->RuleNote->Clause(), q1.Clause);
   EXPECT_EQ(review->RuleNote->Explain(), q1.Explain);
   EXPECT_TRUE(review->ImgQ_43->geometry().contains(review->RuleNote->geometry()));
+  // The answers in words, and a tick and a cross beside the two variants.
+  EXPECT_EQ(review->RuleNote->YourAnswer(), QStringLiteral("Ваш ответ: %1").arg(e1.Chosen));
+  EXPECT_EQ(review->RuleNote->RightAnswer(), QStringLiteral("Правильный ответ: %1").arg(e1.Right));
+  for (int i = 1; i <= kMaxVariants; ++i) {
+    const TAnswerMark* m = review->Mark_Var[i - 1];
+    EXPECT_EQ(m->isVisible(), i == e1.Right || i == e1.Chosen) << "mark " << i;
+    if (m->isVisible()) {
+      EXPECT_EQ(m->IsRight(), i == e1.Right) << "mark " << i;
+    }
+  }
 
   // Question 3, graphic: the right mark on the right picture, the wrong
   // mark on the learner's, the right way over the scene.
@@ -307,6 +319,11 @@ TEST_F(TicketReview, ShowsTheQuestionAsTheTicketJudgedItWithItsRule) {
   }
   EXPECT_EQ(review->Img_Man->isVisible(), !questions_[2].VarText[e3.Right - 1].isEmpty());
   EXPECT_EQ(review->RuleNote->Explain(), questions_[2].Explain);
+  // A graphic variant is told in words.
+  EXPECT_TRUE(review->RuleNote->YourAnswer().startsWith(
+      QStringLiteral("Ваш ответ: %1\u00a0— %2").arg(e3.Chosen).arg(questions_[2].VarMeaning[e3.Chosen - 1])));
+  EXPECT_TRUE(review->RuleNote->RightAnswer().startsWith(
+      QStringLiteral("Правильный ответ: %1\u00a0— ").arg(e3.Right)));
 
   // Question 2, answered right: green, and only the right variant coloured.
   Press('2');
@@ -382,7 +399,14 @@ TEST_F(TicketReview, KeysInsideStepThroughTheQuestionsAndContinueEndsAfterTheLas
   EXPECT_EQ(review->Current(), 10) << "wrapping";
   Press(vk::Down);
   EXPECT_EQ(review->Current(), 1);
+  const QImage continueWord = review->ImageMouse_Continue->Picture().Image();
   Press(vk::Enter);
+  ASSERT_EQ(review->Current(), 3);
+  // The last mistake's button says that it goes back to the results.
+  const TPicture* results = review->PNGCells_Results->Cell(1, 1);
+  ASSERT_NE(results, nullptr);
+  EXPECT_EQ(review->ImageMouse_Continue->Picture().Image(), results->Image());
+  EXPECT_NE(review->ImageMouse_Continue->Picture().Image(), continueWord);
   Press(vk::Enter);  // after the last mistake: back to the results
   EXPECT_FALSE(review->isVisible());
   EXPECT_FALSE(finish->Img_MenuRetry->isVisible()) << "Enter went to the review, not to the panel";

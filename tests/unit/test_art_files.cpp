@@ -34,7 +34,8 @@ struct ScreenFile {
   int cols, rows;
 };
 
-// Every picture file the logo, menu, ticket and results screens load.
+// Every picture file the logo, menu, ticket and results screens and the
+// review of a ticket load.
 const ScreenFile kScreenFiles[] = {
     {"LOGO.BPF", Op::Picture, 1, 1},
     {"StartPic.BPF", Op::Picture, 1, 1},
@@ -64,6 +65,8 @@ const ScreenFile kScreenFiles[] = {
     {"MSGCORR.BPF", Op::Picture, 1, 1},
     {"MSGNOCORR.BPF", Op::Picture, 1, 1},
     {"MSGNOANS.BPF", Op::Picture, 1, 1},
+    {"ReviewClose.BPF", Op::Strip, 1, 3},
+    {"BTNRESULTS.BPF", Op::Strip, 1, 4},
     {"HELP.BPF", Op::Picture, 1, 1},
     {"DIGTM.BPF", Op::Clip, 13, 1},
     {"ANICUR.BPF", Op::Clip, 14, 1},
