@@ -113,7 +113,12 @@ int main(int argc, char** argv) {
     results::LogReading reading;
     for (const QString& log : logs) {
       sources << log;
+      const size_t before = reading.tickets.size();
+      const qsizetype problemsBefore = reading.problems.size();
       results::ReadLogFile(log, now, reading);
+      // Said, not failed: a log of a day without tickets is a true answer.
+      if (reading.tickets.size() == before && reading.problems.size() == problemsBefore)
+        Err(QStringLiteral("%1: no ticket's result line in it (none, or only lines read already)").arg(log));
     }
     problems = reading.problems;
     tickets = std::move(reading.tickets);
