@@ -19,8 +19,10 @@ PKGS=(
   imagemagick librsvg2-bin tesseract-ocr tesseract-ocr-rus
   libgtest-dev libgmock-dev googletest libbenchmark-dev valgrind
   dbus-x11
-  dpkg-dev fakeroot file lintian desktop-file-utils devscripts strace
+  dpkg-dev fakeroot file lintian desktop-file-utils devscripts strace po-debconf
+  reprepro gnupg faketime
   cage xwayland grim dbus-daemon procps fontconfig passwd
+  rsyslog chromium
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
+#include <optional>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -20,7 +21,11 @@
 #include "platform/start_anew.h"
 #include "platform/stop.h"
 #include "platform/system_log.h"
+#include "app/closing_time.h"
+#include "assets/pinned_files.h"
 #include "questionbank/tickets_db.h"
+#include "results/keeper.h"
+#include "results/results_db.h"
 #include "screens/form_finish.h"
 #include "screens/form_logo.h"
 #include "screens/form_menu.h"
@@ -51,6 +56,7 @@ void SetTerminationSignalsBlocked(bool blocked) {
   sigemptyset(&stops);
   sigaddset(&stops, SIGTERM);
   sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGUSR1);  // closing time, too, waits across a fresh start
   pthread_sigmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &stops, nullptr);
 }
 
@@ -188,6 +194,7 @@ struct RunEnd {
     delete main;
     if (qtServices) pf.DropQtServices();
     if (marked) pf.marks->DestroyMarker();
+    App().TicketEnded = nullptr;
   }
 };
 
@@ -197,6 +204,7 @@ void PrepareProcess(int argc, char** argv, bool startedAnew) {
   // A stop asked for by the system ends the program cleanly from the very
   // start, and no X error ends it at all.
   CatchTerminationSignals();
+  CatchClosingTime();
   // The previous run kept the termination signals blocked across the
   // start, so that one sent meanwhile waits for the handlers just set.
   if (startedAnew) SetTerminationSignalsBlocked(false);
@@ -326,7 +334,23 @@ bool ChooseLayoutOrWarn(LinuxPlatform& pf) {
 // the layouts of the first show take them from there.
 void StartPictures() {
   UseDensePictures(Layout(), PictureFactorFor(ToolkitPixelRatio()));
+  // The pictures this run may show are held open from here on: an upgrade
+  // of the package meanwhile changes nothing the learner sees.
+  pinned::PinFolder(Layout().ProgramFolder + Layout().LayoutFolder);
+  if (!Layout().DenseLayoutFolder.isEmpty()) pinned::PinFolder(Layout().ProgramFolder + Layout().DenseLayoutFolder);
   StartPicturePrefetch(AllStartupPictures());
+}
+
+// Every ended ticket is kept, on a thread of its own, unless the settings
+// say not to. The keeper outlives the windows (RunEnd), so that a ticket
+// the program's end cuts is still kept before the program ends.
+void StartKeepingResults(std::optional<results::ResultsKeeper>& keeper) {
+  bool keepResults = true;
+  const soundstore::BoolSetting keepSetting[] = {{soundstore::kKeepResults, &keepResults}};
+  soundstore::LoadBoolSettings(soundstore::SettingsFilePath(), keepSetting);
+  keeper.emplace(keepResults ? results::ResultsFilePath() : QString(), results::SeatName(),
+                 QStringLiteral(BRIMVALE_VERSION));
+  App().TicketEnded = [&keeper](const results::TicketRecord& ticket) { keeper->Keep(ticket); };
 }
 
 // The window phase: the main window and the screens, in their order. false
@@ -336,6 +360,7 @@ bool CreateWindows(RunEnd& end, bool startedAnew, bool mayStartAnew, ScaleFactor
   auto* formMain = new TFormMain;
   end.main = formMain;
   end.mainWindow = formMain;
+  OnClosingTime(formMain, [formMain] { formMain->CloseForTheDay(); });
   if (TerminationRequested()) return false;
   auto* formMenu = new TFormMenu;
   auto* formTicket = new TFormTicket;
@@ -346,6 +371,7 @@ bool CreateWindows(RunEnd& end, bool startedAnew, bool mayStartAnew, ScaleFactor
   if (mayStartAnew) formMain->AllowStartAnew(scale, programFile);
   DataModule_DB().SetProgramFolder(Layout().ProgramFolder);
   DataModule_DB().SetLocalBank(LocalBankFor(Layout().ProgramFolder));
+  DataModule_DB().PinBank();
   formMain->SetForms(formLogo, formMenu, formTicket, formFinish, end.error);
   formMain->winId();
   if (QGuiApplication::platformName() == QLatin1String("xcb"))
@@ -406,12 +432,14 @@ int RunOnce(int argc, char** argv) {
   platform::InstallX11ErrorHandler();  // the xcb platform sets one of its own
   QApplication::setApplicationName(QStringLiteral("brimvale"));
   startup_times::Mark("qt-end");
+  std::optional<results::ResultsKeeper> keeper;  // after the windows are gone
   RunEnd end(pf);  // given back before the application object
   end.marked = true;
 
   if (!StartServices(app, onX, end)) return 1;
   if (!ChooseLayoutOrWarn(pf)) return ProgramEnding() ? 0 : kExitEndedByReport;
   StartPictures();
+  StartKeepingResults(keeper);
   // The scale is the program's own choice on X only; the operator's, or
   // one without a monitor to measure, stays.
   const bool mayStartAnew = onX && !scaleFromOutside && QGuiApplication::platformName() == QLatin1String("xcb");

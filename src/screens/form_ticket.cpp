@@ -88,7 +88,7 @@ TFormTicket::TFormTicket(QWidget* parent) : TScreenForm(parent), ahead_(std::mak
   WireStripButton(this, ImageMouse_SkipCont, [this] { return SkipContStrip(); }, {}, [this] { SkipContClicked(); });
 }
 
-TFormTicket::~TFormTicket() = default;
+TFormTicket::~TFormTicket() { HandOverEndedTicket(); }
 
 // The question's own controls are the view's; the ticket names them too
 // and takes their clicks.
@@ -319,6 +319,9 @@ void TFormTicket::PrepareTicket() {
   SetSkipContEnabled(true);
   StartClock();
   MakeKeyReady();
+  ticketStarted_ = QDateTime::currentDateTime();
+  ticketEnd_ = results::How::Quit;
+  ticketOpen_ = true;
 }
 
 void TFormTicket::ClearQuestionArea() { view_->Clear(); }
@@ -553,6 +556,7 @@ void TFormTicket::FinishTicket() {
   t.Running = false;
   ImageMouse_SkipCont->setEnabled(false);
   if (Hooks.PlayWin) Hooks.PlayWin();
+  ticketEnd_ = results::How::Finished;
   ShowPage(Page::Finish);
 }
 
@@ -611,6 +615,7 @@ void TFormTicket::HandleKeyDown(uint16_t key) {
         if (!ClickByKey(ImageMouse_SkipCont)) return;
         FinishTicket();
       } else {
+        ticketEnd_ = results::How::Left;
         ShowPage(Page::Menu);
       }
       return;
@@ -673,12 +678,14 @@ void TFormTicket::Timer_Control_Time_LimitTimer() {
   DrawClock(FormatMinSec(0));
   Timer_Control_Time_Limit->stop();
   if (Hooks.PlayLose) Hooks.PlayLose();
+  ticketEnd_ = results::How::Time;
   ShowPage(Page::Finish);
 }
 
 // ---- Leaving the screen ----
 
 void TFormTicket::TabSheet_TicketHide() {
+  HandOverEndedTicket();
   state_.SelectedVariant = 0;
   ShowArrowCursor(false);
   ShowFrameCursor(false);
@@ -693,4 +700,33 @@ void TFormTicket::TabSheet_TicketHide() {
 void TFormTicket::hideEvent(QHideEvent* e) {
   TScreenForm::hideEvent(e);
   if (!e->spontaneous()) TabSheet_TicketHide();
+}
+
+// ---- Keeping the ended ticket ----
+
+void TFormTicket::HandOverEndedTicket() {
+  static_assert(kQuestionCount == results::kQuestions);
+  if (!ticketOpen_) return;
+  ticketOpen_ = false;
+  if (!App().TicketEnded) return;
+  const TicketState& t = state_;
+  results::TicketRecord record;
+  record.started = ticketStarted_;
+  record.ended = QDateTime::currentDateTime();
+  record.how = ticketEnd_;
+  // The clock as the results screen shows it; a ticket cut short, as far
+  // as it got.
+  const bool judged = ticketEnd_ == results::How::Finished || ticketEnd_ == results::How::Time;
+  record.timeUsed = judged ? t.Result.TimeUsed : t.ElapsedSeconds;
+  TDataModule_DB& bank = DataModule_DB();
+  for (int n = 1; n <= kQuestionCount; ++n) {
+    const AnswerEntry& a = t.Result.Answer(n);
+    results::QuestionOutcome& q = record.questions[n - 1];
+    q.verdict = !a.Answered ? results::Verdict::Unanswered : a.Correct ? results::Verdict::Right
+                                                                      : results::Verdict::Wrong;
+    q.chosen = a.Answered ? a.Chosen : 0;
+    q.right = a.Answered ? a.Right : t.Plan(n).RightPos;
+    q.clause = bank.SetRecNo(n) ? bank.FieldText(QStringLiteral("Clause")) : QString();
+  }
+  App().TicketEnded(record);
 }

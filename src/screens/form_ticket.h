@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "questionbank/question.h"
+#include "results/ticket_record.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_host.h"
 #include "shell/picture_prefetch.h"
@@ -202,6 +203,15 @@ class TFormTicket : public TScreenForm {
   void ShowRuleNote();
   void HideRuleNote();
   void HideAnswerMarks();
+
+  // The ended ticket, handed once to the host to be kept
+  // (App().TicketEnded) as the page hides or goes. How it ended is noted
+  // where it ends; a ticket that ends with nothing noted was cut by the
+  // program's end.
+  void HandOverEndedTicket();
+  QDateTime ticketStarted_;
+  results::How ticketEnd_ = results::How::Quit;
+  bool ticketOpen_ = false;
 
   TicketState state_;
   // The question on screen, read once as it is shown.

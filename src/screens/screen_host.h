@@ -7,6 +7,9 @@
 #include <functional>
 
 class TFPageControl;
+namespace results {
+struct TicketRecord;
+}
 
 // Windows virtual-key codes, as the screens' key handlers expect them.
 namespace vk {
@@ -99,6 +102,10 @@ struct AppWiring {
   std::function<void()> BeginTicket;
   // Before the results page shows: the results of the finished ticket.
   std::function<void()> FillResults;
+  // A ticket has ended, however it ended (results, time, Escape, the
+  // program's end): it is handed over to be kept. Runs as the ticket page
+  // hides, so it must return at once.
+  std::function<void(const results::TicketRecord&)> TicketEnded;
 };
 AppWiring& App();
 

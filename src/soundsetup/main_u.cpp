@@ -65,8 +65,15 @@ QString SaveSetupSettings(const SetupSettings& settings) {
   return outcome.problem;
 }
 
+QString SaveReadAloud(bool on) {
+  const soundstore::BoolSetting value[] = {{soundstore::kReadAloud, &on}};
+  const soundstore::Outcome outcome = soundstore::SaveBoolSettings(soundstore::SettingsFilePath(), value);
+  if (!outcome.ok) platform::SystemLog(platform::LogPriority::Error, QStringLiteral("soundsetup: ") + outcome.problem);
+  return outcome.problem;
+}
+
 SetupStore OwnSetupStore() {
-  return {LoadSetupSettings, SaveSetupSettings, [] { return platform::CanOpenSpeakerDevice(); }};
+  return {LoadSetupSettings, SaveSetupSettings, [] { return platform::CanOpenSpeakerDevice(); }, SaveReadAloud};
 }
 
 TFrmSetupBeep::TFrmSetupBeep(QWidget* parent, SetupStore store)
