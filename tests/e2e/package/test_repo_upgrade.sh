@@ -130,6 +130,9 @@ e2e_start_x $W $H nowm
 env -u APT_CONFIG dbus-run-session -- "$SESSION" >"$WORK/session.log" 2>&1 &
 SESSION_PID=$!
 E2E_PIDS+=($SESSION_PID)
+# The session script too, which outlives its bus when that is ended first.
+script_found() { SCRIPT=$(e2e_descendants "$SESSION_PID" brimvale-sessio | tail -1); [ -n "$SCRIPT" ]; }
+e2e_wait_until 10 script_found && E2E_PIDS+=($SCRIPT)
 trainer() { e2e_descendants "$SESSION_PID" brimvale; }
 one_trainer() { [ "$(trainer | wc -w)" = 1 ]; }
 ticket_shown() { e2e_patch_matches "$(e2e_shot "$1")" "$PICS/TASK.png" "$OX" "$OY" $((OX + 2)) $((OY + 2)) "$(R 70)" "$(R 36)"; }
