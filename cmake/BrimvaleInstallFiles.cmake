@@ -22,6 +22,19 @@ string(MD5 _dest_hash "$ENV{DESTDIR}${_prefix}")
 set(_gen "${BRIMVALE_GEN_DIR}/${_dest_hash}")
 file(MAKE_DIRECTORY "${_gen}")
 
+# The session's watchdog looks as often as the program beats: the period
+# is the program's own (kHeartbeatIntervalMs), read from its header.
+file(STRINGS "${BRIMVALE_SOURCE_DIR}/src/platform/heartbeat.h" _beat REGEX "kHeartbeatIntervalMs = [0-9]+")
+if(NOT _beat MATCHES "kHeartbeatIntervalMs = ([0-9]+)")
+  message(FATAL_ERROR "no kHeartbeatIntervalMs in src/platform/heartbeat.h")
+endif()
+math(EXPR BRIMVALE_HEARTBEAT_SECONDS "(${CMAKE_MATCH_1} + 999) / 1000")
+
+# The version installed, beside the trainer: the session script reads it
+# before each start and logs when an upgrade changed it.
+file(WRITE "${_gen}/version" "${BRIMVALE_VERSION}\n")
+file(INSTALL DESTINATION "${BRIMVALE_PROGRAM_INSTALL_DIR}" TYPE FILE FILES "${_gen}/version")
+
 configure_file("${_src}/session/brimvale-session.in" "${_gen}/brimvale-session" @ONLY)
 file(INSTALL DESTINATION "${BRIMVALE_SESSION_DIR}" TYPE PROGRAM FILES "${_gen}/brimvale-session")
 
@@ -48,7 +61,7 @@ function(_brimvale_gzip in out)
     message(FATAL_ERROR "gzip failed on ${in}")
   endif()
 endfunction()
-foreach(_m brimvale soundsetup brimvale-bankbuild)
+foreach(_m brimvale soundsetup brimvale-bankbuild brimvale-results)
   configure_file("${_src}/package/${_m}.1.in" "${_gen}/${_m}.1" @ONLY)
   _brimvale_gzip("${_gen}/${_m}.1" "${_gen}/${_m}.1.gz")
   file(INSTALL DESTINATION "${_prefix}/share/man/man1" TYPE FILE FILES "${_gen}/${_m}.1.gz")

@@ -39,13 +39,15 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 set(_program_dest lib/brimvale)
 install(TARGETS brimvale soundsetup RUNTIME DESTINATION ${_program_dest})
+# The teacher's command goes on the path.
+install(TARGETS brimvale-results RUNTIME DESTINATION bin)
 # The builder under a name of its own on the PATH (stripped below).
 install(PROGRAMS $<TARGET_FILE:bankbuild> DESTINATION bin RENAME brimvale-bankbuild)
 # A stripped install (the package's) also drops the sections the programs
 # do not need at run time, as Debian's own packages do.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
-    foreach(_f \"${_program_dest}/brimvale\" \"${_program_dest}/soundsetup\" bin/brimvale-bankbuild)
+    foreach(_f \"${_program_dest}/brimvale\" \"${_program_dest}/soundsetup\" bin/brimvale-bankbuild bin/brimvale-results)
       execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
                               \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${_f}\" RESULT_VARIABLE _rc)
       if(NOT _rc EQUAL 0)
@@ -59,7 +61,8 @@ install(CODE "
 install(DIRECTORY "${BRIMVALE_PROGRAM_DIR}/" DESTINATION ${_program_dest}
         USE_SOURCE_PERMISSIONS
         PATTERN "brimvale" EXCLUDE
-        PATTERN "soundsetup" EXCLUDE)
+        PATTERN "soundsetup" EXCLUDE
+        PATTERN "brimvale-results" EXCLUDE)
 
 install(FILES data/desktop/brimvale.desktop data/desktop/brimvale-soundsetup.desktop
         DESTINATION share/applications)
@@ -67,7 +70,8 @@ install(FILES data/desktop/brimvale.svg DESTINATION share/icons/hicolor/scalable
 install(PROGRAMS data/session/brimvale-wayland-session DESTINATION libexec/brimvale)
 install(FILES data/package/70-brimvale-pcspkr.rules DESTINATION lib/udev/rules.d)
 install(FILES data/questions/README.md DESTINATION share/doc/brimvale RENAME teachers-guide.md)
-install(FILES data/questions/tickets.json DESTINATION share/doc/brimvale/examples)
+install(FILES data/questions/tickets.json data/package/rsyslog-seat.conf data/package/rsyslog-teacher.conf
+  DESTINATION share/doc/brimvale/examples)
 
 install(CODE "
   set(BRIMVALE_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\")
@@ -90,7 +94,30 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_BRIMVALE_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 set(CPACK_BRIMVALE_BASE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/BrimvalePackageVersion.cmake")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/data/package/postinst")
+# The set-up questions: their English templates merged with the
+# translations (po-debconf), made when the build is configured.
+set(_debconf "${PROJECT_SOURCE_DIR}/data/package/debconf")
+set(_templates "${CMAKE_BINARY_DIR}/debconf/templates")
+file(GLOB _debconf_po CONFIGURE_DEPENDS "${_debconf}/po/*.po")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_debconf}/templates" ${_debconf_po})
+find_program(BRIMVALE_PO2DEBCONF po2debconf)
+file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/debconf")
+if(BRIMVALE_PO2DEBCONF)
+  execute_process(COMMAND "${BRIMVALE_PO2DEBCONF}" --podir "${_debconf}/po" -o "${_templates}" "${_debconf}/templates"
+                  RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "po2debconf failed on ${_debconf}/templates")
+  endif()
+else()
+  # Without po-debconf (scripts/install-deps.sh installs it) the questions
+  # are asked in English only.
+  message(WARNING "po2debconf not found: the package's questions will be in English only")
+  file(READ "${_debconf}/templates" _t)
+  string(REGEX REPLACE "(^|\n)_+([A-Za-z])" "\\1\\2" _t "${_t}")
+  file(WRITE "${_templates}" "${_t}")
+endif()
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/data/package/postinst"
+    "${PROJECT_SOURCE_DIR}/data/package/postrm" "${_debconf}/config" "${_templates}")
 set(CPACK_PACKAGE_VENDOR Tarvonel)
 set(CPACK_PACKAGE_CONTACT "${BRIMVALE_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -115,6 +142,6 @@ left. The small program soundsetup chooses how the trainer sounds.")
 # Libraries from the binaries (dpkg-shlibdeps); the text face the screens
 # are drawn in; cage and XWayland for the Wayland session.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, debconf (>= 0.5) | debconf-2.0, adduser")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cage, xwayland")
 include(CPack)

@@ -7,7 +7,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 export DEBIAN_FRONTEND=noninteractive
 PKGS=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format clang-tidy
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libqt6dbus6 qt6-qpa-plugins qt6-wayland
   libgl-dev libxkbcommon-dev
   libpng-dev zlib1g-dev
@@ -19,8 +19,10 @@ PKGS=(
   imagemagick librsvg2-bin tesseract-ocr tesseract-ocr-rus
   libgtest-dev libgmock-dev googletest libbenchmark-dev valgrind
   dbus-x11
-  dpkg-dev fakeroot file lintian desktop-file-utils devscripts strace stress-ng
-  cage xwayland grim qt6-wayland dbus-daemon procps fontconfig passwd
+  dpkg-dev fakeroot file lintian desktop-file-utils devscripts strace stress-ng po-debconf
+  reprepro gnupg faketime
+  cage xwayland grim dbus-daemon procps fontconfig passwd
+  rsyslog chromium
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -81,12 +81,19 @@ void TFormMain::SetForms(TFormLogo* logo, TFormMenu* menu, TFormTicket* ticket, 
   app.TabSheet_Menu = menu;
   app.TabSheet_Ticket = ticket;
   app.TabSheet_Finish = finish;
-  app.FillResults = [finish] { finish->ShowResults(); };
+  app.FillResults = [finish, ticket] { finish->ShowResults(ticket->State()); };
   app.BeginTicket = [ticket] { ticket->PrepareTicket(); };
 
   ScreenRequests& requests = Requests();
   requests.DropHost();
   connect(&requests, &ScreenRequests::PageRequested, this, [this](Page page) {
+    // At closing time every way out of a ticket's results, or into a
+    // ticket, ends the program instead.
+    if (closingAsked_ && !closed_ && page != Page::Finish) {
+      platform::SystemLog(platform::LogPriority::Info, QStringLiteral("closing time: the trainer ends"));
+      CloseMain();
+      return;
+    }
     if (page == Page::Menu) ApplyNewLayout();
     if (closed_) return;  // closed for a fresh start
     LayOutIfStale(page);
@@ -231,7 +238,7 @@ void TFormMain::ApplyNewLayout() {
   // Too small a screen for any layout: the current one stays, centred and
   // cut, rather than ending a program that was running.
   if (!ChooseLayout(display->Monitors(), next)) return;
-  next.LayoutScale = next.LayoutWidth / 800.0;
+  next.LayoutScale = next.DesignScale();
   UseDensePictures(next, PictureFactorFor(ToolkitPixelRatio()));
   Layout() = next;
   setGeometry(next.MonitorLeft, next.MonitorTop, next.MonitorWidth, next.MonitorHeight);
@@ -389,6 +396,29 @@ void TFormMain::FormClose() {
   SetSystemKeysLocked(this, false);
   RestoreScreenSaver();
   QCoreApplication::quit();
+}
+
+void TFormMain::CloseForTheDay() {
+  if (closingAsked_ || closed_) return;
+  closingAsked_ = true;
+  if (EndForTheDayIfIdle()) return;
+  // A ticket, a report or a signal's wait is under way: looked at again
+  // until the program can end.
+  auto* timer = new QTimer(this);
+  timer->setInterval(1000);
+  connect(timer, &QTimer::timeout, this, [this, timer] {
+    if (closed_ || EndForTheDayIfIdle()) timer->stop();
+  });
+  timer->start();
+}
+
+bool TFormMain::EndForTheDayIfIdle() {
+  const QWidget* page = FPC_->currentWidget();
+  if (page != menu_ && page != logo_) return false;
+  if (QApplication::activeModalWidget() != nullptr || QThread::currentThread()->loopLevel() > 1) return false;
+  platform::SystemLog(platform::LogPriority::Info, QStringLiteral("closing time: the trainer ends on its start menu"));
+  CloseMain();
+  return true;
 }
 
 void TFormMain::Terminate() {

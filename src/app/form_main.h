@@ -37,6 +37,11 @@ class TFormMain : public QWidget {
   // loop ends, then the close handler gives back what the quit path would.
   void Terminate();
 
+  // Closing time (the session's SIGUSR1): the program ends as a quit does
+  // once no ticket is in progress: at once on the logo or the start menu,
+  // else when the ticket's results are left. A ticket is never cut.
+  void CloseForTheDay();
+
   QMenu* PopAltF4 = nullptr;
   // The close handler has run: the program is ending.
   bool Closed() const { return closed_; }
@@ -91,6 +96,10 @@ class TFormMain : public QWidget {
   bool firstActivation_ = true;
   bool quitting_ = false;
   bool closed_ = false;
+  bool closingAsked_ = false;
+  // Ends the program for the day when no ticket is in progress and nothing
+  // waits for the learner; true when it did.
+  bool EndForTheDayIfIdle();
   int exitStatus_ = 0;
   bool screenCheckPending_ = false;
   bool newLayoutPending_ = false;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
+#include <optional>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -20,7 +21,11 @@
 #include "platform/start_anew.h"
 #include "platform/stop.h"
 #include "platform/system_log.h"
+#include "app/closing_time.h"
+#include "assets/pinned_files.h"
 #include "questionbank/tickets_db.h"
+#include "results/keeper.h"
+#include "results/results_db.h"
 #include "screens/form_finish.h"
 #include "screens/form_logo.h"
 #include "screens/form_menu.h"
@@ -51,6 +56,7 @@ void SetTerminationSignalsBlocked(bool blocked) {
   sigemptyset(&stops);
   sigaddset(&stops, SIGTERM);
   sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGUSR1);  // closing time, too, waits across a fresh start
   pthread_sigmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &stops, nullptr);
 }
 
@@ -168,14 +174,37 @@ void LogStart() {
 // program file to start.
 QByteArray g_startAnew;
 
-int RunOnce(int argc, char** argv) {
-  startup_times::Begin();
-  // A fresh start after a monitor change: the previous run's curtain is
-  // up, and the start menu shows as soon as it can.
-  const bool startedAnew = platform::TakeOverFromPreviousRun();
+// What a run gives back however it ends, in this order: the decoding
+// ahead, the windows (before the application object), the Qt-based
+// services, and the run's own mark.
+struct RunEnd {
+  LinuxPlatform& pf;
+  bool marked = false;
+  bool qtServices = false;
+  TFormMain* main = nullptr;  // owns the pages it took
+  TFrm_Error* error = nullptr;
+  QPointer<TFormMain> mainWindow;  // for the termination handler
+
+  explicit RunEnd(LinuxPlatform& platform) : pf(platform) {}
+  RunEnd(const RunEnd&) = delete;
+  RunEnd& operator=(const RunEnd&) = delete;
+  ~RunEnd() {
+    EndPicturePrefetch();
+    delete error;
+    delete main;
+    if (qtServices) pf.DropQtServices();
+    if (marked) pf.marks->DestroyMarker();
+    App().TicketEnded = nullptr;
+  }
+};
+
+// The process before anything is shown: termination signals, X errors, the
+// display asked for, the settings lock's wait and the Russian locale.
+void PrepareProcess(int argc, char** argv, bool startedAnew) {
   // A stop asked for by the system ends the program cleanly from the very
   // start, and no X error ends it at all.
   CatchTerminationSignals();
+  CatchClosingTime();
   // The previous run kept the termination signals blocked across the
   // start, so that one sent meanwhile waits for the handlers just set.
   if (startedAnew) SetTerminationSignalsBlocked(false);
@@ -189,90 +218,92 @@ int RunOnce(int argc, char** argv) {
   // The program's texts are Russian.
   std::setlocale(LC_ALL, "");
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
 
-  // A short random pause, so that two copies started together do not
-  // both miss each other's marks. A fresh start follows its own previous
-  // run, which has given its marks back: it goes on at once.
+// A short random pause, so that two copies started together do not both
+// miss each other's marks. A fresh start follows its own previous run,
+// which has given its marks back: it goes on at once.
+void PauseBeforeClaim(bool startedAnew) {
   std::mt19937 rng(static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
   startup_times::Mark("pause");
   if (!startedAnew)
     std::this_thread::sleep_for(std::chrono::milliseconds(50 + std::uniform_int_distribution<int>(0, 199)(rng)));
   startup_times::Mark("pause-end");
-  if (TerminationRequested()) return 0;
+}
 
-  // No display to show on: said once, on stderr and in the log, and the
-  // program ends with a failure status, before Qt would abort on it.
-  const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
-  const bool onX = !asked.startsWith("offscreen") && !asked.startsWith("minimal");
-  if (onX) {
-    const QString problem = platform::X11DisplayProblem();
-    if (!problem.isEmpty()) {
-      std::fprintf(stderr, "brimvale: %s\n", problem.toLocal8Bit().constData());
-      platform::SystemLog(platform::LogPriority::Error, problem);
-      return 1;
-    }
-  }
+// Said once, on stderr and in the log: the reason a start ends here.
+void ReportStartProblem(const QString& problem) {
+  std::fprintf(stderr, "brimvale: %s\n", problem.toLocal8Bit().constData());
+  platform::SystemLog(platform::LogPriority::Error, problem);
+}
 
-  // Another copy running: end at once, silently. The search and the
-  // marker below are no atomic pair, and two copies started together
-  // may both miss each other's marks; the claim before them is atomic.
-  LinuxPlatform pf;
+// The display phase: false when there is no display to show on, said once
+// before Qt would abort on it.
+bool DisplayUsable(bool onX) {
+  if (!onX) return true;
+  const QString problem = platform::X11DisplayProblem();
+  if (problem.isEmpty()) return true;
+  ReportStartProblem(problem);
+  return false;
+}
+
+// The single-copy phase: false when another copy runs. The search and the
+// marker are no atomic pair, and two copies started together may both
+// miss each other's marks; the claim before them is atomic.
+bool ClaimSingleCopy(LinuxPlatform& pf) {
   pf.marks = platform::MakeX11InstanceMarks();
-  if (!pf.marks->ClaimSingleCopy()) return 0;
+  if (!pf.marks->ClaimSingleCopy()) return false;
   if (pf.marks->FindTopLevelWindow(QString(), kMarkerTitle) || pf.marks->FindTopLevelWindow(kMainClass, kTitle))
-    return 0;
-
+    return false;
   // Our own mark, for the whole run.
   pf.marks->CreateMarker(kMarkerTitle);
+  return true;
+}
 
-  // The program folder is the current folder. The program file as it is
-  // now is also the one a fresh start runs, even should it be replaced
-  // meanwhile.
+// The program folder is the current folder. The program file as it is now
+// is also the one a fresh start runs, even should it be replaced meanwhile.
+QString EnterProgramFolder() {
   const QString programFile = OwnExecutablePath();
   Layout().ProgramFolder = ProgramFolderRule(programFile, QLatin1Char('/'));
   if (!Layout().ProgramFolder.isEmpty()) QDir::setCurrent(Layout().ProgramFolder);
+  return programFile;
+}
 
-  // The layouts are pixel-exact: in device pixels, or on a dense X
-  // monitor in logical pixels of a factor picked from its size.
-  const bool scaleFromOutside = ScaleForcedByEnvironment();
-  const ScaleFactor scale = ToolkitScaleFor(onX ? platform::PrimaryMonitorFromX11() : std::nullopt);
-  SetToolkitScale(scale);
-  // The platform goes on the command line, not into the environment, so
-  // that programs started from here keep the session's own choice.
+// Qt's command line: the platform goes there, not into the environment, so
+// that programs started from here keep the session's own choice.
+std::vector<char*> QtArguments(int argc, char** argv) {
   static char platformOption[] = "-platform";
   static char xcb[] = "xcb";
   std::vector<char*> args(argv, argv + argc);
   if (!KeepsPlatformChoice()) args.insert(args.end(), {platformOption, xcb});
-  int qtArgc = static_cast<int>(args.size());
   args.push_back(nullptr);
-  QPointer<TFormMain> mainWindow;
-  startup_times::Mark("qt");
-  QApplication app(qtArgc, args.data());
-  platform::InstallX11ErrorHandler();  // the xcb platform sets one of its own
-  QApplication::setApplicationName(QStringLiteral("brimvale"));
-  startup_times::Mark("qt-end");
+  return args;
+}
+
+// The settings phase: the services behind the settings, the sound and the
+// windows, the heartbeat and the termination handling. false when no
+// window can be made.
+bool StartServices(QApplication& app, bool onX, RunEnd& end) {
   // No window can be made without Qt's D-Bus thread (see
   // SessionBusUsable): a task limit that forbids it ends the start here,
   // said once, rather than in a wait that never ends. Its thread comes
   // before the decode-ahead's workers, which may go without.
   if (onX && QGuiApplication::platformName() == QLatin1String("xcb") && !platform::SessionBusUsable()) {
-    const QString problem = QStringLiteral("no thread can be started (a task limit?): the window system needs one");
-    std::fprintf(stderr, "brimvale: %s\n", problem.toLocal8Bit().constData());
-    platform::SystemLog(platform::LogPriority::Error, problem);
-    pf.marks->DestroyMarker();
-    return 1;
+    ReportStartProblem(QStringLiteral("no thread can be started (a task limit?): the window system needs one"));
+    return false;
   }
-  pf.InstallQtServices();
+  end.pf.InstallQtServices();
+  end.qtServices = true;
   // The session's watchdog hears from the event loop from here on, also
   // while a start-up report or warning waits for the learner.
   platform::StartHeartbeat(&app);
   platform::UseDetectableAutoRepeat();  // a held Enter or Esc acts once
   // A termination signal ends whatever runs: the main window's close-down
   // once it exists, before that any modal loop (the too-small warning).
-  OnTerminationSignal(&app, [&mainWindow] {
+  OnTerminationSignal(&app, [&end] {
     platform::SystemLog(platform::LogPriority::Notice, QStringLiteral("ended by a signal"));
-    if (mainWindow) {
-      mainWindow->Terminate();
+    if (end.mainWindow) {
+      end.mainWindow->Terminate();
       return;
     }
     SetProgramEnding(true);
@@ -281,60 +312,81 @@ int RunOnce(int argc, char** argv) {
   // From here on a signal goes through the program's own close-down.
   EndAtOnceOnSignal(false);
   startup_times::Mark("services-end");
+  return true;
+}
 
-  // The layout, or the too-small branch.
-  if (!ChooseLayout(pf.display->Monitors(), Layout())) {
-    platform::DropCurtain();  // the warning must be seen
-    const auto [program, parameters] = pf.processes->DisplaySettingsCommand();
-    RunAndWait(program, parameters);  // no display settings here: warn all the same
-    ShowWarningBox(kTitle, QStringLiteral("Низкое разрешение экрана!\rТребуется разрешение 800x600 или выше."), false);
-    pf.DropQtServices();
-    pf.marks->DestroyMarker();
-    return ProgramEnding() ? 0 : kExitEndedByReport;
+// The layout phase: false on a monitor too small for any layout, after the
+// warning.
+bool ChooseLayoutOrWarn(LinuxPlatform& pf) {
+  if (ChooseLayout(pf.display->Monitors(), Layout())) {
+    Layout().LayoutScale = Layout().DesignScale();
+    return true;
   }
-  // Design units become pixels in the layout's proportion to the
-  // 800-wide design; a dense monitor takes the denser pictures.
-  Layout().LayoutScale = Layout().LayoutWidth / 800.0;
+  platform::DropCurtain();  // the warning must be seen
+  const auto [program, parameters] = pf.processes->DisplaySettingsCommand();
+  RunAndWait(program, parameters);  // no display settings here: warn all the same
+  ShowWarningBox(kTitle, QStringLiteral("Низкое разрешение экрана!\rТребуется разрешение 800x600 или выше."), false);
+  return false;
+}
+
+// The pictures phase: a dense monitor takes the denser pictures, and the
+// first show's are decoded on worker threads while the windows are made;
+// the layouts of the first show take them from there.
+void StartPictures() {
   UseDensePictures(Layout(), PictureFactorFor(ToolkitPixelRatio()));
-  // Decoded on worker threads while the windows are created; the layouts
-  // of the first show take them from there.
+  // The pictures this run may show are held open from here on: an upgrade
+  // of the package meanwhile changes nothing the learner sees.
+  pinned::PinFolder(Layout().ProgramFolder + Layout().LayoutFolder);
+  if (!Layout().DenseLayoutFolder.isEmpty()) pinned::PinFolder(Layout().ProgramFolder + Layout().DenseLayoutFolder);
   StartPicturePrefetch(AllStartupPictures());
+}
 
-  // The windows, in their order.
+// Every ended ticket is kept, on a thread of its own, unless the settings
+// say not to. The keeper outlives the windows (RunEnd), so that a ticket
+// the program's end cuts is still kept before the program ends.
+void StartKeepingResults(std::optional<results::ResultsKeeper>& keeper) {
+  bool keepResults = true;
+  const soundstore::BoolSetting keepSetting[] = {{soundstore::kKeepResults, &keepResults}};
+  soundstore::LoadBoolSettings(soundstore::SettingsFilePath(), keepSetting);
+  keeper.emplace(keepResults ? results::ResultsFilePath() : QString(), results::SeatName(),
+                 QStringLiteral(BRIMVALE_VERSION));
+  App().TicketEnded = [&keeper](const results::TicketRecord& ticket) { keeper->Keep(ticket); };
+}
+
+// The window phase: the main window and the screens, in their order. false
+// when a stop came while the main window waited for the settings lock: no
+// further window is made.
+bool CreateWindows(RunEnd& end, bool startedAnew, bool mayStartAnew, ScaleFactor scale, const QString& programFile) {
   auto* formMain = new TFormMain;
-  mainWindow = formMain;
-  // A stop that came while the main window waited for the settings lock:
-  // no further window is made.
-  if (TerminationRequested()) {
-    EndPicturePrefetch();
-    delete formMain;
-    pf.DropQtServices();
-    pf.marks->DestroyMarker();
-    return 0;
-  }
+  end.main = formMain;
+  end.mainWindow = formMain;
+  OnClosingTime(formMain, [formMain] { formMain->CloseForTheDay(); });
+  if (TerminationRequested()) return false;
   auto* formMenu = new TFormMenu;
   auto* formTicket = new TFormTicket;
   auto* formFinish = new TFormFinish;
-  auto* frmError = new TFrm_Error;
+  end.error = new TFrm_Error;
   auto* formLogo = new TFormLogo;
   if (startedAnew) formMain->StartOnMenu();
-  // The scale is the program's own choice on X only; the operator's, or
-  // one without a monitor to measure, stays.
-  if (onX && !scaleFromOutside && QGuiApplication::platformName() == QLatin1String("xcb"))
-    formMain->AllowStartAnew(scale, programFile);
+  if (mayStartAnew) formMain->AllowStartAnew(scale, programFile);
   DataModule_DB().SetProgramFolder(Layout().ProgramFolder);
   DataModule_DB().SetLocalBank(LocalBankFor(Layout().ProgramFolder));
-  formMain->SetForms(formLogo, formMenu, formTicket, formFinish, frmError);
+  DataModule_DB().PinBank();
+  formMain->SetForms(formLogo, formMenu, formTicket, formFinish, end.error);
   formMain->winId();
   if (QGuiApplication::platformName() == QLatin1String("xcb"))
     platform::SetX11WindowClass(formMain->winId(), "TFormMain");
   if (startup_times::On()) formLogo->installEventFilter(new startup_times::FirstPaintStamp(formLogo, "logo-paint"));
   startup_times::Mark("windows-end");
+  return true;
+}
 
+// The loop phase: the first show, then the message loop until the main
+// window has closed. The run's exit status.
+int RunLoop(TFormMain* formMain, const QString& programFile) {
   // Logged before the first show, whose layouts may report (and end the
   // program): the operator reads the start first, then what went wrong.
   LogStart();
-  // The message loop; it ends when the main window has closed.
   formMain->show();
   EndPicturePrefetch();
   startup_times::Mark("show-end");
@@ -348,13 +400,51 @@ int RunOnce(int argc, char** argv) {
     platform::SystemLog(platform::LogPriority::Error, QStringLiteral("ended by a report"));
   else if (!TerminationRequested() && g_startAnew.isEmpty())
     platform::SystemLog(platform::LogPriority::Info, QStringLiteral("quit"));
-
-  // The forms go before the application object.
-  delete frmError;
-  delete formMain;  // owns the pages it took
-  pf.DropQtServices();
-  pf.marks->DestroyMarker();
   return status;
+}
+
+int RunOnce(int argc, char** argv) {
+  startup_times::Begin();
+  // A fresh start after a monitor change: the previous run's curtain is
+  // up, and the start menu shows as soon as it can.
+  const bool startedAnew = platform::TakeOverFromPreviousRun();
+  PrepareProcess(argc, argv, startedAnew);
+  PauseBeforeClaim(startedAnew);
+  if (TerminationRequested()) return 0;
+
+  const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
+  const bool onX = !asked.startsWith("offscreen") && !asked.startsWith("minimal");
+  if (!DisplayUsable(onX)) return 1;
+  // Another copy running: end at once, silently.
+  LinuxPlatform pf;
+  if (!ClaimSingleCopy(pf)) return 0;
+  const QString programFile = EnterProgramFolder();
+
+  // The layouts are pixel-exact: in device pixels, or on a dense X
+  // monitor in logical pixels of a factor picked from its size.
+  const bool scaleFromOutside = ScaleForcedByEnvironment();
+  const ScaleFactor scale = ToolkitScaleFor(onX ? platform::PrimaryMonitorFromX11() : std::nullopt);
+  SetToolkitScale(scale);
+  std::vector<char*> args = QtArguments(argc, argv);
+  int qtArgc = static_cast<int>(args.size()) - 1;
+  startup_times::Mark("qt");
+  QApplication app(qtArgc, args.data());
+  platform::InstallX11ErrorHandler();  // the xcb platform sets one of its own
+  QApplication::setApplicationName(QStringLiteral("brimvale"));
+  startup_times::Mark("qt-end");
+  std::optional<results::ResultsKeeper> keeper;  // after the windows are gone
+  RunEnd end(pf);  // given back before the application object
+  end.marked = true;
+
+  if (!StartServices(app, onX, end)) return 1;
+  if (!ChooseLayoutOrWarn(pf)) return ProgramEnding() ? 0 : kExitEndedByReport;
+  StartPictures();
+  StartKeepingResults(keeper);
+  // The scale is the program's own choice on X only; the operator's, or
+  // one without a monitor to measure, stays.
+  const bool mayStartAnew = onX && !scaleFromOutside && QGuiApplication::platformName() == QLatin1String("xcb");
+  if (!CreateWindows(end, startedAnew, mayStartAnew, scale, programFile)) return 0;
+  return RunLoop(end.main, programFile);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csetjmp>
 #include <cstdlib>
@@ -15,9 +16,12 @@
 #include <png.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "assets/keystream.h"
 #include "assets/keystream_constants.h"
+#include "assets/pinned_files.h"
 
 const uint16_t PictureKey = bpf::constants::kPictureKey;
 
@@ -280,6 +284,20 @@ bool BmpHeaderAcceptable(const uint8_t* d, std::size_t n, BmpLayout& layout) {
 // absurdly large or unreadable.
 bool ReadWholeFile(const QString& path, QByteArray& block) {
   if (path.isEmpty()) return false;
+  // A file pinned at the start is read as it was then (pinned_files.h).
+  if (const int fd = pinned::Descriptor(path); fd >= 0) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxPictureFileBytes) return false;
+    block.resize(static_cast<qsizetype>(st.st_size));
+    qint64 got = 0;
+    while (got < st.st_size) {
+      const ssize_t r = pread(fd, block.data() + got, static_cast<size_t>(st.st_size - got), got);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return false;
+      got += r;
+    }
+    return true;
+  }
   const QFileInfo fi(path);
   if (!fi.isFile()) return false;
   QFile f(path);

@@ -1,8 +1,15 @@
 #include "questionbank/tickets_db.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
 #include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "questionbank/bank_password.h"
 #include "questionbank/sqlite_cipher.h"
@@ -52,6 +59,9 @@ struct TDataModule_DB::Impl {
   QStringList columns;
   std::vector<std::vector<QVariant>> rows;
   int recNo = 0;
+  // The bank as it was at the start (PinBank), and the name it had then.
+  int pinnedFd = -1;
+  QString pinnedPath;
 
   int Column(const QString& name) const {
     for (int i = 0; i < columns.size(); ++i)
@@ -63,6 +73,12 @@ struct TDataModule_DB::Impl {
     int c = Column(name);
     if (c < 0) return nullptr;
     return &rows[recNo - 1][c];
+  }
+  void Take(QStringList c, std::vector<std::vector<QVariant>> r) {
+    columns = std::move(c);
+    rows = std::move(r);
+    open = true;
+    recNo = rows.empty() ? 0 : 1;
   }
   void Clear() {
     open = false;
@@ -76,7 +92,9 @@ TDataModule_DB::TDataModule_DB() : d(std::make_unique<Impl>()) {}
 TDataModule_DB::TDataModule_DB(const QString& programFolder) : TDataModule_DB() {
   SetProgramFolder(programFolder);
 }
-TDataModule_DB::~TDataModule_DB() = default;
+TDataModule_DB::~TDataModule_DB() {
+  if (d->pinnedFd >= 0) ::close(d->pinnedFd);
+}
 
 void TDataModule_DB::SetProgramFolder(const QString& folder) {
   d->folder = folder;
@@ -85,44 +103,115 @@ void TDataModule_DB::SetProgramFolder(const QString& folder) {
 QString TDataModule_DB::ProgramFolder() const { return d->folder; }
 void TDataModule_DB::SetLocalBank(const QString& path) { d->localBank = path; }
 QString TDataModule_DB::BankPath() const {
+  if (d->pinnedFd >= 0) return d->pinnedPath;
   if (!d->localBank.isEmpty() && QFileInfo::exists(d->localBank)) return d->localBank;
   return d->folder + questionbank::kBankFileName;
 }
 
-void TDataModule_DB::OpenQuestionBank() {
-  const QString path = BankPath();
-  QFileInfo info(path);
-  if (!info.exists()) {
-    // A bank that vanished keeps what was open; only a closed query learns
-    // that there is no file.
-    if (!d->open) d->notFound = true;
-    return;
-  }
-  d->notFound = false;
-  d->Clear();
-  if (!info.isFile()) return;
+namespace {
 
+// Reads the fixed query's columns and rows from the bank at path; false on
+// any error.
+bool ReadBank(const QString& path, QStringList& columns, std::vector<std::vector<QVariant>>& rows) {
   sqlite_cipher::Db db;
-  if (!db.OpenReadOnly(path, QByteArray(BRIMVALE_BANK_PASSWORD))) return;
+  if (!db.OpenReadOnly(path, QByteArray(BRIMVALE_BANK_PASSWORD))) return false;
   // The query is fixed text: nothing from outside ever becomes part of it.
   sqlite_cipher::Stmt q;
-  if (!q.Prepare(db, "select *\nfrom \"Tab_Tickets\" T1")) return;
-  QStringList columns = q.ColumnNames();
-  std::vector<std::vector<QVariant>> rows;
+  if (!q.Prepare(db, "select *\nfrom \"Tab_Tickets\" T1")) return false;
+  columns = q.ColumnNames();
   for (;;) {
     int rc = q.Step();
     if (rc == sqlite_cipher::kRow) {
       rows.push_back(q.RowValues());
     } else if (rc == sqlite_cipher::kDone) {
-      break;
+      return true;
     } else {
-      return;  // damaged page or any other read error: the query stays closed
+      return false;  // damaged page or any other read error
     }
   }
-  d->columns = std::move(columns);
-  d->rows = std::move(rows);
-  d->open = true;
-  d->recNo = d->rows.empty() ? 0 : 1;
+}
+
+// Whether path still names the file open as fd (same file, unchanged).
+bool SameFile(const QString& path, int fd) {
+  struct stat a {}, b {};
+  if (::stat(QFile::encodeName(path).constData(), &a) != 0 || fstat(fd, &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// A private copy of the file open as fd, for the bank's reader, which opens
+// files by name only. false when it cannot be made.
+bool CopyOf(int fd, QTemporaryFile& copy) {
+  if (!copy.open()) return false;
+  char buf[65536];
+  off_t at = 0;
+  for (;;) {
+    const ssize_t n = pread(fd, buf, sizeof buf, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    if (copy.write(buf, n) != n) return false;
+    at += n;
+  }
+  return copy.flush();
+}
+
+}  // namespace
+
+void TDataModule_DB::PinBank() {
+  if (d->pinnedFd >= 0) return;
+  const QString path = BankPath();
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return;
+  }
+  d->pinnedFd = fd;
+  d->pinnedPath = path;
+}
+
+void TDataModule_DB::OpenQuestionBank() {
+  const QString path = BankPath();
+  if (d->pinnedFd < 0) {
+    QFileInfo info(path);
+    if (!info.exists()) {
+      // A bank that vanished keeps what was open; only a closed query learns
+      // that there is no file.
+      if (!d->open) d->notFound = true;
+      return;
+    }
+    d->notFound = false;
+    d->Clear();
+    if (!info.isFile()) return;
+    QStringList columns;
+    std::vector<std::vector<QVariant>> rows;
+    if (!ReadBank(path, columns, rows)) return;  // the query stays closed
+    d->Take(std::move(columns), std::move(rows));
+    return;
+  }
+  // The bank pinned at the start: read by its name while the name still
+  // means that file, else from a copy of it (the package's upgrade, or the
+  // school, put another one there meanwhile).
+  d->notFound = false;
+  d->Clear();
+  QStringList columns;
+  std::vector<std::vector<QVariant>> rows;
+  if (SameFile(path, d->pinnedFd)) {
+    if (!ReadBank(path, columns, rows)) return;
+    // Replaced while it was read: read the copy instead.
+    if (SameFile(path, d->pinnedFd)) {
+      d->Take(std::move(columns), std::move(rows));
+      return;
+    }
+    columns.clear();
+    rows.clear();
+  }
+  QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/brimvale-bank-XXXXXX"));
+  if (!CopyOf(d->pinnedFd, copy) || !ReadBank(copy.fileName(), columns, rows)) return;
+  d->Take(std::move(columns), std::move(rows));
 }
 
 void TDataModule_DB::Close() { d->Clear(); }

@@ -50,8 +50,16 @@ class TDataModule_DB {
   // file is there (a damaged one too: it is then refused as any bank is).
   // Empty: the program folder's bank always.
   void SetLocalBank(const QString& path);
-  // The local bank when there is one, else ProgramFolder() + "Tickets.dbs".
+  // The local bank when there is one, else ProgramFolder() + "Tickets.dbs";
+  // once pinned, the one pinned.
   QString BankPath() const;
+
+  // Holds the bank BankPath() names now open for the rest of the run: every
+  // OpenQuestionBank after this reads that file, as it was, even when the
+  // name has meanwhile been given to another file (an upgrade of the
+  // package, a school's new bank) or removed. Nothing happens when there is
+  // no file.
+  void PinBank();
 
   // Closes and reopens the bank, read-only, and runs the fixed query
   // select * from "Tab_Tickets" T1 (all rows, stored order); the current

@@ -184,9 +184,11 @@ void TFormFinish::ClearResults() {
   SetTimeUsed(0);
 }
 
-void TFormFinish::ShowResults() {
+void TFormFinish::ShowResults(const TicketState& ticket) {
   ClearResults();
-  const TicketResult& result = TheTicketResult();
+  ticket_ = &ticket;
+  Review->SetTicket(ticket);
+  const TicketResult& result = ticket.Result;
   for (int n = 1; n <= kQuestionCount; ++n) {
     const AnswerEntry& e = result.Answer(n);
     auto* chosen = findChild<TLabel*>(RowName("L_CursAnswer_", n));
@@ -260,7 +262,7 @@ bool TFormFinish::ReviewKey(uint16_t k) {
   // stay the panel's.
   if (RetryPanel.IsShown() || !Shown(ImageMouse_ButtonRestart)) return false;
   if (k == vk::Space) {
-    Review->Open(TTicketReview::FirstToReview(TheTicketResult()));
+    if (ticket_) Review->Open(TTicketReview::FirstToReview(ticket_->Result));
     return true;
   }
   if (const int n = TTicketReview::QuestionOfDigit(k)) {

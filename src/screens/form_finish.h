@@ -15,6 +15,7 @@ class TLabel;
 class TImageMouse;
 class TPNGCells;
 class TTicketReview;
+struct TicketState;
 
 class TFormFinish : public TScreenForm {
   Q_OBJECT
@@ -26,8 +27,9 @@ class TFormFinish : public TScreenForm {
   void LayoutFinish();
   // The pictures the layout loads, for decoding them ahead at start-up.
   static std::vector<LayoutPictureName> StartupPictures();
-  // Fills the screen from the program-wide TicketResult.
-  void ShowResults();
+  // Fills the screen from the result of the ticket just ended; the review
+  // reads the same ticket while the results show.
+  void ShowResults(const TicketState& ticket);
 
   void FormKeyDown(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift) override;
 
@@ -81,6 +83,7 @@ class TFormFinish : public TScreenForm {
   void hideEvent(QHideEvent* e) override;
 
  private:
+  const TicketState* ticket_ = nullptr;
   void HandleKeyDown(uint16_t key);
   // The review takes the key, or opens for it; false: the key is the
   // results screen's own.

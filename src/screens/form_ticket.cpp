@@ -14,6 +14,7 @@
 #include "questionbank/tickets_db.h"
 #include "screens/answer_mark.h"
 #include "screens/next_question_pictures.h"
+#include "screens/question_view.h"
 #include "screens/screen_util.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"
@@ -25,9 +26,6 @@ static_assert(kMaxVariants == questionbank::kVariantFields, "a variant on screen
 
 namespace {
 
-constexpr int kArrowFrames = 14;
-constexpr int kBlinkStrongMs = 1000;
-constexpr int kBlinkPaleMs = 200;
 constexpr int kAnimateMs = 50;
 
 bool IsDigitKey(uint16_t key) { return key >= vk::Digit1 && key <= vk::Digit5; }
@@ -35,23 +33,12 @@ bool IsArrowKey(uint16_t key) {
   return key == vk::Left || key == vk::Up || key == vk::Right || key == vk::Down;
 }
 
-// The variants of a mode stand in a row or in a column: the arrow keys
-// along it move the choice by one (-1, +1), the others not at all (0).
-int SelectionStep(QuestionMode mode, uint16_t key) {
-  switch (mode) {
-    case QuestionMode::Graphic: return key == vk::Left ? -1 : key == vk::Right ? +1 : 0;
-    case QuestionMode::Text43:
-    case QuestionMode::TextWide: return key == vk::Up ? -1 : key == vk::Down ? +1 : 0;
-  }
-  return 0;
-}
-
 }  // namespace
 
-QColor TFormTicket::SelectedColor() { return QColor(29, 122, 156); }
-QColor TFormTicket::PaleColor() { return QColor(177, 213, 226); }
-QColor TFormTicket::RightColor() { return QColor(71, 204, 201); }
-QColor TFormTicket::WrongColor() { return QColor(241, 75, 105); }
+QColor TFormTicket::SelectedColor() { return TQuestionView::SelectedColor(); }
+QColor TFormTicket::PaleColor() { return TQuestionView::PaleColor(); }
+QColor TFormTicket::RightColor() { return TQuestionView::RightColor(); }
+QColor TFormTicket::WrongColor() { return TQuestionView::WrongColor(); }
 
 TFormTicket::TFormTicket(QWidget* parent) : TScreenForm(parent), ahead_(std::make_unique<PicturesAhead>()) {
   setObjectName(QStringLiteral("TabSheet_Ticket"));
@@ -68,14 +55,6 @@ TFormTicket::TFormTicket(QWidget* parent) : TScreenForm(parent), ahead_(std::mak
     w->setCursor(Qt::PointingHandCursor);
     return w;
   };
-  auto shape = [this](const char* name) {
-    auto* w = new TShape(this);
-    w->setObjectName(QLatin1String(name));
-    // A frame lies over what it marks; clicks go through to that.
-    w->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return w;
-  };
-
   Img_Background = image("Img_Background");
   Img_TaskRect = image("Img_TaskRect");
   Img_TaskText = image("Img_TaskText");
@@ -89,46 +68,7 @@ TFormTicket::TFormTicket(QWidget* parent) : TScreenForm(parent), ahead_(std::mak
   }
   Img_ClockBG = image("Img_ClockBG");
   Img_TimeData = image("Img_TimeData");
-  LQ = new TLabel(this);
-  LQ->setObjectName(QStringLiteral("LQ"));
-  Sh_WhitePanel = shape("Sh_WhitePanel");
-  ImgQ_43 = image("ImgQ_43");
-  ImgQ = image("ImgQ");
-  Img_Man = image("Img_Man");
-  Img_Man->hide();
-  ImgGraphVar = image("ImgGraphVar");
-  ImgGraphVar->hide();
-  for (int i = 1; i <= kMaxVariants; ++i) {
-    TImageMouse* a = button(QStringLiteral("Img_SensVar_%1").arg(i));
-    a->SetTag(i);
-    Img_SensVar[i - 1] = a;
-    connect(a, &TImage::Click, this, [this](TImage* s) { Img_SensVar_1Click(s); });
-  }
-  Sh_VarRect = shape("Sh_VarRect");
-  Sh_VarRect->hide();
-  Sh_VarRect->SetTag(1);
-  for (int i = 1; i <= kMaxVariants; ++i) {
-    auto* l = new TLabel(this);
-    l->setObjectName(QStringLiteral("L_Var_%1").arg(i));
-    l->setCursor(Qt::PointingHandCursor);
-    l->SetTag(i);
-    L_Var[i - 1] = l;
-    connect(l, &TLabel::Click, this, [this](TLabel* s) { L_Var_1Click(s); });
-  }
-  for (int i = 1; i <= kMaxVariants; ++i) {
-    auto* l = new TLabel(this);
-    l->setObjectName(QStringLiteral("L_Var43_%1").arg(i));
-    l->setCursor(Qt::PointingHandCursor);
-    l->SetTag(i);
-    L_Var43[i - 1] = l;
-    connect(l, &TLabel::Click, this, [this](TLabel* s) { L_Var_1Click(s); });
-  }
-  Sh_Cursor43 = shape("Sh_Cursor43");
-  Sh_Cursor43->hide();
-  Sh_Cursor43->SetTag(1);
-  ImageMouse_VarCurs = button(QStringLiteral("ImageMouse_VarCurs"));
-  ImageMouse_VarCurs->setCursor(Qt::ArrowCursor);
-  ImageMouse_VarCurs->hide();
+  CreateQuestionView();
   Img_PanelBottom = image("Img_PanelBottom");
   Img_PanelBottom_Res = image("Img_PanelBottom_Res");
   Img_PanelBottom_Res->hide();
@@ -138,6 +78,48 @@ TFormTicket::TFormTicket(QWidget* parent) : TScreenForm(parent), ahead_(std::mak
   Img_Tip->hide();
   CreateRuleNote();
 
+  CreateStripsAndClock();
+
+  // The two bottom buttons. A press dragged off Apply still applies: the
+  // learner meant it.
+  WireStripButton(this, ImageMouse_Apply, [this] { return PNGCells_BtnApply; }, {.ActsAfterDragOff = true}, [this] {
+    if (MouseMayAct()) ApplyAnswer();
+  });
+  WireStripButton(this, ImageMouse_SkipCont, [this] { return SkipContStrip(); }, {}, [this] { SkipContClicked(); });
+}
+
+TFormTicket::~TFormTicket() { HandOverEndedTicket(); }
+
+// The question's own controls are the view's; the ticket names them too
+// and takes their clicks.
+void TFormTicket::CreateQuestionView() {
+  view_ = std::make_unique<TQuestionView>(
+      this, TQuestionView::Options{.Prefix = QString(),
+                                   .Answering = true,
+                                   .LoadLayout = [this](TImage* i, const QString& n) { return LoadOrReport(i, n); },
+                                   .Ahead = ahead_.get()});
+  const TQuestionView& v = *view_;
+  LQ = v.LQ;
+  Sh_WhitePanel = v.Sh_WhitePanel;
+  ImgQ_43 = v.ImgQ_43;
+  ImgQ = v.ImgQ;
+  Img_Man = v.Img_Man;
+  ImgGraphVar = v.ImgGraphVar;
+  Img_SensVar = v.Img_SensVar;
+  Sh_VarRect = v.Sh_VarRect;
+  L_Var = v.L_Var;
+  L_Var43 = v.L_Var43;
+  Sh_Cursor43 = v.Sh_Cursor43;
+  ImageMouse_VarCurs = v.ImageMouse_VarCurs;
+  PicClip_AniCursor = v.PicClip_AniCursor;
+  Timer_Blink_ShVarCursor = v.Timer_Blink_ShVarCursor;
+  Timer_AniCursor = v.Timer_AniCursor;
+  for (TImageMouse* a : Img_SensVar) connect(a, &TImage::Click, this, [this](TImage* s) { Img_SensVar_1Click(s); });
+  for (const auto& labels : {L_Var, L_Var43})
+    for (TLabel* l : labels) connect(l, &TLabel::Click, this, [this](TLabel* s) { L_Var_1Click(s); });
+}
+
+void TFormTicket::CreateStripsAndClock() {
   PNGCells_QButton = new TPNGCells(this);
   PNGCells_QButton->setObjectName(QStringLiteral("PNGCells_QButton"));
   PNGCells_BtnApply = new TPNGCells(this);
@@ -148,56 +130,26 @@ TFormTicket::TFormTicket(QWidget* parent) : TScreenForm(parent), ahead_(std::mak
   PNGCells_BtnContinue->setObjectName(QStringLiteral("PNGCells_BtnContinue"));
   PicClipTimer = new TPicClip(this);
   PicClipTimer->setObjectName(QStringLiteral("PicClipTimer"));
-  PicClip_AniCursor = new TPicClip(this);
-  PicClip_AniCursor->setObjectName(QStringLiteral("PicClip_AniCursor"));
 
-  Timer_Blink_ShVarCursor = new QTimer(this);
-  Timer_Blink_ShVarCursor->setObjectName(QStringLiteral("Timer_Blink_ShVarCursor"));
-  Timer_Blink_ShVarCursor->setInterval(800);
-  connect(Timer_Blink_ShVarCursor, &QTimer::timeout, this, &TFormTicket::Timer_Blink_ShVarCursorTimer);
-  Timer_AniCursor = new QTimer(this);
-  Timer_AniCursor->setObjectName(QStringLiteral("Timer_AniCursor"));
-  Timer_AniCursor->setInterval(60);
-  connect(Timer_AniCursor, &QTimer::timeout, this, &TFormTicket::Timer_AniCursorTimer);
   Timer_Control_Time_Limit = new QTimer(this);
   Timer_Control_Time_Limit->setObjectName(QStringLiteral("Timer_Control_Time_Limit"));
   Timer_Control_Time_Limit->setInterval(1000);
   connect(Timer_Control_Time_Limit, &QTimer::timeout, this, &TFormTicket::Timer_Control_Time_LimitTimer);
-
-  // The two bottom buttons. A press dragged off Apply still applies: the
-  // learner meant it.
-  WireStripButton(this, ImageMouse_Apply, [this] { return PNGCells_BtnApply; }, {.ActsAfterDragOff = true}, [this] {
-    if (MouseMayAct()) ApplyAnswer();
-  });
-  WireStripButton(this, ImageMouse_SkipCont, [this] { return SkipContStrip(); }, {}, [this] { SkipContClicked(); });
 }
-
-TFormTicket::~TFormTicket() = default;
 
 // ---- Helpers ----
 
 // The ticket screen cannot run without its layout's pictures: a failure
 // to read one ends the program.
 bool TFormTicket::LoadOrReport(TImage* image, const QString& name) {
-  // Decode-ahead: the feedback's pictures are kept decoded (FeedbackPictureFiles).
+  // The feedback's pictures come back after every answer, so they are kept
+  // decoded (FeedbackPictureFiles) rather than read each time.
   if (ahead_->HandOver(image->Picture(), name)) return true;
   return screens::LoadImage(image, name, screens::OnFailure::ReportAndClose);
 }
 
-bool TFormTicket::LoadQuestionPicture(TImage* image, const QString& name) {
-  const QString file = name + QStringLiteral(".BPF");
-  // Decode-ahead: the next question's pictures were decoded while this one was read.
-  if (questionbank::IsPictureName(name) &&
-      (ahead_->HandOver(image->Picture(), file) || LoadLayoutPicture(image->Picture(), file)))
-    return true;
-  // Another question's picture must not stand in for the missing one.
-  image->Picture().Clear();
-  screens::ReportReadError(file);
-  return false;
-}
-
 TPNGCells* TFormTicket::SkipContStrip() const {
-  return Ticket().ContinueMode ? PNGCells_BtnContinue : PNGCells_BtnSkip;
+  return ContinueMode ? PNGCells_BtnContinue : PNGCells_BtnSkip;
 }
 
 void TFormTicket::ReadRow(int n) {
@@ -205,12 +157,11 @@ void TFormTicket::ReadRow(int n) {
   // A row the bank does not have shows as an empty question rather than
   // as whatever row the query was left on.
   row_ = db.SetRecNo(n) ? questionbank::ReadQuestion(db) : questionbank::Question{};
-  mode_ = row_.Mode();
 }
 
 bool TFormTicket::WaitStillRunning(int ms) {
   if (Hooks.Wait) Hooks.Wait(ms);
-  return Ticket().Running;
+  return state_.Running;
 }
 
 // ---- Layout ----
@@ -232,38 +183,20 @@ void TFormTicket::LayoutTicket() {
   LayoutQuestionArea();
   LayoutBanner();
   LayoutClock();
-  LayoutTextVariants();
-  LayoutGraphicVariants();
+  view_->LayOutVariants();
   LayoutBottomPanel();
   LayoutRuleNote();
 }
 
-// The background, the question picture in both sizes on its white band,
-// the overlay of a graphic variant over the wide picture, and the text.
+// The background, and the question's text and pictures on their white band.
 void TFormTicket::LayoutQuestionArea() {
   const LayoutValues& L = Layout();
-  const int OX = L.LayoutOriginX, OY = L.LayoutOriginY;
   const int SW = L.MonitorWidth, SH = L.MonitorHeight;
 
   Img_Background->SetAutoSize(true);
   LoadOrReport(Img_Background, QStringLiteral("BGRND.BPF"));
   Img_Background->move(SW / 2 - Img_Background->width() / 2, SH / 2 - Img_Background->height() / 2);
-
-  ImgQ_43->SetAutoSize(true);
-  LoadOrReport(ImgQ_43, QStringLiteral("DUMMY_43.BPF"));
-  ImgQ_43->move(OX + R(5), OY + R(122));
-
-  ImgQ->SetAutoSize(true);
-  LoadOrReport(ImgQ, QStringLiteral("DUMMY.BPF"));
-  ImgQ->move(SW / 2 - ImgQ->width() / 2, ImgQ_43->y());
-
-  Sh_WhitePanel->SetPenColor(Qt::white);
-  Sh_WhitePanel->SetBrushColor(Qt::white);
-  Sh_WhitePanel->SetBounds(0, ImgQ_43->y() - R(5), SW, ImgQ_43->height() + 2 * R(5));
-
-  Img_Man->SetAutoSize(true);
-  Img_Man->SetBounds(ImgQ->x(), ImgQ->y(), ImgQ->width(), ImgQ->height());
-  Img_Man->hide();
+  view_->LayOutArea();
 }
 
 // The task banner: its text, the band that carries it to the left edge,
@@ -316,83 +249,6 @@ void TFormTicket::LayoutClock() {
   if (!clockImage_.isNull()) clockImage_.fill(Qt::transparent);
   ShowClockImage();
   ResetClock();
-}
-
-// The question text, the wide variants with the animated arrow before the
-// chosen one, and the 4:3 variants beside the picture with their frame.
-void TFormTicket::LayoutTextVariants() {
-  const LayoutValues& L = Layout();
-  const int OX = L.LayoutOriginX, OY = L.LayoutOriginY;
-
-  screens::TicketTextStyle(LQ);
-  LQ->SetWordWrap(true);
-  LQ->SetAutoSize(false);
-  LQ->SetBounds(OX + R(44), OY + R(58), R(610), R(55));
-
-  for (int i = 1; i <= kMaxVariants; ++i) {
-    TLabel* l = L_Var[i - 1];
-    screens::TicketTextStyle(l);
-    l->SetAutoSize(true);
-    l->SetTag(i);
-    const int top = i == 1 ? OY + R(374) : L_Var[0]->y() + (i - 1) * R(30);
-    l->move(i == 1 ? OX + R(180) : L_Var[0]->x(), top);
-  }
-  for (int i = 1; i <= kMaxVariants; ++i) {
-    TLabel* l = L_Var43[i - 1];
-    screens::TicketTextStyle(l);
-    l->SetWordWrap(true);
-    l->SetAutoSize(true);
-    l->SetTag(i);
-    l->SetMinWidth(R(218));
-    const int top = i == 1 ? Sh_WhitePanel->y() + R(40) : L_Var43[0]->y() + (i - 1) * R(30);
-    l->SetBounds(OX + R(547), top, R(218), l->height());
-  }
-  Sh_Cursor43->SetPenWidth(R(2));
-
-  PicClip_AniCursor->SetCols(kArrowFrames);
-  PicClip_AniCursor->SetRows(1);
-  PicClip_AniCursor->SetMasked(false);
-  if (!LoadLayoutPicture(PicClip_AniCursor->Picture(), QStringLiteral("ANICUR.BPF")))
-    screens::ReportReadError(QStringLiteral("ANICUR.BPF"), true);
-  ImageMouse_VarCurs->SetAutoSize(true);
-  {
-    TPicture cell;
-    if (PicClip_AniCursor->GetCell(0, 0, cell)) ImageMouse_VarCurs->SetPicture(&cell);
-  }
-  ImageMouse_VarCurs->move(L_Var[0]->x() - ImageMouse_VarCurs->width() - R(10), L_Var[0]->y());
-}
-
-// The row of graphic variants under the wide picture: its picture, five
-// click areas of a mark's size across the picture's width, and the frame
-// around the chosen one.
-void TFormTicket::LayoutGraphicVariants() {
-  ImgGraphVar->SetAutoSize(true);
-  ImgGraphVar->move(ImgQ->x(), Layout().LayoutOriginY + R(370));
-  ImgGraphVar->hide();
-
-  // The first area takes the mark's size from its picture, which is then
-  // taken away again: a mark shows only once an answer is judged.
-  TImageMouse* first = Img_SensVar[0];
-  first->SetStretch(false);
-  first->SetAutoSize(true);
-  first->show();
-  LoadOrReport(first, QStringLiteral("VarRight.BPF"));
-  first->SetAutoSize(false);
-  first->move(ImgQ->x(), ImgGraphVar->y());
-  first->SetTag(1);
-  for (int i = 2; i <= kMaxVariants; ++i) {
-    TImageMouse* a = Img_SensVar[i - 1];
-    a->SetAutoSize(false);
-    a->SetBounds(ImgQ->x() + (ImgQ->width() / 5) * (i - 1), first->y(), first->width(), first->width());
-    a->SetTag(i);
-    a->Picture().Clear();
-  }
-  first->Picture().Clear();
-
-  Sh_VarRect->SetPenWidth(R(3));
-  Sh_VarRect->resize(R(110), R(124));
-  Sh_VarRect->move(Sh_VarRect->x(), first->y() + first->height() / 2 - Sh_VarRect->height() / 2);
-  Sh_VarRect->hide();
 }
 
 // The bottom panel under the white band, its coloured copy for a judged
@@ -448,7 +304,7 @@ bool TFormTicket::LoadQuestionButtons() {
 // ---- Starting a ticket and showing a question ----
 
 void TFormTicket::PrepareTicket() {
-  TicketState& t = Ticket();
+  TicketState& t = state_;
   // Everything of an earlier ticket is gone: answers, plans, selection.
   ResetTicketState(t);
   ClearQuestionArea();
@@ -463,24 +319,15 @@ void TFormTicket::PrepareTicket() {
   SetSkipContEnabled(true);
   StartClock();
   MakeKeyReady();
+  ticketStarted_ = QDateTime::currentDateTime();
+  ticketEnd_ = results::How::Quit;
+  ticketOpen_ = true;
 }
 
-void TFormTicket::ClearQuestionArea() {
-  LQ->SetCaption(QString());
-  for (int i = 0; i < kMaxVariants; ++i) {
-    L_Var[i]->SetCaption(QString());
-    L_Var43[i]->SetCaption(QString());
-  }
-  ShowArrowCursor(false);
-  Timer_Blink_ShVarCursor->stop();
-  Sh_Cursor43->hide();
-  Sh_VarRect->hide();
-  ImgGraphVar->hide();
-  Img_Man->hide();
-}
+void TFormTicket::ClearQuestionArea() { view_->Clear(); }
 
 void TFormTicket::StartClock() {
-  TicketState& t = Ticket();
+  TicketState& t = state_;
   ResetClock();
   t.ElapsedSeconds = 0;
   t.TimeLimit = kTicketTimeLimit;
@@ -489,43 +336,43 @@ void TFormTicket::StartClock() {
 }
 
 void TFormTicket::ShowQuestion(int n) {
-  TicketState& t = Ticket();
+  TicketState& t = state_;
   if (n == t.CurrentQuestion || n < 1 || n > kQuestionCount) return;
-  // Decode-ahead: once this question has its pictures, the next one's are decoded.
-  const DecodeNextQuestionAhead decodeNext(*ahead_);
+  // Only once this question has its pictures are the next one's decoded, so
+  // that no more than one question's pictures are held ahead.
+  const DecodeNextQuestionAhead decodeNext(*ahead_, state_);
   DropSelection();
   MoveToQuestionButton(n);
   ReadRow(n);
   ResetApplyButton();
   // The last open question cannot be skipped: there is nothing to skip to.
   if (t.Result.AnsweredCount() == kQuestionCount - 1) SetSkipContEnabled(false);
-  LQ->SetCaption(row_.QText);
   QuestionPlan& plan = t.Plan(n);
-  switch (mode_) {
-    case QuestionMode::Graphic:
-      ShowGraphicVariants(plan);
-      break;
-    case QuestionMode::Text43:
-    case QuestionMode::TextWide:
-      ShowTextVariants(plan);
-      break;
+  t.VariantCount = static_cast<uint8_t>(PrepareVariants(plan));
+  view_->Show(row_, plan, t.VariantCount);
+}
+
+// Picture variants keep their stored places; text variants get the
+// ticket's order once.
+int TFormTicket::PrepareVariants(QuestionPlan& plan) const {
+  if (row_.Mode() == QuestionMode::Graphic) {
+    PrepareGraphicPlan(plan, row_.RightAnswer);
+    return kMaxVariants;
   }
+  const auto present = PresentVariants(row_);
+  PrepareTextPlan(plan, present, row_.RightAnswer, row_.AutoRotation);
+  return CountVariants(present);
 }
 
 // No variant chosen, no cursor, no mark or overlay of the question before.
 void TFormTicket::DropSelection() {
-  ShowArrowCursor(false);
-  ShowFrameCursor(false);
-  Ticket().SelectedVariant = 0;
-  HighlightSelectedVariant();
-  Img_Man->hide();
-  for (TImageMouse* a : Img_SensVar) a->Picture().Clear();
-  Img_Man->Picture().Clear();
+  state_.SelectedVariant = 0;
+  view_->DropSelection();
 }
 
 // The question left unanswered goes back to its plain button.
 void TFormTicket::MoveToQuestionButton(int n) {
-  TicketState& t = Ticket();
+  TicketState& t = state_;
   if (t.CurrentQuestion != 0 && !t.Result.IsAnswered(t.CurrentQuestion)) SetQButtonState(t.CurrentQuestion, false);
   t.CurrentQuestion = static_cast<uint8_t>(n);
   SetQButtonState(n, true);
@@ -536,62 +383,6 @@ void TFormTicket::ResetApplyButton() {
   ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, 4);
   ImageMouse_Apply->SetTag(0);
   Img_Tip->hide();
-}
-
-// The wide picture with the row of variant pictures under it; no labels.
-// Without the variants' picture the click areas keep their earlier state.
-void TFormTicket::ShowGraphicVariants(QuestionPlan& plan) {
-  ImgQ_43->hide();
-  LoadQuestionPicture(ImgQ, row_.Graph);
-  ImgQ->show();
-  Img_Man->show();
-  for (int i = 0; i < kMaxVariants; ++i) {
-    L_Var[i]->SetCaption(QString());
-    L_Var[i]->hide();
-    L_Var43[i]->SetCaption(QString());
-    L_Var43[i]->hide();
-  }
-  PrepareGraphicPlan(plan, row_.RightAnswer);
-  Ticket().VariantCount = kMaxVariants;
-  if (!LoadQuestionPicture(ImgGraphVar, row_.VarGraph)) return;
-  ImgGraphVar->move(Layout().MonitorWidth / 2 - ImgGraphVar->width() / 2, ImgGraphVar->y());
-  ImgGraphVar->show();
-  for (TImageMouse* a : Img_SensVar) a->show();
-}
-
-// Each text mode shows its own picture and only its own labels, in the
-// plan's order, numbered as shown.
-void TFormTicket::ShowTextVariants(QuestionPlan& plan) {
-  TicketState& t = Ticket();
-  const bool is43 = mode_ == QuestionMode::Text43;
-  TImage* picture = is43 ? ImgQ_43 : ImgQ;
-  LoadQuestionPicture(picture, row_.Graph);
-  ImgQ_43->setVisible(is43);
-  ImgQ->setVisible(!is43);
-  Img_Man->setVisible(!is43);
-  ImgGraphVar->hide();
-  for (TImageMouse* a : Img_SensVar) a->hide();
-
-  std::array<bool, kMaxVariants> present{};
-  for (int k = 0; k < kMaxVariants; ++k) present[k] = !row_.VarText[k].isEmpty();
-  t.VariantCount = static_cast<uint8_t>(CountVariants(present));
-  PrepareTextPlan(plan, present, row_.RightAnswer, row_.AutoRotation);
-
-  const auto& shown = is43 ? L_Var43 : L_Var;
-  const auto& other = is43 ? L_Var : L_Var43;
-  for (int i = 1; i <= kMaxVariants; ++i) {
-    other[i - 1]->SetCaption(QString());
-    other[i - 1]->hide();
-    const int stored = plan.OrderAt(i);
-    const bool exists = i <= t.VariantCount && stored >= 1;
-    shown[i - 1]->SetCaption(exists ? DecorateVariantText(row_.VarText[stored - 1], i) : QString());
-    shown[i - 1]->setVisible(exists);
-  }
-  // A 4:3 variant may wrap to several lines; the next one starts below it.
-  for (int i = 2; i <= kMaxVariants; ++i) {
-    const TLabel* above = L_Var43[i - 2];
-    L_Var43[i - 1]->move(L_Var43[i - 1]->x(), above->y() + above->height() + R(20));
-  }
 }
 
 // ---- Drawing primitives ----
@@ -606,176 +397,60 @@ void TFormTicket::SetQButtonResult(int n, bool correct) {
   ShowStripCell(Img_QButton[n - 1], PNGCells_QButton, correct ? 3 : 4, n + 1);
 }
 
-void TFormTicket::HighlightSelectedVariant() {
-  const int selected = Ticket().SelectedVariant;
-  for (int i = 1; i <= kMaxVariants; ++i) {
-    const QColor c = i == selected ? SelectedColor() : QColor(Qt::black);
-    L_Var[i - 1]->SetFontColor(c);
-    L_Var43[i - 1]->SetFontColor(c);
-  }
-}
+void TFormTicket::HighlightSelectedVariant() { view_->Highlight(state_.SelectedVariant); }
 
 void TFormTicket::PlaceFrame43(int i) {
-  if (i < 1 || i > kMaxVariants) return;
-  const TLabel* l = L_Var43[i - 1];
-  const int p = Sh_Cursor43->PenWidth();
-  Sh_Cursor43->SetBounds(l->x() - 8 * p, l->y() - 4 * p, l->width() + 16 * p, l->height() + 8 * p);
+  const QRect bounds = view_->Part(QuestionMode::Text43).FrameBounds(i);
+  if (!bounds.isEmpty()) Sh_Cursor43->setGeometry(bounds);
 }
 
-void TFormTicket::ShowFrameCursor(bool show) {
-  if (!show) {
-    // Hiding a frame that is not up changes nothing, so both go.
-    Timer_Blink_ShVarCursor->stop();
-    Sh_Cursor43->hide();
-    Sh_VarRect->hide();
-    return;
-  }
-  TShape* frame = FrameOfMode();
-  if (!frame) return;
-  frame->SetPenColor(SelectedColor());
-  frame->show();
-  frame->raise();
-  frame->SetTag(1);
-  Timer_Blink_ShVarCursor->setInterval(kBlinkStrongMs);
-  Timer_Blink_ShVarCursor->start();
-}
+void TFormTicket::ShowFrameCursor(bool show) { view_->ShowFrameCursor(show); }
 
-TShape* TFormTicket::FrameOfMode() const {
-  switch (mode_) {
-    case QuestionMode::Graphic: return Sh_VarRect;
-    case QuestionMode::Text43: return Sh_Cursor43;
-    case QuestionMode::TextWide: return nullptr;
-  }
-  return nullptr;
-}
+void TFormTicket::ShowArrowCursor(bool show) { view_->ShowArrowCursor(show); }
 
-void TFormTicket::ShowArrowCursor(bool show) {
-  if (show == !ImageMouse_VarCurs->isHidden()) return;
-  arrowFrame_ = 0;
-  TPicture cell;
-  if (PicClip_AniCursor->GetCell(0, 0, cell)) ImageMouse_VarCurs->SetPicture(&cell);
-  if (!show) {
-    Timer_AniCursor->stop();
-    ImageMouse_VarCurs->hide();
-  } else {
-    ImageMouse_VarCurs->show();
-    Timer_AniCursor->start();
-  }
-}
+int TFormTicket::ArrowFrame() const { return view_->ArrowFrame(); }
 
-void TFormTicket::MarkRightVariant(int i) { MarkVariant(i, RightColor(), QStringLiteral("VarRight.BPF")); }
+void TFormTicket::MarkRightVariant(int i) { MarkVariant(i, RightColor(), true); }
 
-void TFormTicket::MarkWrongVariant(int i) { MarkVariant(i, WrongColor(), QStringLiteral("VarNoRight.BPF")); }
+void TFormTicket::MarkWrongVariant(int i) { MarkVariant(i, WrongColor(), false); }
 
-void TFormTicket::MarkVariant(int i, const QColor& colour, const QString& graphicMark) {
+void TFormTicket::MarkVariant(int i, const QColor& colour, bool right) {
   if (i < 1 || i > kMaxVariants) return;
   Timer_Blink_ShVarCursor->stop();
   Sh_Cursor43->SetPenColor(colour);
   Sh_VarRect->SetPenColor(colour);
-  switch (mode_) {
-    case QuestionMode::Graphic:
-      LoadOrReport(Img_SensVar[i - 1], graphicMark);
-      break;
-    case QuestionMode::Text43:
-    case QuestionMode::TextWide: {
-      L_Var[i - 1]->SetFontColor(colour);
-      L_Var43[i - 1]->SetFontColor(colour);
-      const TLabel* label = mode_ == QuestionMode::Text43 ? L_Var43[i - 1] : L_Var[i - 1];
-      Mark_Var[i - 1]->ShowBeside(label, colour == RightColor(), R(16));
-      break;
-    }
-  }
+  view_->Current().Mark(i, colour, right);
 }
 
-void TFormTicket::Timer_Blink_ShVarCursorTimer() {
-  Timer_Blink_ShVarCursor->stop();
-  for (TShape* frame : {Sh_Cursor43, Sh_VarRect}) {
-    if (frame->isHidden()) continue;
-    if (frame->Tag() == 0) {
-      frame->SetPenColor(SelectedColor());
-      Timer_Blink_ShVarCursor->setInterval(kBlinkStrongMs);
-      frame->SetTag(1);
-    } else {
-      frame->SetPenColor(PaleColor());
-      Timer_Blink_ShVarCursor->setInterval(kBlinkPaleMs);
-      frame->SetTag(0);
-    }
-  }
-  Timer_Blink_ShVarCursor->start();
-}
+void TFormTicket::Timer_Blink_ShVarCursorTimer() { view_->BlinkFrame(); }
 
-void TFormTicket::Timer_AniCursorTimer() {
-  ++arrowFrame_;
-  if (arrowFrame_ < 1 || arrowFrame_ > kArrowFrames) arrowFrame_ = 1;
-  TPicture cell;
-  if (PicClip_AniCursor->GetCell(arrowFrame_ - 1, 0, cell)) ImageMouse_VarCurs->SetPicture(&cell);
-}
+void TFormTicket::Timer_AniCursorTimer() { view_->StepArrow(); }
 
 // ---- Selection ----
 
-void TFormTicket::SelectGraphicVariant() {
-  const int i = Ticket().SelectedVariant;
-  if (Sh_VarRect->isHidden()) SetApplyEnabled(true);
-  ShowFrameCursor(false);
-  ShowFrameCursor(true);
-  if (i < 1 || i > kMaxVariants) return;
-  const TImageMouse* area = Img_SensVar[i - 1];
-  Sh_VarRect->move(area->x() + area->width() / 2 - Sh_VarRect->width() / 2, Sh_VarRect->y());
-  const QString overlay = row_.VarText[i - 1];
-  if (!overlay.isEmpty()) {
-    LoadQuestionPicture(Img_Man, overlay);
-    Img_Man->show();
-  }
-}
-
-void TFormTicket::ShowSelection() {
-  const int i = Ticket().SelectedVariant;
-  switch (mode_) {
-    case QuestionMode::Graphic:
-      SelectGraphicVariant();
-      return;
-    case QuestionMode::Text43:
-      if (i < 1 || i > kMaxVariants) return;  // a question without variants
-      HighlightSelectedVariant();
-      PlaceFrame43(i);
-      ShowFrameCursor(false);
-      ShowFrameCursor(true);
-      SetApplyEnabled(true);
-      return;
-    case QuestionMode::TextWide: {
-      if (i < 1 || i > kMaxVariants) return;
-      HighlightSelectedVariant();
-      const TLabel* l = L_Var[i - 1];
-      ImageMouse_VarCurs->move(ImageMouse_VarCurs->x(), l->y() + l->height() / 2 - ImageMouse_VarCurs->height() / 2);
-      if (ImageMouse_VarCurs->isHidden()) {
-        ShowArrowCursor(true);
-        SetApplyEnabled(true);
-      }
-      return;
-    }
-  }
+void TFormTicket::SelectVariant(int position) {
+  state_.SelectedVariant = position;
+  if (view_->Current().Select(position, row_)) SetApplyEnabled(true);
 }
 
 void TFormTicket::L_Var_1Click(QObject* sender) {
-  TicketState& t = Ticket();
-  if (!MouseMayAct() || t.AnswerShown || mode_ == QuestionMode::Graphic) return;
+  TicketState& t = state_;
+  if (!MouseMayAct() || t.AnswerShown || view_->Mode() == QuestionMode::Graphic) return;
   auto* label = qobject_cast<TLabel*>(sender);
   if (!label || label->Tag() < 1 || label->Tag() > t.VariantCount) return;
-  t.SelectedVariant = label->Tag();
-  ShowSelection();
+  SelectVariant(label->Tag());
 }
 
 void TFormTicket::Img_SensVar_1Click(QObject* sender) {
-  TicketState& t = Ticket();
+  TicketState& t = state_;
   if (!MouseMayAct() || t.AnswerShown) return;
   auto* area = qobject_cast<TImage*>(sender);
   if (!area) return;
-  t.SelectedVariant = area->Tag();
-  SelectGraphicVariant();
+  SelectVariant(area->Tag());
 }
 
 void TFormTicket::Img_QButton_1Click(QObject* sender) {
-  TicketState& t = Ticket();
+  TicketState& t = state_;
   if (!MouseMayAct() || t.AnswerShown) return;
   auto* b = qobject_cast<TImage*>(sender);
   if (!b) return;
@@ -799,20 +474,20 @@ void TFormTicket::SetSkipContEnabled(bool enabled) {
 }
 
 void TFormTicket::ShowContinueButton() {
-  Ticket().ContinueMode = true;
+  ContinueMode = true;
   ShowStripCell(ImageMouse_SkipCont, PNGCells_BtnContinue, 1);
   ImageMouse_SkipCont->SetTag(0);
 }
 
-void TFormTicket::ApplyAnswer() {
-  TicketState& t = Ticket();
-  if (!ApplyAnswerState(t)) return;
+void TFormTicket::ApplyAnswer(int chosen) {
+  TicketState& t = state_;
+  if (!ApplyAnswerState(t, chosen)) return;
   if (t.Result.AnsweredCount() == kQuestionCount) Timer_Control_Time_Limit->stop();
   ShowAnswerResult(t.CurrentEntry().Correct != 0);
 }
 
 void TFormTicket::ShowAnswerResult(bool correct) {
-  TicketState& t = Ticket();
+  TicketState& t = state_;
   t.AnswerShown = true;
   // The panel turns green or red with its message where the tip was.
   Img_Tip->hide();
@@ -832,7 +507,7 @@ void TFormTicket::ShowAnswerResult(bool correct) {
 }
 
 void TFormTicket::ResetBottomPanel() {
-  TicketState& t = Ticket();
+  TicketState& t = state_;
   HideRuleNote();
   HideAnswerMarks();
   ImageMouse_SkipCont->hide();
@@ -840,7 +515,7 @@ void TFormTicket::ResetBottomPanel() {
   t.AnswerShown = false;
   Img_PanelBottom_Res->hide();
   Img_PanelBottom->show();
-  t.ContinueMode = false;
+  ContinueMode = false;
   ImageMouse_SkipCont->setEnabled(true);
   ShowStripCell(ImageMouse_SkipCont, PNGCells_BtnSkip, 1);
   ImageMouse_SkipCont->SetTag(0);
@@ -850,7 +525,7 @@ void TFormTicket::ResetBottomPanel() {
 }
 
 void TFormTicket::NextQuestion() {
-  const TicketState& t = Ticket();
+  const TicketState& t = state_;
   ShowQuestion(NextOpenQuestion(t.Result, t.CurrentQuestion));
 }
 
@@ -869,23 +544,24 @@ void TFormTicket::AnimateButton(TImageMouse* button, bool press) {
 
 bool TFormTicket::ClickByKey(TImageMouse* button) {
   AnimateButton(button, true);
-  if (!Ticket().Running) return false;
+  if (!state_.Running) return false;
   AnimateButton(button, false);
-  return Ticket().Running;
+  return state_.Running;
 }
 
 void TFormTicket::FinishTicket() {
-  TicketState& t = Ticket();
+  TicketState& t = state_;
   // Once only, whichever of Continue, Enter and Escape comes first.
   if (!t.Running) return;
   t.Running = false;
   ImageMouse_SkipCont->setEnabled(false);
   if (Hooks.PlayWin) Hooks.PlayWin();
+  ticketEnd_ = results::How::Finished;
   ShowPage(Page::Finish);
 }
 
 void TFormTicket::SkipContClicked() {
-  const TicketState& t = Ticket();
+  const TicketState& t = state_;
   if (!MouseMayAct() || !t.Running) return;
   if (t.AnswerShown) {
     if (t.Result.AnsweredCount() == kQuestionCount) {
@@ -907,7 +583,7 @@ void TFormTicket::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers) {
 }
 
 void TFormTicket::HandleKeyDown(uint16_t key) {
-  TicketState& t = Ticket();
+  TicketState& t = state_;
   if (HeldEnterOrEscape(key)) return;
   // A judged answer stays as it is.
   if (t.AnswerShown && (IsArrowKey(key) || IsDigitKey(key))) return;
@@ -939,6 +615,7 @@ void TFormTicket::HandleKeyDown(uint16_t key) {
         if (!ClickByKey(ImageMouse_SkipCont)) return;
         FinishTicket();
       } else {
+        ticketEnd_ = results::How::Left;
         ShowPage(Page::Menu);
       }
       return;
@@ -947,14 +624,11 @@ void TFormTicket::HandleKeyDown(uint16_t key) {
   }
   if (IsDigitKey(key)) {
     const int d = key - vk::Digit1 + 1;
-    if (d > t.VariantCount) return;
-    t.SelectedVariant = d;
-  } else {
-    const int step = SelectionStep(mode_, key);
-    if (step == 0) return;
-    t.SelectedVariant = StepSelection(t.SelectedVariant, step, t.VariantCount);
+    if (d <= t.VariantCount) SelectVariant(d);
+    return;
   }
-  ShowSelection();
+  const int step = view_->Current().SelectionStep(key);
+  if (step != 0) SelectVariant(StepSelection(t.SelectedVariant, step, t.VariantCount));
 }
 
 // ---- The clock ----
@@ -991,7 +665,7 @@ void TFormTicket::ResetClock() {
 }
 
 void TFormTicket::Timer_Control_Time_LimitTimer() {
-  TicketState& t = Ticket();
+  TicketState& t = state_;
   if (!t.Running) {
     Timer_Control_Time_Limit->stop();
     return;
@@ -1004,24 +678,55 @@ void TFormTicket::Timer_Control_Time_LimitTimer() {
   DrawClock(FormatMinSec(0));
   Timer_Control_Time_Limit->stop();
   if (Hooks.PlayLose) Hooks.PlayLose();
+  ticketEnd_ = results::How::Time;
   ShowPage(Page::Finish);
 }
 
 // ---- Leaving the screen ----
 
 void TFormTicket::TabSheet_TicketHide() {
-  Ticket().SelectedVariant = 0;
+  HandOverEndedTicket();
+  state_.SelectedVariant = 0;
   ShowArrowCursor(false);
   ShowFrameCursor(false);
   ResetClock();
-  // Decode-ahead: nothing held for a ticket that is over.
+  // A ticket that is over needs none of its pictures held ahead.
   ahead_->Want({});
   // Whatever hid the page (results, Escape to the menu), this ticket takes
   // no more answers; the next PrepareTicket starts a new one.
-  Ticket().Running = false;
+  state_.Running = false;
 }
 
 void TFormTicket::hideEvent(QHideEvent* e) {
   TScreenForm::hideEvent(e);
   if (!e->spontaneous()) TabSheet_TicketHide();
+}
+
+// ---- Keeping the ended ticket ----
+
+void TFormTicket::HandOverEndedTicket() {
+  static_assert(kQuestionCount == results::kQuestions);
+  if (!ticketOpen_) return;
+  ticketOpen_ = false;
+  if (!App().TicketEnded) return;
+  const TicketState& t = state_;
+  results::TicketRecord record;
+  record.started = ticketStarted_;
+  record.ended = QDateTime::currentDateTime();
+  record.how = ticketEnd_;
+  // The clock as the results screen shows it; a ticket cut short, as far
+  // as it got.
+  const bool judged = ticketEnd_ == results::How::Finished || ticketEnd_ == results::How::Time;
+  record.timeUsed = judged ? t.Result.TimeUsed : t.ElapsedSeconds;
+  TDataModule_DB& bank = DataModule_DB();
+  for (int n = 1; n <= kQuestionCount; ++n) {
+    const AnswerEntry& a = t.Result.Answer(n);
+    results::QuestionOutcome& q = record.questions[n - 1];
+    q.verdict = !a.Answered ? results::Verdict::Unanswered : a.Correct ? results::Verdict::Right
+                                                                      : results::Verdict::Wrong;
+    q.chosen = a.Answered ? a.Chosen : 0;
+    q.right = a.Answered ? a.Right : t.Plan(n).RightPos;
+    q.clause = bank.SetRecNo(n) ? bank.FieldText(QStringLiteral("Clause")) : QString();
+  }
+  App().TicketEnded(record);
 }

@@ -3,7 +3,8 @@
 // clock, the question text and picture, the answer variants with their
 // cursor, and the bottom panel with Apply, Skip/Continue and the help tip.
 // The form is the page "TabSheet_Ticket" of the main window's page control;
-// its state is the program-wide Ticket() (ticket_state.h).
+// it owns the ticket's state (ticket_state.h), which the results screen is
+// handed.
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "questionbank/question.h"
+#include "results/ticket_record.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_host.h"
 #include "shell/picture_prefetch.h"
@@ -26,6 +28,7 @@ class TPNGCells;
 class TPicClip;
 class PicturesAhead;
 class TRuleNote;
+class TQuestionView;
 class TAnswerMark;
 
 class TFormTicket : public TScreenForm {
@@ -55,8 +58,9 @@ class TFormTicket : public TScreenForm {
   void MarkRightVariant(int i);
   void MarkWrongVariant(int i);
 
-  // Answering and moving on.
-  void ApplyAnswer();
+  // Answering and moving on: the answer at a position, or at the cursor's.
+  void ApplyAnswer(int chosen);
+  void ApplyAnswer() { ApplyAnswer(state_.SelectedVariant); }
   void ShowAnswerResult(bool correct);
   void ResetBottomPanel();
   void NextQuestion();
@@ -93,18 +97,27 @@ class TFormTicket : public TScreenForm {
   void Timer_Blink_ShVarCursorTimer();
   void TabSheet_TicketHide();
 
-  int ArrowFrame() const { return arrowFrame_; }
+  int ArrowFrame() const;
+  // The ticket being answered, or the last one.
+  const TicketState& State() const { return state_; }
+  TicketState& State() { return state_; }
+  // The Skip/Continue button reads Continue.
+  bool ContinueMode = false;
   // The next question's pictures, decoded ahead (next_question_pictures.h).
   PicturesAhead& QuestionPicturesAhead() { return *ahead_; }
 
-  // Colours of the variants and cursors.
+  // Colours of the variants and cursors (the question view's).
   static QColor SelectedColor();  // also the frame's strong phase
   static QColor PaleColor();
   static QColor RightColor();
   static QColor WrongColor();
 
+  // The question's text, picture and variants (question_view.h).
+  TQuestionView& View() { return *view_; }
+
   // Controls (children of this page); numbered copies are named
-  // Img_QButton_n, Img_SensVar_n, L_Var_n and L_Var43_n.
+  // Img_QButton_n, Img_SensVar_n, L_Var_n and L_Var43_n. The question's
+  // own are the view's, named here as well.
   TImage* Img_Background = nullptr;
   TImage* Img_TaskText = nullptr;
   TImage* Img_TaskRect = nullptr;
@@ -151,41 +164,29 @@ class TFormTicket : public TScreenForm {
   // Loads LayoutFile(name) into image; a failure is reported and ends the
   // program. false on failure.
   bool LoadOrReport(TImage* image, const QString& name);
-  // A question picture (Graph, VarGraph or an overlay, without ".BPF").
-  // Only picture names (questionbank::IsPictureName) are loaded, so that
-  // no name from the bank reaches outside the layout folder. On
-  // failure the image is cleared and the failure reported, without closing.
-  bool LoadQuestionPicture(TImage* image, const QString& name);
   // Both frames and variant i in colour; in graphic mode the variant's
   // mark picture instead of its text colour.
-  void MarkVariant(int i, const QColor& colour, const QString& graphicMark);
+  void MarkVariant(int i, const QColor& colour, bool right);
   void ReadRow(int n);
   // The parts of the screen, laid out once in this order.
   void LayoutQuestionArea();
   void LayoutBanner();
   void LayoutClock();
-  void LayoutTextVariants();
-  void LayoutGraphicVariants();
   void LayoutBottomPanel();
   // The steps of showing a question.
   void ClearQuestionArea();
   void DropSelection();
   void MoveToQuestionButton(int n);
   void ResetApplyButton();
-  void ShowGraphicVariants(QuestionPlan& plan);
-  void ShowTextVariants(QuestionPlan& plan);
+  // The plan and the number of variants of the question on screen.
+  int PrepareVariants(QuestionPlan& plan) const;
   TPNGCells* SkipContStrip() const;
   // The strip a bottom button shows now.
   TPNGCells* StripOf(const TImageMouse* button) const;
-  // The chosen variant (Ticket().SelectedVariant) shown in the question's
-  // mode: frame, arrow or overlay; the mouse and the keys share it.
-  void ShowSelection();
-  // The graphic selection: the frame round the chosen picture, and its
-  // overlay over the question's picture.
-  void SelectGraphicVariant();
-  // The frame of the mode's variants; none for wide text variants, which
-  // have the arrow instead.
-  TShape* FrameOfMode() const;
+  // The variant at position becomes the chosen one (SelectedVariant), shown
+  // in the question's mode: frame, arrow or overlay; the mouse and the keys
+  // share it.
+  void SelectVariant(int position);
   // Waits through the hook; false when the ticket has ended meanwhile.
   bool WaitStillRunning(int ms);
   void HandleKeyDown(uint16_t key);
@@ -196,15 +197,26 @@ class TFormTicket : public TScreenForm {
   // controls, sized once with the layout, shown after a wrong answer of a
   // question that has a clause or an explanation, gone at Continue.
   void CreateRuleNote();
+  void CreateQuestionView();
+  void CreateStripsAndClock();
   void LayoutRuleNote();
   void ShowRuleNote();
   void HideRuleNote();
   void HideAnswerMarks();
 
-  // The question on screen and its mode, read once as it is shown.
+  // The ended ticket, handed once to the host to be kept
+  // (App().TicketEnded) as the page hides or goes. How it ended is noted
+  // where it ends; a ticket that ends with nothing noted was cut by the
+  // program's end.
+  void HandOverEndedTicket();
+  QDateTime ticketStarted_;
+  results::How ticketEnd_ = results::How::Quit;
+  bool ticketOpen_ = false;
+
+  TicketState state_;
+  // The question on screen, read once as it is shown.
   questionbank::Question row_;
-  questionbank::QuestionMode mode_ = questionbank::QuestionMode::TextWide;
-  int arrowFrame_ = 0;
   QImage clockImage_;
   std::unique_ptr<PicturesAhead> ahead_;
+  std::unique_ptr<TQuestionView> view_;
 };

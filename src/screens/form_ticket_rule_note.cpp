@@ -5,9 +5,9 @@
 // Continue. Nothing
 // else on the screen moves for it, and a question without either text (an
 // older bank) shows nothing new.
-#include "controls/image.h"
 #include "screens/answer_mark.h"
 #include "screens/form_ticket.h"
+#include "screens/question_view.h"
 #include "screens/rule_note.h"
 #include "shell/layout.h"
 
@@ -16,6 +16,7 @@ void TFormTicket::CreateRuleNote() {
     Mark_Var[i - 1] = new TAnswerMark(this);
     Mark_Var[i - 1]->setObjectName(QStringLiteral("Mark_Var_%1").arg(i));
   }
+  view_->AnswerMarks = Mark_Var;
   // Made last of the visible controls, so that it lies over the picture
   // and over the overlay of a graphic variant.
   RuleNote = new TRuleNote(this);
@@ -24,17 +25,8 @@ void TFormTicket::CreateRuleNote() {
 void TFormTicket::LayoutRuleNote() { RuleNote->SetFontHeight(Layout().TicketFontHeight); }
 
 void TFormTicket::ShowRuleNote() {
-  RuleNote->SetTexts(row_.Clause, row_.Explain);
-  if (!RuleNote->HasText()) {
-    RuleNote->hide();
-    return;
-  }
-  const AnswerEntry& e = Ticket().CurrentEntry();
-  RuleNote->SetAnswers(TRuleNote::YourAnswerText(row_, e.Chosen, e.Right), TRuleNote::RightAnswerText(row_, e.Right));
-  const TImage* picture = mode_ == questionbank::QuestionMode::Text43 ? ImgQ_43 : ImgQ;
-  RuleNote->PlaceOver(row_, picture->geometry(), R(6));
-  RuleNote->raise();
-  RuleNote->show();
+  const AnswerEntry& e = state_.CurrentEntry();
+  view_->PlaceRuleNote(RuleNote, row_, e.Chosen, e.Right);
 }
 
 void TFormTicket::HideRuleNote() { RuleNote->hide(); }

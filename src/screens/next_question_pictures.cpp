@@ -30,7 +30,7 @@ std::vector<QString> FeedbackPictureFiles() {
 
 DecodeNextQuestionAhead::~DecodeNextQuestionAhead() {
   try {
-    ahead_.Want(NextQuestionPictureFiles(Ticket()));
+    ahead_.Want(NextQuestionPictureFiles(ticket_));
     ahead_.Keep(FeedbackPictureFiles());
   } catch (...) {
     // Nothing decoded ahead: the next question decodes its own pictures.

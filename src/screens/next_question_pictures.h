@@ -33,11 +33,12 @@ std::vector<QString> FeedbackPictureFiles();
 // are ever held ahead.
 class DecodeNextQuestionAhead {
  public:
-  explicit DecodeNextQuestionAhead(PicturesAhead& ahead) : ahead_(ahead) {}
+  DecodeNextQuestionAhead(PicturesAhead& ahead, const TicketState& ticket) : ahead_(ahead), ticket_(ticket) {}
   ~DecodeNextQuestionAhead();
   DecodeNextQuestionAhead(const DecodeNextQuestionAhead&) = delete;
   DecodeNextQuestionAhead& operator=(const DecodeNextQuestionAhead&) = delete;
 
  private:
   PicturesAhead& ahead_;
+  const TicketState& ticket_;
 };

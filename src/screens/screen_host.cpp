@@ -2,7 +2,8 @@
 
 #include "shell/fpagecontrol.h"
 #include "sound/signals.h"
-#include "ticket/ticket_state.h"
+
+bool EnterEscReleased = true;
 
 void TScreenForm::FormKeyUp(QObject*, uint16_t&, Qt::KeyboardModifiers) { EnterEscReleased = true; }
 

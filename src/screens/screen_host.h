@@ -7,12 +7,21 @@
 #include <functional>
 
 class TFPageControl;
+namespace results {
+struct TicketRecord;
+}
 
 // Windows virtual-key codes, as the screens' key handlers expect them.
 namespace vk {
 constexpr uint16_t Enter = 13, Escape = 27, Space = 32, Left = 37, Up = 38, Right = 39, Down = 40;
 constexpr uint16_t Digit1 = 49, Digit5 = 53, C = 67, F4 = 115, Tab = 9;
 }  // namespace vk
+
+// Keys act on Enter and Escape only on a fresh press: set by every key-up on
+// the menu, ticket and results screens, cleared when Enter or Escape acts
+// (TScreenForm::HeldEnterOrEscape, the screens' key guard). One flag shared
+// by those three screens; initially set.
+extern bool EnterEscReleased;
 
 // A screen: one page of the main window's page control. The form owns its
 // controls and handlers; the main window forwards keys to the active one.
@@ -93,6 +102,10 @@ struct AppWiring {
   std::function<void()> BeginTicket;
   // Before the results page shows: the results of the finished ticket.
   std::function<void()> FillResults;
+  // A ticket has ended, however it ended (results, time, Escape, the
+  // program's end): it is handed over to be kept. Runs as the ticket page
+  // hides, so it must return at once.
+  std::function<void(const results::TicketRecord&)> TicketEnded;
 };
 AppWiring& App();
 

@@ -9,7 +9,6 @@
 #include "screens/screen_host.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
-#include "ticket/ticket_state.h"
 
 namespace screens {
 

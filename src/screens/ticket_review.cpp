@@ -9,6 +9,7 @@
 #include "questionbank/tickets_db.h"
 #include "screens/answer_mark.h"
 #include "screens/form_ticket.h"
+#include "screens/question_view.h"
 #include "screens/rule_note.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_host.h"
@@ -56,21 +57,19 @@ TTicketReview::TTicketReview(QWidget* page, const ScreenHooks* hooks) : QWidget(
   L_Title = new TLabel(this);
   L_Title->setObjectName(name(QStringLiteral("Title")));
   ImageMouse_Close = static_cast<TImageMouse*>(NewImage(this, name(QStringLiteral("Close")), true));
-  LQ = new TLabel(this);
-  LQ->setObjectName(name(QStringLiteral("LQ")));
-  Sh_WhitePanel = new TShape(this);
-  Sh_WhitePanel->setObjectName(name(QStringLiteral("WhitePanel")));
-  ImgQ_43 = NewImage(this, name(QStringLiteral("ImgQ_43")), false);
-  ImgQ = NewImage(this, name(QStringLiteral("ImgQ")), false);
-  Img_Man = NewImage(this, name(QStringLiteral("Man")), false);
-  ImgGraphVar = NewImage(this, name(QStringLiteral("GraphVar")), false);
-  for (int i = 1; i <= kMaxVariants; ++i) {
-    Img_Mark[i - 1] = NewImage(this, name(QStringLiteral("Mark_%1").arg(i)), false);
-    L_Var[i - 1] = new TLabel(this);
-    L_Var[i - 1]->setObjectName(name(QStringLiteral("Var_%1").arg(i)));
-    L_Var43[i - 1] = new TLabel(this);
-    L_Var43[i - 1]->setObjectName(name(QStringLiteral("Var43_%1").arg(i)));
-  }
+  view_ = std::make_unique<TQuestionView>(
+      this, TQuestionView::Options{.Prefix = name(QString()),
+                                   .LoadLayout = [](TImage* i, const QString& n) { return screens::LoadImage(i, n); }});
+  const TQuestionView& v = *view_;
+  LQ = v.LQ;
+  Sh_WhitePanel = v.Sh_WhitePanel;
+  ImgQ_43 = v.ImgQ_43;
+  ImgQ = v.ImgQ;
+  Img_Man = v.Img_Man;
+  ImgGraphVar = v.ImgGraphVar;
+  Img_Mark = v.Img_SensVar;
+  L_Var = v.L_Var;
+  L_Var43 = v.L_Var43;
   Sh_Frame = new TShape(this);
   Sh_Frame->setObjectName(name(QStringLiteral("Frame")));
   Sh_Frame->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -82,6 +81,7 @@ TTicketReview::TTicketReview(QWidget* page, const ScreenHooks* hooks) : QWidget(
     Mark_Var[i - 1] = new TAnswerMark(this);
     Mark_Var[i - 1]->setObjectName(name(QStringLiteral("Mark_Var_%1").arg(i)));
   }
+  view_->AnswerMarks = Mark_Var;
   RuleNote = new TRuleNote(this);
   RuleNote->setObjectName(name(QStringLiteral("RuleNote")));
 
@@ -161,39 +161,8 @@ void TTicketReview::LayOut() {
   L_Title->SetCaption(QStringLiteral("Разбор билета"));
   L_Title->move(ImageMouse_Close->x() - R(12) - L_Title->width(), OY + Img_Task->height() / 2 - L_Title->height() / 2);
 
-  TicketTextStyle(LQ);
-  LQ->SetWordWrap(true);
-  LQ->SetAutoSize(false);
-  LQ->SetBounds(OX + R(44), OY + R(58), R(610), R(55));
-
-  screens::LoadImage(ImgQ_43, QStringLiteral("DUMMY_43.BPF"));
-  ImgQ_43->move(OX + R(5), OY + R(122));
-  screens::LoadImage(ImgQ, QStringLiteral("DUMMY.BPF"));
-  ImgQ->move(SW / 2 - ImgQ->width() / 2, ImgQ_43->y());
-  Sh_WhitePanel->SetPenColor(Qt::white);
-  Sh_WhitePanel->SetBrushColor(Qt::white);
-  Sh_WhitePanel->SetBounds(0, ImgQ_43->y() - R(5), SW, ImgQ_43->height() + 2 * R(5));
-  Img_Man->setGeometry(ImgQ->geometry());
-
-  for (int i = 1; i <= kMaxVariants; ++i) {
-    TLabel* wide = L_Var[i - 1];
-    TicketTextStyle(wide);
-    wide->SetAutoSize(true);
-    wide->move(OX + R(180), OY + R(374) + (i - 1) * R(30));
-    TLabel* l43 = L_Var43[i - 1];
-    TicketTextStyle(l43);
-    l43->SetWordWrap(true);
-    l43->SetAutoSize(true);
-    l43->SetMinWidth(R(218));
-    l43->SetBounds(OX + R(547), Sh_WhitePanel->y() + R(40), R(218), l43->height());
-  }
-  ImgGraphVar->move(ImgQ->x(), OY + R(370));
-  for (int i = 1; i <= kMaxVariants; ++i) {
-    TImage* mark = Img_Mark[i - 1];
-    screens::LoadImage(mark, QStringLiteral("VarRight.BPF"));
-    mark->move(ImgQ->x() + (ImgQ->width() / 5) * (i - 1), ImgGraphVar->y());
-    mark->hide();
-  }
+  view_->LayOutArea();
+  view_->LayOutVariants();
 
   const int bottom = Sh_WhitePanel->y() + Sh_WhitePanel->height();
   Stretched(Img_PanelBottom, QStringLiteral("BottomTrans.BPF"), QRect(0, bottom, SW, OY + AH - bottom));
@@ -210,7 +179,7 @@ void TTicketReview::LayOut() {
 }
 
 void TTicketReview::Open(int n) {
-  if (n < 1 || n > kQuestionCount) return;
+  if (n < 1 || n > kQuestionCount || !ticket_) return;
   if (stale_) {
     stale_ = false;
     LayOut();
@@ -222,139 +191,54 @@ void TTicketReview::Open(int n) {
 
 void TTicketReview::Close() { hide(); }
 
-bool TTicketReview::LoadQuestionPicture(TImage* image, const QString& name) {
-  const QString file = name + QStringLiteral(".BPF");
-  if (questionbank::IsPictureName(name) && LoadLayoutPicture(image->Picture(), file)) return true;
-  // Another question's picture must not stand in for the missing one.
-  image->Picture().Clear();
-  screens::ReportReadError(file);
-  return false;
-}
-
 void TTicketReview::ShowQuestion(int n) {
   current_ = n;
-  const TicketResult& r = TheTicketResult();
-  const AnswerEntry& e = r.Answer(n);
+  const AnswerEntry& e = ticket_->Result.Answer(n);
   TDataModule_DB& db = DataModule_DB();
   const questionbank::Question row = db.SetRecNo(n) ? questionbank::ReadQuestion(db) : questionbank::Question{};
-  mode_ = row.Mode();
 
   ShowButtons();
-  LQ->SetCaption(row.QText);
+  // A picture the question lacks leaves its place empty.
   Img_Man->hide();
   ImgGraphVar->hide();
-  for (TImage* mark : Img_Mark) mark->hide();
-  for (int i = 0; i < kMaxVariants; ++i) {
-    L_Var[i]->hide();
-    L_Var43[i]->hide();
-    Mark_Var[i]->hide();
+  const bool answered = e.Answered != 0;
+  const int chosen = answered ? e.Chosen : 0;
+  int right = answered ? e.Right : row.RightAnswer;
+  // The order the ticket showed; a question the ticket never reached
+  // shows its variants as stored.
+  QuestionPlan plan = ticket_->Plan(n);
+  const auto present = PresentVariants(row);
+  if (row.Mode() != QuestionMode::Graphic) {
+    if (plan.Prepared == 0) PrepareTextPlan(plan, present, row.RightAnswer, 0);
+    if (!answered) right = plan.RightPos;
   }
-
-  const int chosen = e.Answered != 0 ? e.Chosen : 0;
-  int right = e.Answered != 0 ? e.Right : row.RightAnswer;
-  if (mode_ == QuestionMode::Graphic) {
-    ShowGraphicVariants(row, chosen, right);
-  } else {
-    // The order the ticket showed; a question the ticket never reached
-    // shows its variants as stored.
-    QuestionPlan plan = Ticket().Plan(n);
-    if (plan.Prepared == 0) {
-      std::array<bool, kMaxVariants> present{};
-      for (int k = 0; k < kMaxVariants; ++k) present[k] = !row.VarText[k].isEmpty();
-      PrepareTextPlan(plan, present, row.RightAnswer, 0);
-    }
-    if (e.Answered == 0) right = plan.RightPos;
-    ShowTextVariants(row, plan, chosen, right);
-  }
+  view_->Show(row, plan, CountVariants(present));
+  view_->ShowJudged(row, chosen, right);
   ShowFrame(chosen, e.Answered != 0 ? e.Right : 0);
   ShowBottom(e);
-  ShowNote(row, chosen, right);
+  view_->PlaceRuleNote(RuleNote, row, chosen, right);
 }
 
 void TTicketReview::ShowFrame(int chosen, int right) {
   Sh_Frame->hide();
   if (chosen < 1 || chosen > kMaxVariants) return;
-  Sh_Frame->SetPenColor(chosen == right ? TFormTicket::RightColor() : TFormTicket::WrongColor());
-  if (mode_ == QuestionMode::Text43) {
-    const TLabel* l = L_Var43[chosen - 1];
-    const int p = R(2);
-    Sh_Frame->SetPenWidth(p);
-    Sh_Frame->SetBounds(l->x() - 8 * p, l->y() - 4 * p, l->width() + 16 * p, l->height() + 8 * p);
-  } else if (mode_ == QuestionMode::Graphic) {
-    const TImage* area = Img_Mark[chosen - 1];
-    Sh_Frame->SetPenWidth(R(3));
-    Sh_Frame->SetBounds(area->x() + area->width() / 2 - R(110) / 2, area->y() + area->height() / 2 - R(124) / 2,
-                        R(110), R(124));
-  } else {
-    return;
-  }
+  const TQuestionPart& part = view_->Current();
+  const QRect bounds = part.FrameBounds(chosen);
+  if (bounds.isEmpty()) return;
+  Sh_Frame->SetPenColor(chosen == right ? TQuestionView::RightColor() : TQuestionView::WrongColor());
+  Sh_Frame->SetPenWidth(part.FramePen());
+  Sh_Frame->setGeometry(bounds);
   Sh_Frame->show();
 }
 
 // Each question's button as the ticket left it; the one on screen as current.
 void TTicketReview::ShowButtons() {
-  const TicketResult& r = TheTicketResult();
+  const TicketResult& r = ticket_->Result;
   for (int n = 1; n <= kQuestionCount; ++n) {
     const AnswerEntry& e = r.Answer(n);
     const int row = n == current_ ? 2 : e.Answered == 0 ? 1 : e.Correct != 0 ? 3 : 4;
     ShowStripCell(Img_QButton[n - 1], PNGCells_QButton, row, n + 1);
   }
-}
-
-void TTicketReview::ShowTextVariants(const questionbank::Question& row, const QuestionPlan& plan, int chosen,
-                                     int right) {
-  const bool is43 = mode_ == QuestionMode::Text43;
-  TImage* picture = is43 ? ImgQ_43 : ImgQ;
-  LoadQuestionPicture(picture, row.Graph);
-  ImgQ_43->setVisible(is43);
-  ImgQ->setVisible(!is43);
-
-  std::array<bool, kMaxVariants> present{};
-  for (int k = 0; k < kMaxVariants; ++k) present[k] = !row.VarText[k].isEmpty();
-  const int count = CountVariants(present);
-  const auto& shown = is43 ? L_Var43 : L_Var;
-  for (int i = 1; i <= kMaxVariants; ++i) {
-    const int stored = plan.OrderAt(i);
-    TLabel* l = shown[i - 1];
-    if (i > count || stored < 1) {
-      l->SetCaption(QString());
-      continue;
-    }
-    l->SetCaption(DecorateVariantText(row.VarText[stored - 1], i));
-    l->SetFontColor(i == right                     ? TFormTicket::RightColor()
-                    : i == chosen && chosen != right ? TFormTicket::WrongColor()
-                                                     : QColor(Qt::black));
-    l->show();
-  }
-  // A 4:3 variant may wrap to several lines; the next one starts below it.
-  for (int i = 2; i <= kMaxVariants; ++i) {
-    const TLabel* above = L_Var43[i - 2];
-    L_Var43[i - 1]->move(L_Var43[i - 1]->x(), above->y() + above->height() + R(20));
-  }
-  if (right >= 1 && right <= count) Mark_Var[right - 1]->ShowBeside(shown[right - 1], true, R(16));
-  if (chosen >= 1 && chosen <= count && chosen != right) Mark_Var[chosen - 1]->ShowBeside(shown[chosen - 1], false, R(16));
-}
-
-void TTicketReview::ShowGraphicVariants(const questionbank::Question& row, int chosen, int right) {
-  ImgQ_43->hide();
-  LoadQuestionPicture(ImgQ, row.Graph);
-  ImgQ->show();
-  // The right variant's way over the scene.
-  if (right >= 1 && right <= kMaxVariants && !row.VarText[right - 1].isEmpty() &&
-      LoadQuestionPicture(Img_Man, row.VarText[right - 1]))
-    Img_Man->show();
-  if (!LoadQuestionPicture(ImgGraphVar, row.VarGraph)) return;
-  ImgGraphVar->move(Layout().MonitorWidth / 2 - ImgGraphVar->width() / 2, ImgGraphVar->y());
-  ImgGraphVar->show();
-  auto mark = [this](int i, const QString& file) {
-    if (i < 1 || i > kMaxVariants) return;
-    TImage* m = Img_Mark[i - 1];
-    screens::LoadImage(m, file);
-    m->raise();
-    m->show();
-  };
-  mark(right, QStringLiteral("VarRight.BPF"));
-  if (chosen != 0 && chosen != right) mark(chosen, QStringLiteral("VarNoRight.BPF"));
 }
 
 // Green or red with its message as after the answer; neutral, saying so,
@@ -371,20 +255,8 @@ void TTicketReview::ShowBottom(const AnswerEntry& e) {
 }
 
 TPNGCells* TTicketReview::ContinueStrip() const {
-  return current_ >= 1 && NextToReview(TheTicketResult(), current_) == 0 ? PNGCells_Results : PNGCells_Continue;
-}
-
-void TTicketReview::ShowNote(const questionbank::Question& row, int chosen, int right) {
-  RuleNote->SetTexts(row.Clause, row.Explain);
-  if (!RuleNote->HasText()) {
-    RuleNote->hide();
-    return;
-  }
-  RuleNote->SetAnswers(TRuleNote::YourAnswerText(row, chosen, right), TRuleNote::RightAnswerText(row, right));
-  const TImage* picture = mode_ == QuestionMode::Text43 ? ImgQ_43 : ImgQ;
-  RuleNote->PlaceOver(row, picture->geometry(), R(6));
-  RuleNote->raise();
-  RuleNote->show();
+  return current_ >= 1 && ticket_ && NextToReview(ticket_->Result, current_) == 0 ? PNGCells_Results
+                                                                                     : PNGCells_Continue;
 }
 
 void TTicketReview::PressContinue() {
@@ -401,7 +273,7 @@ void TTicketReview::PressContinue() {
 }
 
 void TTicketReview::Continue() {
-  const int next = NextToReview(TheTicketResult(), current_);
+  const int next = NextToReview(ticket_->Result, current_);
   if (next == 0) {
     Close();
   } else {

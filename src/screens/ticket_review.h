@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "questionbank/question.h"
 #include "ticket/ticket_state.h"
@@ -22,6 +23,7 @@ class TLabel;
 class TShape;
 class TPNGCells;
 class TRuleNote;
+class TQuestionView;
 class TAnswerMark;
 struct ScreenHooks;
 
@@ -35,7 +37,10 @@ class TTicketReview : public QWidget {
   // The layout changed: the review lays itself out again when next opened.
   void MarkStale() { stale_ = true; }
 
-  // Covers the page with question n (1..10) of TheTicketResult(). The first
+  // The ticket the review shows, handed by the results screen.
+  void SetTicket(const TicketState& ticket) { ticket_ = &ticket; }
+
+  // Covers the page with question n (1..10) of the ticket. The first
   // opening after a layout change lays the review out; a picture it cannot
   // read is reported without closing.
   void Open(int n);
@@ -58,8 +63,9 @@ class TTicketReview : public QWidget {
   static int QuestionOfDigit(uint16_t key);
   static uint16_t DigitOfQuestion(int n);
 
-  // Controls, named Review_<name> (question buttons Review_QButton_n,
-  // variants Review_Var_n, Review_Var43_n, graphic marks Review_Mark_n).
+  // Controls, named Review_<name> (question buttons Review_QButton_n); the
+  // question's own are the question view's (question_view.h), named as on
+  // the ticket screen behind Review_, and named here as well.
   TImage* Img_Background = nullptr;
   TImage* Img_BandLeft = nullptr;
   TImage* Img_Task = nullptr;
@@ -73,7 +79,7 @@ class TTicketReview : public QWidget {
   TImage* ImgQ = nullptr;
   TImage* Img_Man = nullptr;
   TImage* ImgGraphVar = nullptr;
-  std::array<TImage*, kMaxVariants> Img_Mark{};
+  std::array<TImageMouse*, kMaxVariants> Img_Mark{};
   std::array<TLabel*, kMaxVariants> L_Var{};
   std::array<TLabel*, kMaxVariants> L_Var43{};
   // Round the learner's variant, in the colour of its judgement, where the
@@ -100,22 +106,15 @@ class TTicketReview : public QWidget {
   // results at the last one.
   TPNGCells* ContinueStrip() const;
   void ShowButtons();
-  void ShowTextVariants(const questionbank::Question& row, const QuestionPlan& plan, int chosen, int right);
-  void ShowGraphicVariants(const questionbank::Question& row, int chosen, int right);
   void ShowFrame(int chosen, int right);
   void ShowBottom(const AnswerEntry& e);
-  // The rule with the answers as the ticket judged them: chosen and right
-  // as shown (chosen 0: not answered).
-  void ShowNote(const questionbank::Question& row, int chosen, int right);
   // Continue by key: its press shown as the mouse shows it.
   void PressContinue();
   void Continue();
-  // A question picture (a name from the bank, without ".BPF").
-  bool LoadQuestionPicture(TImage* image, const QString& name);
-
   const ScreenHooks* hooks_;
+  const TicketState* ticket_ = nullptr;
   bool stale_ = true;
   bool byMouse_ = false;  // Continue was clicked, not pressed by a key
   int current_ = 0;
-  questionbank::QuestionMode mode_ = questionbank::QuestionMode::TextWide;
+  std::unique_ptr<TQuestionView> view_;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/services.h"
+#include "shell/layout_table.h"
 
 struct LayoutValues {
   QString ProgramFolder;  // ends in the native separator
@@ -25,6 +26,9 @@ struct LayoutValues {
   // The design area is taller than 4:3 (the 1280x1024 layout: 800x640
   // units), where some pictures are drawn to fit the extra height.
   bool TallDesignArea() const { return int64_t{LayoutHeight} * 4 > int64_t{LayoutWidth} * 3; }
+  // The LayoutScale of the chosen layout: design units become pixels in
+  // its proportion to the design's width.
+  double DesignScale() const { return static_cast<double>(LayoutWidth) / kDesignWidth; }
 };
 
 // The process-wide values. Tests set them directly.

@@ -1,6 +1,5 @@
 #include "shell/pictures_ahead.h"
 
-#include <QFile>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 
 #include "assets/picture.h"
 #include "assets/picturefile.h"
+#include "assets/pinned_files.h"
 #include "shell/layout_pictures.h"
 
 namespace {
@@ -32,7 +32,7 @@ struct FileStamp {
     FileStamp s;
     if (path.isEmpty()) return s;
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return s;
+    if (!pinned::Stat(path, &st)) return s;
     s.exists = true;
     s.device = st.st_dev;
     s.inode = st.st_ino;

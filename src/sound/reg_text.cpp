@@ -543,22 +543,67 @@ void AppendLines(Out& out, View lines) {
   if (!tail.empty() && tail != "\r") out.Append(tail.back() == '\r' ? "\n" : "\r\n");
 }
 
+void AppendLine(Out& text, View l) {
+  text.Append(l);
+  text.Append("\r\n");
+}
+
+// Whether the text so far ends in a line that is not blank.
+bool EndsInText(const Out& text) {
+  const View written = text.Written();
+  if (written.empty()) return false;
+  const View withoutEnd = written.substr(0, written.size() - 2);
+  const size_t start = withoutEnd.rfind('\n');
+  return !Trimmed(withoutEnd.substr(start == View::npos ? 0 : start + 1)).empty();
+}
+
+// The key's section: its values in their order, ours (names[k] with the
+// value of dwords[k]) replacing same-named ones (of any type, replaces[k]
+// the item) in place, new ones at its end. Items that follow each other
+// in the file are written as one range.
+void RenderSection(const Document& d, const Dwords& dwords, const std::vector<QByteArray>& names,
+                   const std::vector<uint32_t>& replaces, Out& text) {
+  AppendLine(text, AsView(KeyHeader(d.keyPath.c_str())));
+  std::vector<bool> done(dwords.size(), false);
+  View run;
+  auto flush = [&] {
+    AppendLines(text, run);
+    run = View();
+  };
+  for (size_t i = 0; i < d.items.size(); ++i) {
+    const Item& item = d.items[i];
+    if (item.deleted) continue;
+    size_t k = 0;
+    while (k < dwords.size() && (done[k] || replaces[k] != i)) ++k;
+    if (k < dwords.size()) {
+      flush();
+      AppendLine(text, AsView(DwordLine(names[k], dwords[k].second)));
+      done[k] = true;
+      continue;
+    }
+    const View raw = Between(d.text.data() + item.rawBegin, d.text.data() + item.rawEnd);
+    if (!run.empty() && run.data() + run.size() == raw.data()) {
+      run = View(run.data(), run.size() + raw.size());
+    } else {
+      flush();
+      run = raw;
+    }
+    if (item.openEnd) {
+      // A value whose last line still ends in "\\" would swallow the
+      // line written after it: an empty line ends it.
+      flush();
+      AppendLine(text, View());
+    }
+  }
+  flush();
+  for (size_t k = 0; k < dwords.size(); ++k)
+    if (!done[k]) AppendLine(text, AsView(DwordLine(names[k], dwords[k].second)));
+  AppendLine(text, View());
+}
+
 // The working text of the file with the values stored, into text (which
 // compares it with the document's own).
 void Render(const Document& d, const Dwords& dwords, Out& text) {
-  auto line = [&](View l) {
-    text.Append(l);
-    text.Append("\r\n");
-  };
-  // Whether the text so far ends in a line that is not blank.
-  auto endsInText = [&] {
-    const View written = text.Written();
-    if (written.empty()) return false;
-    const View withoutEnd = written.substr(0, written.size() - 2);
-    const size_t start = withoutEnd.rfind('\n');
-    return !Trimmed(withoutEnd.substr(start == View::npos ? 0 : start + 1)).empty();
-  };
-
   // Each of our names, and the item of the key it replaces when it has one.
   std::vector<QByteArray> names;
   std::vector<uint32_t> replaces;
@@ -566,48 +611,7 @@ void Render(const Document& d, const Dwords& dwords, Out& text) {
     names.push_back(name.toUtf8());
     replaces.push_back(LiveItem(d, AsView(names.back())));
   }
-
-  // The key's section: its values in their order, ours replacing
-  // same-named ones (of any type) in place, new ones at its end. Items
-  // that follow each other in the file are written as one range.
-  auto section = [&] {
-    line(AsView(KeyHeader(d.keyPath.c_str())));
-    std::vector<bool> done(dwords.size(), false);
-    View run;
-    auto flush = [&] {
-      AppendLines(text, run);
-      run = View();
-    };
-    for (size_t i = 0; i < d.items.size(); ++i) {
-      const Item& item = d.items[i];
-      if (item.deleted) continue;
-      size_t k = 0;
-      while (k < dwords.size() && (done[k] || replaces[k] != i)) ++k;
-      if (k < dwords.size()) {
-        flush();
-        line(AsView(DwordLine(names[k], dwords[k].second)));
-        done[k] = true;
-        continue;
-      }
-      const View raw = Between(d.text.data() + item.rawBegin, d.text.data() + item.rawEnd);
-      if (!run.empty() && run.data() + run.size() == raw.data()) {
-        run = View(run.data(), run.size() + raw.size());
-      } else {
-        flush();
-        run = raw;
-      }
-      if (item.openEnd) {
-        // A value whose last line still ends in "\\" would swallow the
-        // line written after it: an empty line ends it.
-        flush();
-        line(View());
-      }
-    }
-    flush();
-    for (size_t k = 0; k < dwords.size(); ++k)
-      if (!done[k]) line(AsView(DwordLine(names[k], dwords[k].second)));
-    line(View());
-  };
+  auto section = [&] { RenderSection(d, dwords, names, replaces, text); };
 
   bool placed = false;
   if (d.valid) {
@@ -620,14 +624,14 @@ void Render(const Document& d, const Dwords& dwords, Out& text) {
         placed = true;
         continue;
       }
-      if (!b.headerLine.empty()) line(b.headerLine);
+      if (!b.headerLine.empty()) AppendLine(text, b.headerLine);
       AppendLines(text, b.body);
     }
   } else {
-    line(kHeader5);
+    AppendLine(text, kHeader5);
   }
   if (!placed) {
-    if (endsInText()) line(View());
+    if (EndsInText(text)) AppendLine(text, View());
     section();
   }
 }

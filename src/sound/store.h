@@ -22,6 +22,11 @@ inline constexpr char kBeepOn[] = "Beep_On";
 inline constexpr char kBeepFromSysSpeaker[] = "Beep_From_SysSpeaker";
 inline constexpr char kBeepFromAuduo[] = "Beep_From_Auduo";
 inline constexpr char kSoundFromWinAPI[] = "Sound_From_WinAPI";
+// Whether the trainer reads its questions aloud (0 or 1; 0 when missing).
+inline constexpr char kReadAloud[] = "Read_Aloud";
+// Not a sound setting, and soundsetup neither shows nor writes it: 0 keeps
+// no record of the tickets (results database and log line); missing, on.
+inline constexpr char kKeepResults[] = "Keep_Results";
 
 // $XDG_CONFIG_HOME/Tarvonel/Brimvale.reg, with ~/.config when the variable
 // is unset, empty or not an absolute path.

@@ -65,8 +65,15 @@ QString SaveSetupSettings(const SetupSettings& settings) {
   return outcome.problem;
 }
 
+QString SaveReadAloud(bool on) {
+  const soundstore::BoolSetting value[] = {{soundstore::kReadAloud, &on}};
+  const soundstore::Outcome outcome = soundstore::SaveBoolSettings(soundstore::SettingsFilePath(), value);
+  if (!outcome.ok) platform::SystemLog(platform::LogPriority::Error, QStringLiteral("soundsetup: ") + outcome.problem);
+  return outcome.problem;
+}
+
 SetupStore OwnSetupStore() {
-  return {LoadSetupSettings, SaveSetupSettings, [] { return platform::CanOpenSpeakerDevice(); }};
+  return {LoadSetupSettings, SaveSetupSettings, [] { return platform::CanOpenSpeakerDevice(); }, SaveReadAloud};
 }
 
 TFrmSetupBeep::TFrmSetupBeep(QWidget* parent, SetupStore store)
@@ -80,41 +87,7 @@ TFrmSetupBeep::TFrmSetupBeep(QWidget* parent, SetupStore store)
   face.setColor(QPalette::Window, face.color(QPalette::Button));
   setPalette(face);
 
-  GB1 = new QGroupBox(QStringLiteral(" Звуковые сигналы программы "), this);
-  GB1->setObjectName(QStringLiteral("GB1"));
-  GB1->setGeometry(19, 15, 241, 129);
-  GB1->setFont(DialogFont(true));
-  // Only the enabled looks: disabled text keeps the system's grey.
-  QPalette title = GB1->palette();
-  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-    title.setColor(group, QPalette::WindowText, kHotLight);
-    title.setColor(group, QPalette::Text, kHotLight);
-  }
-  GB1->setPalette(title);
-
-  auto child = [this](QAbstractButton* b, const char* name, int x, int y, int w, int h) {
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(x, y, w, h);
-    // The controls in the box keep the dialog's own face and text colour
-    // rather than the box title's.
-    b->setFont(DialogFont());
-    QPalette own = b->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-      for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        own.setColor(group, role, palette().color(group, role));
-    b->setPalette(own);
-    b->installEventFilter(this);
-  };
-  CheckBox_AllowSound = new QCheckBox(QStringLiteral("Разрешить звуковые сигналы"), GB1);
-  child(CheckBox_AllowSound, "CheckBox_AllowSound", 24, 24, 185, 17);
-  CheckBox_AllowSound->setChecked(true);
-  RadioButton_Beep = new QRadioButton(QStringLiteral("через системный динамик"), GB1);
-  child(RadioButton_Beep, "RadioButton_Beep", 40, 48, 161, 17);
-  RadioButton_Beep->setChecked(true);
-  RadioButton_Audio = new QRadioButton(QStringLiteral("через аудио систему"), GB1);
-  child(RadioButton_Audio, "RadioButton_Audio", 40, 70, 137, 17);
-  RadioButton_BeepWinAPI = new QRadioButton(QStringLiteral("звуки WinAPI (NT-платформа)"), GB1);
-  child(RadioButton_BeepWinAPI, "RadioButton_BeepWinAPI", 40, 92, 175, 17);
+  CreateSignalsBox();
 
   Button_OK = new QPushButton(QStringLiteral("OK"), this);
   Button_OK->setObjectName(QStringLiteral("Button_OK"));
@@ -153,6 +126,46 @@ TFrmSetupBeep::TFrmSetupBeep(QWidget* parent, SetupStore store)
   platform::KeepFromMinimising(this);
 
   FormCreate();
+}
+
+// The box of the signals' choices, in the box title's colour; its
+// controls keep the dialog's own.
+void TFrmSetupBeep::CreateSignalsBox() {
+  GB1 = new QGroupBox(QStringLiteral(" Звуковые сигналы программы "), this);
+  GB1->setObjectName(QStringLiteral("GB1"));
+  GB1->setGeometry(19, 15, 241, 129);
+  GB1->setFont(DialogFont(true));
+  // Only the enabled looks: disabled text keeps the system's grey.
+  QPalette title = GB1->palette();
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    title.setColor(group, QPalette::WindowText, kHotLight);
+    title.setColor(group, QPalette::Text, kHotLight);
+  }
+  GB1->setPalette(title);
+
+  auto child = [this](QAbstractButton* b, const char* name, int x, int y, int w, int h) {
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(x, y, w, h);
+    // The controls in the box keep the dialog's own face and text colour
+    // rather than the box title's.
+    b->setFont(DialogFont());
+    QPalette own = b->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+      for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        own.setColor(group, role, palette().color(group, role));
+    b->setPalette(own);
+    b->installEventFilter(this);
+  };
+  CheckBox_AllowSound = new QCheckBox(QStringLiteral("Разрешить звуковые сигналы"), GB1);
+  child(CheckBox_AllowSound, "CheckBox_AllowSound", 24, 24, 185, 17);
+  CheckBox_AllowSound->setChecked(true);
+  RadioButton_Beep = new QRadioButton(QStringLiteral("через системный динамик"), GB1);
+  child(RadioButton_Beep, "RadioButton_Beep", 40, 48, 161, 17);
+  RadioButton_Beep->setChecked(true);
+  RadioButton_Audio = new QRadioButton(QStringLiteral("через аудио систему"), GB1);
+  child(RadioButton_Audio, "RadioButton_Audio", 40, 70, 137, 17);
+  RadioButton_BeepWinAPI = new QRadioButton(QStringLiteral("звуки WinAPI (NT-платформа)"), GB1);
+  child(RadioButton_BeepWinAPI, "RadioButton_BeepWinAPI", 40, 92, 175, 17);
 }
 
 void TFrmSetupBeep::FormCreate() {

@@ -26,6 +26,10 @@ SetupSettings LoadSetupSettings();
 // in the system log).
 QString SaveSetupSettings(const SetupSettings& s);
 
+// Stores the reading aloud of questions (Read_Aloud), which the dialog does
+// not show: empty when stored, else why not (also in the system log).
+QString SaveReadAloud(bool on);
+
 // Where the dialog reads and writes its values, and whether the PC speaker
 // can be opened by the user whose values they are: the running user's own
 // unless the program hands the dialog another user's (soundsetup --user).
@@ -33,6 +37,7 @@ struct SetupStore {
   std::function<SetupSettings()> load;
   std::function<QString(const SetupSettings&)> save;  // empty, or why not stored
   std::function<bool()> speakerUsable;
+  std::function<QString(bool)> saveReadAloud;  // empty, or why not stored
 };
 SetupStore OwnSetupStore();
 
@@ -71,4 +76,5 @@ class TFrmSetupBeep : public QWidget {
   SetupStore store_;
   bool speakerUsable_ = true;
   void SetRadioStates(bool beep, bool audio, bool winApi);
+  void CreateSignalsBox();
 };

@@ -82,7 +82,8 @@ ssize_t Receive(int fd, unsigned char* data, size_t size) {
 
 // The worker: one request, one answer, until the dialog's end closes the
 // socket. "L": load (and write back) the four values, and whether this user
-// may open the speaker; "S" + four bytes: save them.
+// may open the speaker; "S" + four bytes: save them; "A" + one byte: save
+// the reading aloud.
 [[noreturn]] void Serve(int fd, const Account& a) {
   umask(022);
   if (!BecomeUser(a) || chdir(a.home.c_str()) != 0) _exit(1);
@@ -95,6 +96,9 @@ ssize_t Receive(int fd, unsigned char* data, size_t size) {
       const SetupSettings s = LoadSetupSettings();
       const unsigned char reply[6] = {1, s.Beep_On, s.Beep_From_SysSpeaker, s.Beep_From_Auduo, s.Sound_From_WinAPI,
                                       platform::CanOpenSpeakerDevice()};
+      if (!SendAll(fd, reply, sizeof reply)) break;
+    } else if (req[0] == 'A' && n == 2) {
+      const unsigned char reply[1] = {static_cast<unsigned char>(SaveReadAloud(req[1] != 0).isEmpty() ? 1 : 0)};
       if (!SendAll(fd, reply, sizeof reply)) break;
     } else if (req[0] == 'S' && n == 5) {
       SetupSettings s;
@@ -230,5 +234,12 @@ SetupStore UserStoreWorker::Store() {
         .arg(QString::fromStdString(user_));
   };
   store.speakerUsable = [this] { return speakerUsable_; };
+  store.saveReadAloud = [this](bool on) {
+    const unsigned char req[2] = {'A', static_cast<unsigned char>(on ? 1 : 0)};
+    unsigned char reply[1];
+    if (Ask(req, sizeof req, reply, sizeof reply)) return QString();
+    return QStringLiteral("the settings of user %1 could not be written (see the system log)")
+        .arg(QString::fromStdString(user_));
+  };
   return store;
 }

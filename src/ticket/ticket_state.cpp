@@ -5,8 +5,6 @@
 #include <random>
 #include <utility>
 
-bool EnterEscReleased = true;
-
 namespace {
 AnswerEntry& ScratchEntry() {
   static AnswerEntry scratch;
@@ -53,13 +51,6 @@ const QuestionPlan& TicketState::Plan(int n) const {
   return Plans[n - 1];
 }
 
-TicketState& Ticket() {
-  static TicketState state;
-  return state;
-}
-
-TicketResult& TheTicketResult() { return Ticket().Result; }
-
 void ResetTicketState(TicketState& t) {
   t = TicketState{};
   t.TimeLimit = kTicketTimeLimit;
@@ -105,17 +96,17 @@ void PrepareTextPlan(QuestionPlan& plan, const std::array<bool, kMaxVariants>& p
 
 void PrepareGraphicPlan(QuestionPlan& plan, int rightAnswer) { plan.RightPos = ClampByte(rightAnswer); }
 
-bool ApplyAnswerState(TicketState& t) {
+bool ApplyAnswerState(TicketState& t, int chosen) {
   if (!t.Running || t.AnswerShown) return false;
   if (t.CurrentQuestion < 1 || t.CurrentQuestion > kQuestionCount) return false;
-  if (t.SelectedVariant < 1 || t.SelectedVariant > kMaxVariants) return false;
+  if (chosen < 1 || chosen > kMaxVariants) return false;
   AnswerEntry& e = t.Result.Answer(t.CurrentQuestion);
   if (e.Answered) return false;
 
   e.Answered = 1;
-  e.Chosen = static_cast<uint8_t>(t.SelectedVariant);
+  e.Chosen = static_cast<uint8_t>(chosen);
   e.Right = t.Plan(t.CurrentQuestion).RightPos;
-  e.Correct = e.Right == t.SelectedVariant ? 1 : 0;
+  e.Correct = e.Right == chosen ? 1 : 0;
   t.Result.TimeUsed = t.ElapsedSeconds;
   if (e.Correct)
     ++t.Result.RightCount;

@@ -1,7 +1,8 @@
 #pragma once
 // The state of the exam ticket being answered and the record of its
-// outcome. Pure logic: the ticket screen (form_ticket.h) drives it, the
-// results screen reads TheTicketResult() once a ticket has ended.
+// outcome. Pure logic: the ticket screen (form_ticket.h) owns one and
+// drives it; the results screen is handed it and reads its Result once a
+// ticket has ended.
 //
 // Question numbers (1..10) and display positions (1..5) are counted from 1
 // everywhere in this interface; the arrays underneath are 0-based, so use
@@ -14,11 +15,6 @@
 constexpr int kQuestionCount = 10;
 constexpr int kMaxVariants = 5;
 constexpr int32_t kTicketTimeLimit = 900;  // seconds: 15 minutes
-
-// Keys act on Enter and Escape only on a fresh press: set by every key-up on
-// the menu, ticket and results screens, cleared when Enter or Escape acts.
-// One flag shared by those three screens; initially set.
-extern bool EnterEscReleased;
 
 // One question's answer. Chosen and Right are display positions (as the
 // learner saw them, after any shuffle), not stored variant numbers.
@@ -60,7 +56,6 @@ struct TicketState {
   int32_t SelectedVariant = 0;  // display position under the cursor; 0 none
   uint8_t VariantCount = 0;     // variants of the question on screen
   bool AnswerShown = false;     // feedback on screen: selection is frozen
-  bool ContinueMode = false;    // the Skip/Continue button reads Continue
   int32_t ElapsedSeconds = 0;
   int32_t TimeLimit = 0;
   // From the start of a ticket until it ends (results shown, time up) or is
@@ -73,10 +68,6 @@ struct TicketState {
   const QuestionPlan& Plan(int n) const;
   const AnswerEntry& CurrentEntry() const { return Result.Answer(CurrentQuestion); }
 };
-
-// The one ticket of the program and its result (the same object's Result).
-TicketState& Ticket();
-TicketResult& TheTicketResult();
 
 // The state part of starting a ticket: every answer, count, time and plan
 // zeroed, nothing selected, no question on screen, TimeLimit 900, running.
@@ -102,12 +93,12 @@ void PrepareTextPlan(QuestionPlan& plan, const std::array<bool, kMaxVariants>& p
 // answer every time; the plan is never marked prepared.
 void PrepareGraphicPlan(QuestionPlan& plan, int rightAnswer);
 
-// Records SelectedVariant as the answer to CurrentQuestion: fills the
+// Records the chosen position as the answer to CurrentQuestion: fills the
 // entry, TimeUsed and the counts. Returns false and changes nothing when
 // there is nothing to record: the ticket is not running, no question or
 // no variant is current, the question is already answered or feedback is
 // showing. The caller stops the clock when AnsweredCount() reaches 10.
-bool ApplyAnswerState(TicketState& t);
+bool ApplyAnswerState(TicketState& t, int chosen);
 
 // The next unanswered question after current, wrapping after 10 to 1, at
 // most 21 steps.

@@ -20,7 +20,11 @@
 //                    selected, on a graphic question (its marks are
 //                    pictures) and a text question, one paint included.
 //   page change      ActivatePage menu -> ticket, and ShowResults with
-//                    ActivatePage ticket -> results, one paint included.
+//                    ActivatePage ticket -> results, one paint included;
+//                    the latter also with the ended ticket handed to the
+//                    program's keeper (its log line and database write on
+//                    the keeper's thread meanwhile), beside the same change
+//                    without: keeping a ticket must add nothing to it.
 //
 // Goal of every row: one 60 Hz frame (16.7 ms). Real widgets on the
 // offscreen platform; a paint is what the toolkit paints into the window's
@@ -42,6 +46,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 #include <benchmark/benchmark.h>
 
@@ -55,6 +60,7 @@
 
 #include "assets/picturefile.h"
 #include "questionbank/tickets_db.h"
+#include "results/keeper.h"
 #include "screens/form_finish.h"
 #include "screens/form_logo.h"
 #include "screens/form_menu.h"
@@ -113,7 +119,7 @@ struct Screens {
       error = QStringLiteral("no layout for %1x%2").arg(w).arg(h);
       return false;
     }
-    v.LayoutScale = v.LayoutWidth / 800.0;
+    v.LayoutScale = v.DesignScale();
     v.ProgramFolder = BenchProgramFolder();
     UseDensePictures(v, monitor.factor);
     if (monitor.factor.Value() > 1 && !QFileInfo(v.ProgramFolder + v.DenseLayoutFolder).isDir()) {
@@ -140,7 +146,7 @@ struct Screens {
                           static_cast<QWidget*>(finish)})
       main.AddPage(page);
     main.Install();
-    App().FillResults = [this] { finish->ShowResults(); };
+    App().FillResults = [this] { finish->ShowResults(ticket->State()); };
     App().BeginTicket = [this] { ticket->PrepareTicket(); };
     main.Window()->setGeometry(0, 0, w, h);
     main.FPC()->setGeometry(0, 0, w, h);
@@ -335,7 +341,7 @@ void PlainDecode(benchmark::State& state, const Mode& m) {
 void Feedback(benchmark::State& state, const Mode& m, bool right) {
   Screens& s = *g_screens;
   s.StartTicket();
-  TicketState& t = Ticket();
+  TicketState& t = s.ticket->State();
   for (auto _ : state) {
     state.PauseTiming();
     if (t.AnswerShown) {
@@ -375,7 +381,7 @@ void MenuToTicket(benchmark::State& state) {
 
 // A finished ticket: every question answered, six right and four wrong.
 void FillResult() {
-  TicketResult& r = TheTicketResult();
+  TicketResult& r = g_screens->ticket->State().Result;
   r = TicketResult{};
   for (int n = 1; n <= kQuestionCount; ++n) {
     AnswerEntry& e = r.Answer(n);
@@ -388,11 +394,20 @@ void FillResult() {
   r.TimeUsed = 312;
 }
 
-void TicketToResults(benchmark::State& state) {
+// keep: the ended ticket is handed to a real keeper, as in the program
+// (its log line and its database write run on the keeper's thread, while
+// the results page is shown and painted); without, nobody takes it.
+void TicketToResults(benchmark::State& state, bool keep) {
   Screens& s = *g_screens;
+  QTemporaryDir data;
+  results::ResultsKeeper keeper(data.filePath(QStringLiteral("results.sqlite")), QStringLiteral("bench"),
+                                QStringLiteral("0"));
+  if (keep) App().TicketEnded = [&keeper](const results::TicketRecord& r) { keeper.Keep(r); };
   s.StartTicket();
   for (auto _ : state) {
     state.PauseTiming();
+    keeper.Drain();
+    s.ticket->PrepareTicket();
     s.main.FPC()->ActivatePage(s.ticket);
     s.Paint();
     FillResult();
@@ -401,6 +416,7 @@ void TicketToResults(benchmark::State& state) {
     s.main.FPC()->ActivatePage(s.finish);
     s.Paint();
   }
+  App().TicketEnded = nullptr;
   s.Clean(state);
 }
 
@@ -435,10 +451,17 @@ void RegisterRows(const Monitor& mon, std::vector<sbs::Goal>& goals) {
   }
   const std::string toTicket = mon.name + "/page change/menu to ticket";
   const std::string toResults = mon.name + "/page change/ticket to results";
+  const std::string toResultsKept = mon.name + "/page change/ticket to results, ticket kept";
   benchmark::RegisterBenchmark(toTicket.c_str(), MenuToTicket)->Unit(benchmark::kMillisecond)->UseRealTime();
-  benchmark::RegisterBenchmark(toResults.c_str(), TicketToResults)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(toResults.c_str(), TicketToResults, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(toResultsKept.c_str(), TicketToResults, true)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
   add("page change, menu to ticket", toTicket, "");
   add("page change, ticket to results", toResults, "");
+  // Keeping the ticket adds nothing the learner waits for: beside the
+  // same change with nobody taking the ticket.
+  add("page change, ticket to results, ticket kept", toResultsKept, toResults);
 }
 
 // Defaults go first, so that flags given on the command line win.

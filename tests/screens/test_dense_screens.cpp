@@ -43,7 +43,7 @@ Screens LayOut(const ScaleFactor& f, std::vector<std::string>& reports) {
   LayoutValues& v = Layout();
   v = LayoutValues{};
   EXPECT_TRUE(ChooseLayout({{0, 0, 1920, 1080, true}}, v));
-  v.LayoutScale = v.LayoutWidth / 800.0;
+  v.LayoutScale = v.DesignScale();
   v.ProgramFolder = ProgramDir();
   UseDensePictures(v, f);
   DataModule_DB().Close();
@@ -65,7 +65,7 @@ Screens LayOut(const ScaleFactor& f, std::vector<std::string>& reports) {
   ticket->LayoutTicket();
   DataModule_DB().OpenQuestionBank();
   ticket->PrepareTicket();
-  finish->ShowResults();
+  finish->ShowResults(ticket->State());
 
   Screens s;
   for (QWidget* page : {static_cast<QWidget*>(logo), static_cast<QWidget*>(menu), static_cast<QWidget*>(ticket),

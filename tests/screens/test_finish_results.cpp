@@ -68,7 +68,7 @@ void UseLayout(int width, int height, const QString& program) {
   LayoutValues& v = Layout();
   v = LayoutValues{};
   ASSERT_TRUE(ChooseLayout({{0, 0, width, height, true}}, v));
-  v.LayoutScale = v.LayoutWidth / 800.0;
+  v.LayoutScale = v.DesignScale();
   v.ProgramFolder = program;
 }
 
@@ -91,7 +91,6 @@ class FinishTest : public ::testing::Test {
     WriteLayoutPictures(program + Layout().LayoutFolder);
     EnterEscReleased = true;
     SignalPlaying = false;
-    TheTicketResult() = TicketResult{};
 
     menu = new MenuPage;
     finish = new TFormFinish;
@@ -109,7 +108,7 @@ class FinishTest : public ::testing::Test {
 
   // The ticket ends: the screen is filled and shown; then its second passes.
   void ShowScreen() {
-    finish->ShowResults();
+    finish->ShowResults(ticket);
     main.FPC()->ActivatePage(finish);
   }
   void ShowScreenAndWaitASecond() {
@@ -136,13 +135,14 @@ class FinishTest : public ::testing::Test {
   fake::MainWindow main;
   MenuPage* menu = nullptr;
   TFormFinish* finish = nullptr;
+  TicketState ticket;  // the ticket that ended, as the ticket screen hands it
   std::vector<int> waits;
   std::vector<std::string> signals_;
   QWidget* pageAtOpen = nullptr;
 };
 
 TEST_F(FinishTest, RowsShowAnswersMarksAndDashes) {
-  TicketResult& r = TheTicketResult();
+  TicketResult& r = ticket.Result;
   r.Answer(1) = {1, 2, 2, 1};  // right
   r.Answer(4) = {1, 1, 3, 0};  // wrong
   r.Answer(10) = {1, 5, 5, 1};
@@ -172,11 +172,11 @@ TEST_F(FinishTest, RowsShowAnswersMarksAndDashes) {
   EXPECT_EQ(finish->RxLabel_Time->Caption(), QStringLiteral("01:15"));
 
   // A second, shorter ticket leaves nothing of the first behind.
-  TheTicketResult() = TicketResult{};
-  TheTicketResult().Answer(2) = {1, 3, 1, 0};
-  TheTicketResult().WrongCount = 1;
-  TheTicketResult().TimeUsed = 900;
-  finish->ShowResults();
+  ticket.Result = TicketResult{};
+  ticket.Result.Answer(2) = {1, 3, 1, 0};
+  ticket.Result.WrongCount = 1;
+  ticket.Result.TimeUsed = 900;
+  finish->ShowResults(ticket);
   EXPECT_EQ(Label("L_CursAnswer_", 1)->Caption(), dash);
   EXPECT_TRUE(Mark(1)->isHidden());
   EXPECT_TRUE(Mark(10)->isHidden());
@@ -188,8 +188,8 @@ TEST_F(FinishTest, RowsShowAnswersMarksAndDashes) {
 TEST_F(FinishTest, TimeUsedAsMinutesAndSeconds) {
   const std::pair<int, const char*> cases[] = {{0, "00:00"}, {75, "01:15"}, {600, "10:00"}, {-5, "00:00"}};
   for (const auto& [seconds, text] : cases) {
-    TheTicketResult().TimeUsed = seconds;
-    finish->ShowResults();
+    ticket.Result.TimeUsed = seconds;
+    finish->ShowResults(ticket);
     EXPECT_EQ(finish->RxLabel_Time->Caption(), QString::fromLatin1(text)) << seconds;
   }
 }
@@ -262,8 +262,8 @@ TEST_F(FinishTest, MissingPicturesAreReportedWithoutClosing) {
   EXPECT_EQ(CellOf(form.ImageMouse_ButtonRestart), 0);
 
   // A wrong mark that cannot be loaded while filling is not reported.
-  TheTicketResult().Answer(1) = {1, 1, 2, 0};
-  form.ShowResults();
+  ticket.Result.Answer(1) = {1, 1, 2, 0};
+  form.ShowResults(ticket);
   EXPECT_EQ(main.reports.size(), 2u);
 }
 

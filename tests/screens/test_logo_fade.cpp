@@ -38,7 +38,7 @@ class LogoTest : public ::testing::Test {
     LayoutValues& v = Layout();
     v = LayoutValues{};
     ASSERT_TRUE(ChooseLayout({{0, 0, width, height, true}}, v));
-    v.LayoutScale = v.LayoutWidth / 800.0;
+    v.LayoutScale = v.DesignScale();
     v.ProgramFolder = dir.path() + QLatin1Char('/');
     const QString folder = v.ProgramFolder + v.LayoutFolder;
     ASSERT_TRUE(QDir().mkpath(folder));

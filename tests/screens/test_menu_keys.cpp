@@ -85,7 +85,7 @@ class MenuTest : public ::testing::Test {
     LayoutValues& v = Layout();
     v = LayoutValues{};
     ASSERT_TRUE(ChooseLayout({{0, 0, 1024, 768, true}}, v));
-    v.LayoutScale = v.LayoutWidth / 800.0;
+    v.LayoutScale = v.DesignScale();
     v.ProgramFolder = program;
     const QString folder = program + v.LayoutFolder;
     ASSERT_TRUE(QDir().mkpath(folder));

@@ -71,7 +71,7 @@ Outcome LayOut(const QString& programDir, QSize monitor, const ScaleFactor& f, b
   LayoutValues& v = Layout();
   v = LayoutValues{};
   EXPECT_TRUE(ChooseLayout({{0, 0, monitor.width(), monitor.height(), true}}, v));
-  v.LayoutScale = v.LayoutWidth / 800.0;
+  v.LayoutScale = v.DesignScale();
   v.ProgramFolder = programDir;
   UseDensePictures(v, f);
 

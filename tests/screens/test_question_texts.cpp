@@ -51,7 +51,7 @@ TEST_P(QuestionTexts, FitTheirPlacesOnTheTicketScreen) {
   v = LayoutValues{};
   ASSERT_TRUE(ChooseLayout({{0, 0, m.width, m.height, true}}, v));
   ASSERT_EQ(v.LayoutWidth, m.width);  // each monitor is exactly its layout
-  v.LayoutScale = v.LayoutWidth / 800.0;
+  v.LayoutScale = v.DesignScale();
   v.ProgramFolder = ProgramDir();
   DataModule_DB().Close();
   DataModule_DB().SetProgramFolder(v.ProgramFolder);

@@ -24,7 +24,7 @@ class StartupTest : public ::testing::Test {
     LayoutValues& v = Layout();
     v = LayoutValues{};
     ASSERT_TRUE(ChooseLayout({{0, 0, 1024, 768, true}}, v));
-    v.LayoutScale = v.LayoutWidth / 800.0;
+    v.LayoutScale = v.DesignScale();
     v.ProgramFolder = dir.path() + QLatin1Char('/');  // no pictures in it
     main = std::make_unique<TFormMain>();
     logo = new TFormLogo;

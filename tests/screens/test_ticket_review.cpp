@@ -132,7 +132,7 @@ class TicketReview : public ::testing::Test {
     LayoutValues& v = Layout();
     v = LayoutValues{};
     ASSERT_TRUE(ChooseLayout({{0, 0, 800, 600, true}}, v));
-    v.LayoutScale = v.LayoutWidth / 800.0;
+    v.LayoutScale = v.DesignScale();
     UseBank(withRule);
     EnterEscReleased = true;
     SignalPlaying = false;
@@ -144,7 +144,7 @@ class TicketReview : public ::testing::Test {
     main.AddPage(ticket);
     main.AddPage(finish);
     main.Install();
-    App().FillResults = [this] { finish->ShowResults(); };
+    App().FillResults = [this] { finish->ShowResults(ticket->State()); };
     const ScreenHooks quiet{[this](int ms) { waits.push_back(ms); }, [this] { signals_.push_back("open"); },
                             [] {}, [] {}, [] {}, [] {}};
     ticket->Hooks = quiet;
@@ -167,7 +167,7 @@ class TicketReview : public ::testing::Test {
 
   // The question on the ticket screen answered (right or wrong) and left.
   void Answer(bool right) {
-    const TicketState& t = Ticket();
+    const TicketState& t = ticket->State();
     const int rightPos = t.Plan(t.CurrentQuestion).RightPos;
     Press(static_cast<uint16_t>('0' + (right ? rightPos : rightPos % t.VariantCount + 1)));
     Press(vk::Enter);
@@ -178,11 +178,11 @@ class TicketReview : public ::testing::Test {
   // results on screen in their first second.
   void PlayTicket() {
     for (int n = 1; n <= kQuestionCount; ++n) {
-      ASSERT_EQ(Ticket().CurrentQuestion, n);
+      ASSERT_EQ(ticket->State().CurrentQuestion, n);
       Answer(n != 1 && n != 3);
     }
     ASSERT_EQ(main.FPC()->currentWidget(), finish);
-    ASSERT_EQ(TheTicketResult().WrongCount, 2);
+    ASSERT_EQ(ticket->State().Result.WrongCount, 2);
     ASSERT_TRUE(finish->Timer_Show_BtnRetry->isActive());
     waits.clear();
   }
@@ -248,7 +248,7 @@ TEST(TicketReviewOrder, ContinueWalksTheMistakesOrAllTenWhenThereAreNone) {
 TEST_F(TicketReview, ShowsTheQuestionAsTheTicketJudgedItWithItsRule) {
   Begin();
   PlayTicketAndWaitASecond();
-  const TicketState& t = Ticket();
+  const TicketState& t = ticket->State();
 
   // Question 1, 4:3: the learner's variant in the wrong colour, the right
   // one in the right colour, the rest plain.

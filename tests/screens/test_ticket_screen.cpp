@@ -32,6 +32,7 @@
 #include "questionbank/bank_source.h"
 #include "questionbank/sqlite_cipher.h"
 #include "questionbank/tickets_db.h"
+#include "results/ticket_record.h"
 #include "shell/fpagecontrol.h"
 #include "shell/layout.h"
 #include "shell/pictures_ahead.h"
@@ -212,7 +213,7 @@ class TicketScreen : public ::testing::Test {
     LayoutValues& v = Layout();
     v = LayoutValues{};
     ASSERT_TRUE(ChooseLayout({{0, 0, 1024, 768, true}}, v));
-    v.LayoutScale = v.LayoutWidth / 800.0;
+    v.LayoutScale = v.DesignScale();
     v.ProgramFolder = dir_->path() + QLatin1Char('/');
   }
 
@@ -234,7 +235,7 @@ class TicketScreen : public ::testing::Test {
     main.Install();
     App().FillResults = [this] {
       ++results;
-      resultAtShow = TheTicketResult();
+      resultAtShow = ticket->State().Result;
     };
     ticket->Hooks.Wait = [this](int ms) {
       waits.push_back(ms);
@@ -272,7 +273,7 @@ class TicketScreen : public ::testing::Test {
     for (int i = 0; i < n; ++i) ticket->Timer_Control_Time_LimitTimer();
   }
 
-  static const TicketState& State() { return Ticket(); }
+  const TicketState& State() const { return ticket->State(); }
   QWidget* ActivePage() { return main.FPC()->currentWidget(); }
   bool Shown(const QWidget* w) const { return !w->isHidden(); }
 
@@ -524,7 +525,7 @@ TEST_F(TicketScreen, MouseSelectsATextVariant) {
   EXPECT_EQ(ColourOf(ticket->Img_Tip), kMsgWrong);
   EXPECT_FALSE(Shown(ticket->Img_PanelBottom));
   EXPECT_FALSE(Shown(ticket->ImageMouse_Apply));
-  EXPECT_TRUE(State().ContinueMode);
+  EXPECT_TRUE(ticket->ContinueMode);
   EXPECT_EQ(CellNumber(ticket->ImageMouse_SkipCont), 1);
   EXPECT_EQ(ticket->ImageMouse_SkipCont->Picture().Image().pixelColor(0, 0).green(), 160) << "the Continue strip";
   // Selection is frozen while feedback shows.
@@ -535,7 +536,7 @@ TEST_F(TicketScreen, MouseSelectsATextVariant) {
   Click(ticket->ImageMouse_SkipCont);
   EXPECT_EQ(State().CurrentQuestion, 2);
   EXPECT_FALSE(State().AnswerShown);
-  EXPECT_FALSE(State().ContinueMode);
+  EXPECT_FALSE(ticket->ContinueMode);
   EXPECT_TRUE(Shown(ticket->Img_PanelBottom));
   EXPECT_FALSE(Shown(ticket->Img_PanelBottom_Res));
   EXPECT_EQ(ColourOf(ticket->Img_Tip), kHelp);
@@ -1211,3 +1212,77 @@ TEST_F(TicketRuleNote, NothingElseMovesAndABankWithoutTheColumnsShowsNothingNew)
 }
 
 }  // namespace
+
+// ---- The ended ticket, handed over to be kept ----
+
+TEST_F(TicketRuleNote, EveryEndedTicketIsHandedOverOnceWithHowItEnded) {
+  StartWith(true);
+  std::vector<results::TicketRecord> kept;
+  App().TicketEnded = [&kept](const results::TicketRecord& r) { kept.push_back(r); };
+  const auto unwire = qScopeGuard([] { App().TicketEnded = nullptr; });
+  struct Case {
+    const char* name;
+    results::How how;
+    std::function<void()> play;
+    int timeUsed;
+  } cases[] = {
+      {"all ten answered", results::How::Finished,
+       [this] {
+         for (int n = 1; n <= 9; ++n) AnswerWith(1 + n % 2);
+         Tick(5);
+         AnswerWith(1);
+       },
+       5},
+      {"the time ran out", results::How::Time, [this] {
+         AnswerWith(2);
+         Tick(kTicketTimeLimit);
+       }, kTicketTimeLimit},
+      {"Escape to the menu", results::How::Left,
+       [this] {
+         Tick(7);
+         AnswerWith(1);
+         Press(vk::Escape);
+       },
+       7},
+      // The program's end closes the window with the ticket on it.
+      {"cut by the program's end", results::How::Quit,
+       [this] {
+         Tick(3);
+         AnswerWith(2);
+         Press(Digit(1));
+         main.Window()->close();
+       },
+       3},
+  };
+  for (const Case& c : cases) {
+    if (&c != &cases[0]) StartWith(true);
+    ASSERT_EQ(ActivePage(), ticket);
+    c.play();
+    ASSERT_EQ(kept.size(), static_cast<size_t>(&c - cases + 1)) << c.name;
+    const results::TicketRecord& r = kept.back();
+    EXPECT_EQ(r.how, c.how) << c.name;
+    EXPECT_EQ(r.timeUsed, c.timeUsed) << c.name;
+    EXPECT_TRUE(r.started.isValid());
+    EXPECT_LE(r.started, r.ended);
+    for (int n = 1; n <= kQuestionCount; ++n) {
+      const AnswerEntry& a = State().Result.Answer(n);
+      const results::QuestionOutcome& q = r.questions[n - 1];
+      const results::Verdict verdict = !a.Answered ? results::Verdict::Unanswered
+                                       : a.Correct ? results::Verdict::Right
+                                                   : results::Verdict::Wrong;
+      EXPECT_EQ(q.verdict, verdict) << c.name << " question " << n;
+      EXPECT_EQ(q.chosen, a.Answered ? a.Chosen : 0) << c.name << " question " << n;
+      if (a.Answered) EXPECT_EQ(q.right, a.Right) << c.name << " question " << n;
+    }
+    EXPECT_EQ(r.questions[0].clause, QStringLiteral("ПДД РФ, п. 24.8"));
+    EXPECT_EQ(r.questions[1].clause, QStringLiteral("ПДД РФ, п. 24.3"));
+    EXPECT_EQ(r.questions[2].clause, QString());
+  }
+  EXPECT_EQ(kept[0].Count(results::Verdict::Unanswered), 0);
+  EXPECT_EQ(kept[2].Count(results::Verdict::Unanswered), 9);
+  // Nothing more is handed over for an ended ticket: not when its page
+  // goes, nor when the next one starts.
+  main.Window()->show();
+  StartWith(true);
+  EXPECT_EQ(kept.size(), 4u);
+}

@@ -42,13 +42,12 @@ struct Screens {
     LayoutValues& v = Layout();
     v = LayoutValues{};
     ChooseLayout({{0, 0, 800, 600, true}}, v);
-    v.LayoutScale = v.LayoutWidth / 800.0;
+    v.LayoutScale = v.DesignScale();
     v.ProgramFolder = ProgramDir() + QLatin1Char('/');
     DataModule_DB().Close();
     DataModule_DB().SetProgramFolder(v.ProgramFolder);
     EnterEscReleased = true;
     SignalPlaying = false;
-    TheTicketResult() = TicketResult{};
 
     menu = new TFormMenu;
     ticket = new TFormTicket;
@@ -61,7 +60,7 @@ struct Screens {
       ++prepared;
       ticket->PrepareTicket();
     };
-    App().FillResults = [this] { finish->ShowResults(); };
+    App().FillResults = [this] { finish->ShowResults(ticket->State()); };
     const ScreenHooks quiet{[](int) {}, [] {}, [] {}, [] {}, [] {}, [] {}};
     for (ScreenHooks* h : {&menu->Hooks, &finish->Hooks, &ticket->Hooks}) *h = quiet;
     main.Window()->show();
@@ -91,7 +90,7 @@ struct Screens {
 
   // Everything a click can change, but the look of the clicked control.
   std::string Facts() {
-    const TicketState& t = Ticket();
+    const TicketState& t = ticket->State();
     return QStringLiteral(
                "page %1, tickets started %2, closes %3, reports %4, quit panel %5, retry panel %6, question %7, "
                "variant %8, answer shown %9, answered %10")

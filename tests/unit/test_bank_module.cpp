@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -344,6 +345,53 @@ TEST_F(BankModule, ALocalBankIsTakenWhenThereAndRefusedWhenDamaged) {
 
   db.SetLocalBank({});
   EXPECT_EQ(db.BankPath(), Bank());
+}
+
+// An upgrade of the package renames a new bank over the old one while a
+// trainer runs; the trainer pinned its bank at the start and keeps asking
+// that one, also once the name is gone or a school's bank has come.
+TEST_F(BankModule, APinnedBankIsReadAsItWasAtThePin) {
+  Write(Questions(10));
+  QTemporaryDir school;
+  TDataModule_DB db(dir.path());
+  db.SetLocalBank(school.filePath("Tickets.dbs"));
+  db.PinBank();
+  auto newer = Questions(12);
+  newer[0].QText = "Вопрос новой версии";
+  QString err;
+  const QString unpacked = dir.filePath("Tickets.dbs.dpkg-new");
+  ASSERT_TRUE(questionbank::WriteBank(unpacked, kPassword, newer, &err)) << err.toStdString();
+  ASSERT_EQ(::rename(QFile::encodeName(unpacked).constData(), QFile::encodeName(Bank()).constData()), 0);
+  ASSERT_TRUE(questionbank::WriteBank(school.filePath("Tickets.dbs"), kPassword, newer, &err)) << err.toStdString();
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  for (const Step& step : {Step{"renamed over", [] {}}, Step{"removed", [this] { QFile::remove(Bank()); }}}) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    db.OpenQuestionBank();
+    ASSERT_TRUE(db.IsUsable());
+    EXPECT_EQ(db.RecordCount(), 10);
+    EXPECT_EQ(db.FieldText("QText"), "Вопрос 1");
+    EXPECT_EQ(db.BankPath(), Bank());
+  }
+  // No temporary copy is left behind.
+  EXPECT_TRUE(QDir(QDir::tempPath()).entryList({"brimvale-bank-*"}).isEmpty());
+}
+
+// Unchanged, the pinned bank is read by its name as before, and damage done
+// in place is seen (the pin keeps a file, not its bytes).
+TEST_F(BankModule, AnUnchangedPinnedBankIsReadAsBefore) {
+  Write(Questions(10));
+  TDataModule_DB db(dir.path());
+  db.PinBank();
+  db.OpenQuestionBank();
+  EXPECT_TRUE(db.IsUsable());
+  QFile damaged(Bank());
+  ASSERT_TRUE(damaged.resize(damaged.size() / 3));
+  db.OpenQuestionBank();
+  EXPECT_EQ(db.Status(), Status::Unreadable);
 }
 
 TEST(BankModuleProgramWide, OneInstanceTakesTheProgramFolder) {

@@ -26,9 +26,8 @@ TicketState RunningTicket() {
 void Answer(TicketState& t, int q, int chosen, int right) {
   t.CurrentQuestion = static_cast<uint8_t>(q);
   t.Plan(q).RightPos = static_cast<uint8_t>(right);
-  t.SelectedVariant = chosen;
   t.AnswerShown = false;
-  ASSERT_TRUE(ApplyAnswerState(t));
+  ASSERT_TRUE(ApplyAnswerState(t, chosen));
 }
 
 TEST(TicketPlan, UnshuffledKeepsStoredOrderAndRightAnswer) {
@@ -134,22 +133,20 @@ TEST(TicketAnswer, RefusesWhatCannotBeRecorded) {
   t.ElapsedSeconds = 50;
 
   // The same question twice (an Apply click during the Enter animation).
-  t.SelectedVariant = 2;
-  EXPECT_FALSE(ApplyAnswerState(t));
+  EXPECT_FALSE(ApplyAnswerState(t, 2));
   EXPECT_EQ(t.Result.Answer(1).Chosen, 1);
 
   t.CurrentQuestion = 2;
-  t.SelectedVariant = 0;
-  EXPECT_FALSE(ApplyAnswerState(t));  // nothing selected
-  t.SelectedVariant = 1;
+  EXPECT_FALSE(ApplyAnswerState(t, 0));  // nothing selected
+  EXPECT_FALSE(ApplyAnswerState(t, 6));  // no such position
   t.AnswerShown = true;
-  EXPECT_FALSE(ApplyAnswerState(t));  // feedback on screen
+  EXPECT_FALSE(ApplyAnswerState(t, 1));  // feedback on screen
   t.AnswerShown = false;
   t.Running = false;
-  EXPECT_FALSE(ApplyAnswerState(t));  // the ticket has ended
+  EXPECT_FALSE(ApplyAnswerState(t, 1));  // the ticket has ended
   t.Running = true;
   t.CurrentQuestion = 0;
-  EXPECT_FALSE(ApplyAnswerState(t));
+  EXPECT_FALSE(ApplyAnswerState(t, 1));
 
   EXPECT_EQ(t.Result.RightCount + t.Result.WrongCount, 1);
   EXPECT_EQ(t.Result.TimeUsed, 0);
@@ -198,7 +195,7 @@ TEST(TicketState, SecondTicketStartsFromZero) {
   t.ElapsedSeconds = 300;
   Answer(t, 1, 2, t.Plan(1).RightPos);
   Answer(t, 2, 1, 3);
-  t.ContinueMode = true;
+  t.SelectedVariant = 3;
   t.AnswerShown = true;
   t.VariantCount = 5;
   t.Running = false;
@@ -218,7 +215,6 @@ TEST(TicketState, SecondTicketStartsFromZero) {
   EXPECT_EQ(t.CurrentQuestion, 0);
   EXPECT_EQ(t.SelectedVariant, 0);
   EXPECT_FALSE(t.AnswerShown);
-  EXPECT_FALSE(t.ContinueMode);
   EXPECT_TRUE(t.Running);
 }
 

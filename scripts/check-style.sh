@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The house style, checked without changing a file: every C++ file of src/
+# and tests/ as clang-format (.clang-format) would leave it, and no function
+# in src/ longer than .clang-tidy allows (readability-function-size), with
+# the compile commands of the release build (run `cmake --preset release`
+# first). Ends with a failure status, listing what is off.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${BRIMVALE_STYLE_BUILD:-build/release}
+status=0
+
+mapfile -t all < <(git ls-files -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h')
+echo "clang-format: ${#all[@]} files"
+clang-format --dry-run -Werror "${all[@]}" || status=1
+
+if [ ! -f "$build/compile_commands.json" ]; then
+  echo "no $build/compile_commands.json: configure the release build first" >&2
+  exit 1
+fi
+# Only the translation units the build compiles: headers are checked
+# through them.
+mapfile -t units < <(git ls-files -- 'src/*.cpp')
+echo "clang-tidy (function size): ${#units[@]} files"
+tidy_log=$(mktemp)
+trap 'rm -f "$tidy_log"' EXIT
+if ! clang-tidy -p "$build" --quiet --checks='-*,readability-function-size' --warnings-as-errors='*' \
+    --header-filter='^'"$PWD"'/src/' "${units[@]}" >"$tidy_log" 2>&1; then
+  grep -E 'warning:|error:' "$tidy_log" | sort -u || cat "$tidy_log"
+  status=1
+fi
+exit $status

@@ -1,0 +1,225 @@
+#include "results/log_line.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <algorithm>
+
+namespace results {
+namespace {
+
+// Percent-encoding of the few bytes that would break the line, keeping
+// every other byte (UTF-8 included) as it is.
+QString EncodeField(const QString& text) {
+  QByteArray out;
+  for (const char c : text.toUtf8()) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u == 0x7f || c == '%' || c == ',' || c == '=' || c == '|') {
+      static const char hex[] = "0123456789ABCDEF";
+      out += '%';
+      out += hex[u >> 4];
+      out += hex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  return QString::fromUtf8(out);
+}
+
+QString DecodeField(const QString& text) { return QString::fromUtf8(QByteArray::fromPercentEncoding(text.toUtf8())); }
+
+QString Stamp(const QDateTime& t) { return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate); }
+
+}  // namespace
+
+QString ResultLogText(const TicketRecord& r, int maxBytes) {
+  QStringList answers;
+  for (int n = 1; n <= kQuestions; ++n)
+    answers << QString::number(n) + QLatin1Char(VerdictMark(r.questions[n - 1].verdict));
+  QString head = QStringLiteral("result: how=%1 right=%2 wrong=%3 time=%4 version=%5")
+                     .arg(HowName(r.how))
+                     .arg(r.Count(Verdict::Right))
+                     .arg(r.Count(Verdict::Wrong))
+                     .arg(MinSec(r.timeUsed), EncodeField(r.version));
+  if (r.started.isValid()) head += QStringLiteral(" started=") + Stamp(r.started);
+  head += QStringLiteral(" answers=") + answers.join(QLatin1Char(','));
+
+  std::array<QString, kQuestions> clauses;
+  bool any = false;
+  for (int i = 0; i < kQuestions; ++i) {
+    clauses[i] = r.questions[i].clause;
+    any = any || !clauses[i].isEmpty();
+  }
+  if (!any) return head;
+  const auto text = [&] {
+    QStringList items;
+    for (const QString& c : clauses) items << EncodeField(c);
+    return head + QStringLiteral(" clauses=") + items.join(QLatin1Char('|'));
+  };
+  QString line = text();
+  // The longest clause loses its last character until the line fits.
+  while (line.toUtf8().size() > maxBytes) {
+    auto longest = std::max_element(clauses.begin(), clauses.end(),
+                                     [](const QString& a, const QString& b) { return a.size() < b.size(); });
+    if (longest->isEmpty()) return head;
+    longest->chop(1);
+    line = text();
+  }
+  return line;
+}
+
+LogLine ParseResultFields(const QString& fields, const QDateTime& end, const QString& seat) {
+  LogLine out;
+  out.kind = LogLine::Kind::Bad;
+  TicketRecord& r = out.record;
+  r.ended = end;
+  r.started = end;
+  r.seat = seat;
+  const QStringList parts = fields.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  QString how, right, wrong, time, version, answers, clauses, started;
+  bool haveClauses = false;
+  for (const QString& part : parts) {
+    const qsizetype eq = part.indexOf(QLatin1Char('='));
+    if (eq <= 0) {
+      out.problem = QStringLiteral("\"%1\" is no key=value field").arg(part);
+      return out;
+    }
+    const QString key = part.left(eq);
+    const QString value = part.mid(eq + 1);
+    if (key == QLatin1String("how")) how = value;
+    else if (key == QLatin1String("right")) right = value;
+    else if (key == QLatin1String("wrong")) wrong = value;
+    else if (key == QLatin1String("time")) time = value;
+    else if (key == QLatin1String("version")) version = value;
+    else if (key == QLatin1String("answers")) answers = value;
+    else if (key == QLatin1String("started")) started = value;
+    else if (key == QLatin1String("clauses")) {
+      clauses = value;
+      haveClauses = true;
+    }
+    // Other keys belong to a later version: left alone.
+  }
+  const auto how_ = HowFromName(how);
+  if (!how_) {
+    out.problem = how.isEmpty() ? QStringLiteral("no how=") : QStringLiteral("how=%1 is no way a ticket ends").arg(how);
+    return out;
+  }
+  r.how = *how_;
+  const auto time_ = SecondsOfMinSec(time);
+  if (!time_) {
+    out.problem = QStringLiteral("time=%1 is no mm:ss").arg(time);
+    return out;
+  }
+  r.timeUsed = *time_;
+  if (version.isEmpty()) {
+    out.problem = QStringLiteral("no version=");
+    return out;
+  }
+  r.version = DecodeField(version);
+  if (!started.isEmpty()) {
+    const QDateTime s = QDateTime::fromString(started, Qt::ISODate);
+    if (!s.isValid()) {
+      out.problem = QStringLiteral("started=%1 is no date and time").arg(started);
+      return out;
+    }
+    r.started = s;
+  }
+  const QStringList items = answers.split(QLatin1Char(','));
+  std::array<bool, kQuestions> seen{};
+  for (const QString& item : items) {
+    bool ok = false;
+    const int n = item.left(item.size() - 1).toInt(&ok);
+    const auto verdict = item.isEmpty() ? std::nullopt : VerdictFromMark(item.back());
+    if (!ok || n < 1 || n > kQuestions || !verdict || seen[n - 1]) {
+      out.problem = QStringLiteral("answers=%1 is not ten questions, each once, with +, - or .").arg(answers);
+      return out;
+    }
+    seen[n - 1] = true;
+    r.questions[n - 1].verdict = *verdict;
+  }
+  if (std::find(seen.begin(), seen.end(), false) != seen.end()) {
+    out.problem = QStringLiteral("answers=%1 is not ten questions, each once, with +, - or .").arg(answers);
+    return out;
+  }
+  bool okRight = false, okWrong = false;
+  const int nRight = right.toInt(&okRight), nWrong = wrong.toInt(&okWrong);
+  if (!okRight || !okWrong || nRight != r.Count(Verdict::Right) || nWrong != r.Count(Verdict::Wrong)) {
+    out.problem = QStringLiteral("right=%1 wrong=%2 do not count the answers").arg(right, wrong);
+    return out;
+  }
+  if (haveClauses) {
+    const QStringList c = clauses.split(QLatin1Char('|'));
+    if (c.size() != kQuestions) {
+      out.problem = QStringLiteral("clauses= has %1 items, not ten").arg(c.size());
+      return out;
+    }
+    for (int i = 0; i < kQuestions; ++i) r.questions[i].clause = DecodeField(c[i]);
+  }
+  out.kind = LogLine::Kind::Result;
+  return out;
+}
+
+LogLine ParseLogLine(const QByteArray& raw, const QDateTime& now) {
+  LogLine other;
+  // Cheap refusal of the many lines of other programs.
+  if (!raw.contains("brimvale") || !raw.contains("result:")) return other;
+  QByteArray bytes = raw;
+  while (bytes.endsWith('\n') || bytes.endsWith('\r')) bytes.chop(1);
+  const QString line = QString::fromUtf8(bytes);
+
+  static const QRegularExpression rfc(QStringLiteral(
+      R"(^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(?:\.\d{1,9})?(?:Z|[+-]\d\d:\d\d)) +(\S+) +(\S+?)(?:\[\d+\])?: ?(.*)$)"));
+  static const QRegularExpression old(
+      QStringLiteral(R"(^([A-Z][a-z]{2}) +(\d{1,2}) (\d\d:\d\d:\d\d) +(\S+) +(\S+?)(?:\[\d+\])?: ?(.*)$)"));
+  static const QRegularExpression tag(QStringLiteral(R"((?:^|\s)brimvale(?:\[\d+\])?: ?result:)"));
+
+  QDateTime end;
+  QString seat, ident, message;
+  if (const auto m = rfc.match(line); m.hasMatch()) {
+    QString stamp = m.captured(1);
+    // Qt reads milliseconds only: the microseconds rsyslog writes are cut.
+    static const QRegularExpression fraction(QStringLiteral(R"(\.(\d{3})\d+)"));
+    stamp.replace(fraction, QStringLiteral(".\\1"));
+    end = QDateTime::fromString(stamp, Qt::ISODateWithMs);
+    seat = m.captured(2);
+    ident = m.captured(3);
+    message = m.captured(4);
+  } else if (const auto o = old.match(line); o.hasMatch()) {
+    static const QStringList months{QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"),
+                                    QStringLiteral("Apr"), QStringLiteral("May"), QStringLiteral("Jun"),
+                                    QStringLiteral("Jul"), QStringLiteral("Aug"), QStringLiteral("Sep"),
+                                    QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
+    const int month = static_cast<int>(months.indexOf(o.captured(1))) + 1;
+    const QTime time = QTime::fromString(o.captured(3), QStringLiteral("HH:mm:ss"));
+    const QDateTime localNow = now.toLocalTime();
+    for (int year : {localNow.date().year(), localNow.date().year() - 1}) {
+      const QDate date(year, month, o.captured(2).toInt());
+      end = QDateTime(date, time);
+      if (!end.isValid() || end <= localNow.addDays(1)) break;
+    }
+    seat = o.captured(4);
+    ident = o.captured(5);
+    message = o.captured(6);
+  } else {
+    if (!tag.match(line).hasMatch()) return other;
+    LogLine bad;
+    bad.kind = LogLine::Kind::Bad;
+    bad.problem = QStringLiteral("a result line in no syslog format (RFC 3339 or traditional)");
+    return bad;
+  }
+  if (ident != QLatin1String("brimvale") || !message.startsWith(QLatin1String("result:"))) return other;
+  if (!end.isValid()) {
+    LogLine bad;
+    bad.kind = LogLine::Kind::Bad;
+    bad.problem = QStringLiteral("the line's time cannot be read");
+    return bad;
+  }
+  if (line.contains(QChar::ReplacementCharacter) || line.contains(QChar(0))) {
+    LogLine bad;
+    bad.kind = LogLine::Kind::Bad;
+    bad.problem = QStringLiteral("the line is not UTF-8 text");
+    return bad;
+  }
+  return ParseResultFields(message.mid(7), end, seat);
+}
+
+}  // namespace results
