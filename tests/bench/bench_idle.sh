@@ -13,15 +13,6 @@ SPAN=${1:-10}
 TABLE="$E2E_TMP/idle.txt"
 : >"$TABLE"
 
-ticks_of() {
-  local p sum=0 t
-  for p in "$@"; do
-    t=$(awk '{print $14 + $15}' "/proc/$p/stat" 2>/dev/null || echo 0)
-    sum=$((sum + t))
-  done
-  echo "$sum"
-}
-
 # The bare window, under openbox and on a bare server.
 bare() {
   local env=$1 wm=${2:-} c0 c1
@@ -32,9 +23,9 @@ bare() {
   E2E_PIDS+=($pid)
   e2e_wait_window "bare window" 20 || { e2e_log "the bare window did not show"; exit 1; }
   sleep 1
-  c0=$(ticks_of "$pid" "${procs[@]}")
+  c0=$(e2e_cpu_ticks "$pid" "${procs[@]}")
   sleep "$SPAN"
-  c1=$(ticks_of "$pid" "${procs[@]}")
+  c1=$(e2e_cpu_ticks "$pid" "${procs[@]}")
   echo "$env|bare Qt window|$(((c1 - c0) * 1000 / $(getconf CLK_TCK)))|$SPAN" >>"$TABLE"
   e2e_stop_x
 }

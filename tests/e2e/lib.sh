@@ -416,3 +416,14 @@ e2e_results_covers_now() {
   e2e_patch_matches "$(e2e_shot results)" "$PICS/FINISH.png" "$px" "$py" $((OX + $(R 40))) $((OY + $(R 10))) \
     "$(R 200)" "$(R 40)"
 }
+
+# e2e_cpu_ticks PID...: the processor time the processes have used so far,
+# in clock ticks (getconf CLK_TCK a second); an ended one counts nothing.
+e2e_cpu_ticks() {
+  local p sum=0 t
+  for p in "$@"; do
+    t=$(awk '{print $14 + $15}' "/proc/$p/stat" 2>/dev/null || echo 0)
+    sum=$((sum + t))
+  done
+  echo "$sum"
+}

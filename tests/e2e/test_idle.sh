@@ -22,23 +22,13 @@ REPORT=${BRIMVALE_IDLE_REPORT:-}
 ERROR_TITLE="ОШИБКА ПРИ ВЫПОЛНЕНИИ ПРОГРАММЫ"
 TICKS=$(getconf CLK_TCK)
 
-# Processor time of the given processes, in clock ticks.
-ticks_of() {
-  local p sum=0 t
-  for p in "$@"; do
-    t=$(awk '{print $14 + $15}' "/proc/$p/stat" 2>/dev/null || echo 0)
-    sum=$((sum + t))
-  done
-  echo "$sum"
-}
-
 # idle_count ENV STATE WINDOW PID...: counts for SPAN seconds and checks.
 idle_count() {
   local env=$1 state=$2 win=$3 c0 c1 out stacking restacks props focus used_ms share
   shift 3
-  c0=$(ticks_of "$@")
+  c0=$(e2e_cpu_ticks "$@")
   out=$("$XA" count "$SPAN" "$win")
-  c1=$(ticks_of "$@")
+  c1=$(e2e_cpu_ticks "$@")
   read -r _ stacking _ restacks _ props _ focus <<<"$out"
   used_ms=$(((c1 - c0) * 1000 / TICKS))
   # Per mille of one core.
@@ -183,8 +173,8 @@ walk_states() {
 too_small() {
   e2e_start brimvale
   local pid=$E2E_LAST_PID
-  # The warning comes alone, under the program's name.
-  if e2e_wait_window "Brimvale" 60 && served "$E2E_WINDOW"; then
+  # The warning comes alone, its title the program's name after a space.
+  if e2e_wait_window " Brimvale" 60 && served "$E2E_WINDOW"; then
     idle_count "$ENV" "too-small warning" "$E2E_WINDOW" "$pid" "$XPID" ${WMPID:+"$WMPID"}
   else
     e2e_check "$ENV: the too-small warning shows" false
