@@ -1272,7 +1272,9 @@ TEST_F(TicketRuleNote, EveryEndedTicketIsHandedOverOnceWithHowItEnded) {
                                                    : results::Verdict::Wrong;
       EXPECT_EQ(q.verdict, verdict) << c.name << " question " << n;
       EXPECT_EQ(q.chosen, a.Answered ? a.Chosen : 0) << c.name << " question " << n;
-      if (a.Answered) EXPECT_EQ(q.right, a.Right) << c.name << " question " << n;
+      if (a.Answered) {
+        EXPECT_EQ(q.right, a.Right) << c.name << " question " << n;
+      }
     }
     EXPECT_EQ(r.questions[0].clause, QStringLiteral("ПДД РФ, п. 24.8"));
     EXPECT_EQ(r.questions[1].clause, QStringLiteral("ПДД РФ, п. 24.3"));
