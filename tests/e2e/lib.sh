@@ -406,7 +406,15 @@ e2e_start_ticket() {
 }
 # The start menu, a ticket's banner, or the results' title, on a fresh
 # screenshot (the last two need e2e_unpack_pictures TASK FINISH first).
-e2e_menu_covers_now() { e2e_menu_covers "$(e2e_shot menu)"; }
+# (The menu's corners are not looked at: at 800x600 the program's own
+# copyright line takes up much of the lower right one.)
+e2e_menu_covers_now() {
+  local shot pic px py
+  shot=$(e2e_shot menu)
+  pic=$(e2e_picture "$FOLDER" StartPic.BPF) || return 1
+  read -r px py < <(e2e_centred_origin "$pic")
+  e2e_patch_matches "$shot" "$pic" "$px" "$py" 20 60 $((W / 5)) $((H / 6))
+}
 e2e_ticket_covers_now() {
   e2e_patch_matches "$(e2e_shot ticket)" "$PICS/TASK.png" "$OX" "$OY" $((OX + 2)) $((OY + 2)) "$(R 70)" "$(R 36)"
 }

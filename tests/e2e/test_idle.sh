@@ -63,7 +63,7 @@ press() {
 
 SHOT=""
 shoot() { SHOT=$(e2e_shot "$1"); }
-menu_shown() { shoot "$ENV-menu" && e2e_menu_covers "$SHOT"; }
+menu_shown() { e2e_menu_covers_now && SHOT="$E2E_OUT/$E2E_NAME-menu.png"; }
 ticket_shown() {
   shoot "$ENV-ticket"
   e2e_patch_matches "$SHOT" "$PICS/TASK.png" "$OX" "$OY" $((OX + 2)) $((OY + 2)) "$(R 70)" "$(R 36)"
