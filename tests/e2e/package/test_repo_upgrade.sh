@@ -168,7 +168,11 @@ answer 3
 e2e_check "publish-repo.sh publishes N+1 ($N1)" \
   eval 'bash "$SRC/scripts/publish-repo.sh" "$REPO" --deb "$WORK/brimvale_${N1}_amd64.deb" >"$WORK/publish2.log" 2>&1'
 cat "$WORK/publish2.log"
-e2e_check "apt sees N+1" eval 'apt-get update >"$WORK/update2.log" 2>&1 && apt-cache policy brimvale | grep -q "Candidate: $N1"'
+# The machine's other sources may answer late or not at all (apt-get update
+# then ends with a failure status); what counts is that the school's
+# repository gives N+1.
+apt-get update >"$WORK/update2.log" 2>&1 || { e2e_log "apt-get update ended with $?:"; sed 's/^/    /' "$WORK/update2.log"; }
+e2e_check "apt sees N+1" eval 'apt-cache policy brimvale | grep -qF "Candidate: $N1"'
 POLICY=$(apt-cache policy brimvale)
 e2e_log "apt-cache policy brimvale on the seat:"
 echo "$POLICY" | sed 's/^/    /'
