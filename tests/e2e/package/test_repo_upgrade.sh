@@ -172,7 +172,7 @@ cat "$WORK/publish2.log"
 # then ends with a failure status); what counts is that the school's
 # repository gives N+1.
 apt-get update >"$WORK/update2.log" 2>&1 || { e2e_log "apt-get update ended with $?:"; sed 's/^/    /' "$WORK/update2.log"; }
-e2e_check "apt sees N+1" eval 'apt-cache policy brimvale | grep -qF "Candidate: $N1"'
+e2e_check "apt sees N+1" eval 'apt-cache policy brimvale | grep -F "Candidate: $N1" >/dev/null'
 POLICY=$(apt-cache policy brimvale)
 e2e_log "apt-cache policy brimvale on the seat:"
 echo "$POLICY" | sed 's/^/    /'
