@@ -1,6 +1,7 @@
 #include "results/keeper.h"
 
 #include <chrono>
+#include <system_error>
 #include <unistd.h>
 
 #include "platform/system_log.h"
@@ -17,7 +18,16 @@ QString SeatName() {
 
 ResultsKeeper::ResultsKeeper(QString databasePath, QString seat, QString version, int retryMs)
     : path_(std::move(databasePath)), seat_(std::move(seat)), version_(std::move(version)), retryMs_(retryMs) {
-  if (!path_.isEmpty()) thread_ = std::thread([this] { Run(); });
+  if (path_.isEmpty()) return;
+  try {
+    thread_ = std::thread([this] { Run(); });
+  } catch (const std::system_error&) {
+    // Under a task limit the program runs on without its worker: the
+    // tickets still reach the log, and nothing waits on the database.
+    platform::SystemLog(platform::LogPriority::Warning,
+                        QStringLiteral("no thread could be started for the results database: tickets are only "
+                                       "logged, not stored"));
+  }
 }
 
 ResultsKeeper::~ResultsKeeper() {
@@ -31,9 +41,13 @@ ResultsKeeper::~ResultsKeeper() {
 }
 
 void ResultsKeeper::Keep(TicketRecord ticket) {
-  if (!thread_.joinable()) return;
+  if (path_.isEmpty()) return;
   ticket.seat = seat_;
   ticket.version = version_;
+  if (!thread_.joinable()) {
+    platform::SystemLog(platform::LogPriority::Info, ResultLogText(ticket));
+    return;
+  }
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(std::move(ticket));
