@@ -435,3 +435,25 @@ e2e_cpu_ticks() {
   done
   echo "$sum"
 }
+
+# e2e_stored_order_copy: a copy of the program folder (its layouts linked)
+# whose bank keeps every question's variants in stored order, so that keys
+# know which variant is right; E2E_STORED_ORDER_COPY is its path.
+E2E_BANK_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/data/questions/tickets.json
+e2e_stored_order_copy() {
+  local bankbuild=${BRIMVALE_BUILD_DIR:-$E2E_PROGRAM_DIR/..}/tools/bankbuild/bankbuild d
+  [ -x "$bankbuild" ] || { e2e_log "bankbuild not found at $bankbuild (build the bankbuild target)"; exit 1; }
+  local copy="$E2E_TMP/program"
+  mkdir -p "$copy"
+  cp "$E2E_PROGRAM_DIR/brimvale" "$copy/"
+  for d in "$E2E_PROGRAM_DIR"/FORM.*; do ln -s "$d" "$copy/"; done
+  python3 - "$E2E_BANK_SOURCE" "$E2E_TMP/tickets.json" <<'EOF'
+import json, sys
+d = json.load(open(sys.argv[1]))
+for q in d["questions"]:
+    q["AutoRotation"] = 0
+json.dump(d, open(sys.argv[2], "w"), ensure_ascii=False)
+EOF
+  "$bankbuild" --source "$E2E_TMP/tickets.json" --out "$copy/Tickets.dbs" >/dev/null
+  E2E_STORED_ORDER_COPY=$copy
+}

@@ -10,22 +10,9 @@
 source "$(dirname "$0")/lib.sh"
 
 command -v tesseract >/dev/null || { e2e_log "tesseract not found (scripts/install-deps.sh installs it)"; exit 1; }
-BANKBUILD=${BRIMVALE_BUILD_DIR:-$E2E_PROGRAM_DIR/..}/tools/bankbuild/bankbuild
-[ -x "$BANKBUILD" ] || { e2e_log "bankbuild not found at $BANKBUILD (build the bankbuild target)"; exit 1; }
-SOURCE=$(cd "$(dirname "$0")/../.." && pwd)/data/questions/tickets.json
-
-COPY="$E2E_TMP/program"
-mkdir -p "$COPY"
-cp "$E2E_PROGRAM_DIR/brimvale" "$COPY/"
-for d in "$E2E_PROGRAM_DIR"/FORM.*; do ln -s "$d" "$COPY/"; done
-python3 - "$SOURCE" "$E2E_TMP/tickets.json" <<'EOF'
-import json, sys
-d = json.load(open(sys.argv[1]))
-for q in d["questions"]:
-    q["AutoRotation"] = 0
-json.dump(d, open(sys.argv[2], "w"), ensure_ascii=False)
-EOF
-"$BANKBUILD" --source "$E2E_TMP/tickets.json" --out "$COPY/Tickets.dbs" >/dev/null
+SOURCE=$E2E_BANK_SOURCE
+e2e_stored_order_copy
+COPY=$E2E_STORED_ORDER_COPY
 # One line a question: its picture, 1 for a 4:3 one, the design size of
 # its picture, its right variant and its subject (x y w h).
 mapfile -t QUESTIONS < <(python3 -c '
