@@ -5,17 +5,14 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
 
-#include <unistd.h>
-
+#include "app/monitor_watcher.h"
 #include "platform/linux_services.h"
 #include "platform/start_anew.h"
 #include "platform/system_log.h"
-#include "platform/x11_monitor.h"
 #include "screens/form_finish.h"
 #include "screens/form_logo.h"
 #include "screens/form_menu.h"
@@ -25,7 +22,6 @@
 #include "shell/kiosk.h"
 #include "shell/display_scale.h"
 #include "shell/layout.h"
-#include "shell/layout_pictures.h"
 #include "app/startup_times.h"
 #include "shell/termination.h"
 #include "sound/settings.h"
@@ -67,6 +63,25 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
   next->setObjectName(QStringLiteral("PopMenuAltTab"));
   next->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Tab));
   next->setVisible(false);
+
+  TMonitorWatcher::Host host;
+  host.closed = [this] { return closed_; };
+  host.onMenu = [this] { return menu_ != nullptr && FPC_->currentWidget() == menu_; };
+  host.layOutMenu = [this] {
+    if (menu_) menu_->LayoutMenu();
+  };
+  host.markOthersStale = [this] {
+    for (Page page : {Page::Logo, Page::Ticket, Page::Finish}) staleLayouts_[static_cast<size_t>(page)] = true;
+  };
+  host.closeForNewScale = [this] {
+    startAnew_ = true;
+    CloseMain();
+  };
+  monitors_ = new TMonitorWatcher(this, FPC_, std::move(host));
+}
+
+void TFormMain::AllowStartAnew(ScaleFactor scale, const QString& programFile) {
+  monitors_->AllowStartAnew(scale, programFile);
 }
 
 void TFormMain::SetForms(TFormLogo* logo, TFormMenu* menu, TFormTicket* ticket, TFormFinish* finish,
@@ -94,7 +109,7 @@ void TFormMain::SetForms(TFormLogo* logo, TFormMenu* menu, TFormTicket* ticket, 
       CloseMain();
       return;
     }
-    if (page == Page::Menu) ApplyNewLayout();
+    if (page == Page::Menu) monitors_->ApplyNewLayout();
     if (closed_) return;  // closed for a fresh start
     LayOutIfStale(page);
     TurnToPage(FPC_, page);
@@ -110,11 +125,11 @@ void TFormMain::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (firstShow_) {
     firstShow_ = false;
+    monitors_->Start();
     // On every desktop and back at once when hidden: a desktop switch or a
     // minimise would otherwise unmap the window and X would drop the lock.
     if (auto* display = platform::services().display) display->PinWindow(this);
     FormShow();
-    WatchScreens();
     // The curtain of a fresh start goes with the first activation; should
     // none come, it goes all the same.
     QTimer::singleShot(3000, this, [] { platform::DropCurtain(); });
@@ -162,132 +177,6 @@ void TFormMain::FormShow() {
   FPC_->ActivatePage(startOnMenu_ && menu_ ? static_cast<QWidget*>(menu_) : logo_);
   FPC_->show();  // the active page (the logo, or a fresh start's menu) shows only now
   setFocus();
-}
-
-void TFormMain::WatchScreens() {
-  const auto watch = [this](QScreen* screen) {
-    connect(screen, &QScreen::geometryChanged, this, &TFormMain::ScheduleScreenCheck);
-  };
-  for (QScreen* screen : QGuiApplication::screens()) watch(screen);
-  connect(qApp, &QGuiApplication::screenAdded, this, [this, watch](QScreen* screen) {
-    watch(screen);
-    ScheduleScreenCheck();
-  });
-  connect(qApp, &QGuiApplication::screenRemoved, this, &TFormMain::ScheduleScreenCheck);
-  connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TFormMain::ScheduleScreenCheck);
-}
-
-// A window manager may place the window anew after a screen change (or
-// move it on request): the window is checked again after each move and
-// resize too.
-void TFormMain::moveEvent(QMoveEvent* e) {
-  QWidget::moveEvent(e);
-  ScheduleScreenCheck();
-}
-
-void TFormMain::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  ScheduleScreenCheck();
-}
-
-void TFormMain::ScheduleScreenCheck() {
-  if (screenCheckPending_ || firstShow_ || closed_) return;
-  screenCheckPending_ = true;
-  // The screen's own events (several per change) come first.
-  QTimer::singleShot(50, this, [this] {
-    screenCheckPending_ = false;
-    CoverScreen();
-  });
-}
-
-void TFormMain::CoverScreen() {
-  auto* display = platform::services().display;
-  if (display == nullptr || closed_ || !isVisible()) return;
-  LayoutValues now;
-  ChooseLayout(display->Monitors(), now);  // the monitor, also one too small for a layout
-  if (now.MonitorWidth <= 0 || now.MonitorHeight <= 0) return;
-  const QRect monitor(now.MonitorLeft, now.MonitorTop, now.MonitorWidth, now.MonitorHeight);
-  const LayoutValues& v = Layout();
-  const bool sameSize = monitor.size() == QSize(v.MonitorWidth, v.MonitorHeight);
-  if (geometry() != monitor) setGeometry(monitor);
-  // The pages keep the size they were laid out for, centred; the black
-  // main window fills the rest, and cuts what a smaller screen cannot show.
-  const QRect pages((monitor.width() - v.MonitorWidth) / 2, (monitor.height() - v.MonitorHeight) / 2, v.MonitorWidth,
-                    v.MonitorHeight);
-  if (FPC_->geometry() != pages) FPC_->setGeometry(pages);
-  update();
-  if (sameSize) {
-    newLayoutPending_ = false;
-    return;
-  }
-  newLayoutPending_ = true;
-  if (FPC_->currentWidget() == menu_) ApplyNewLayout();
-}
-
-void TFormMain::ApplyNewLayout() {
-  if (!newLayoutPending_ || closed_) return;
-  newLayoutPending_ = false;
-  auto* display = platform::services().display;
-  if (display == nullptr) return;
-  LayoutValues next;
-  next.ProgramFolder = Layout().ProgramFolder;
-  // The toolkit's scale came with the application object and stays; a
-  // monitor that calls for another one takes a fresh start, which loses
-  // nothing here on the menu.
-  if (StartAnewForNewScale()) return;
-  // Too small a screen for any layout: the current one stays, centred and
-  // cut, rather than ending a program that was running.
-  if (!ChooseLayout(display->Monitors(), next)) return;
-  next.LayoutScale = next.DesignScale();
-  UseDensePictures(next, PictureFactorFor(ToolkitPixelRatio()));
-  Layout() = next;
-  setGeometry(next.MonitorLeft, next.MonitorTop, next.MonitorWidth, next.MonitorHeight);
-  FPC_->setGeometry(0, 0, next.MonitorWidth, next.MonitorHeight);
-  // The menu shows now; each other page is laid out for the new size when
-  // it is next asked for, so that the menu does not wait for all of them.
-  for (Page page : {Page::Logo, Page::Ticket, Page::Finish}) staleLayouts_[static_cast<size_t>(page)] = true;
-  if (menu_) menu_->LayoutMenu();
-  update();
-}
-
-void TFormMain::AllowStartAnew(ScaleFactor scale, const QString& programFile) {
-  scale_ = scale;
-  programFile_ = programFile;
-}
-
-bool TFormMain::StartAnewForNewScale() {
-  if (programFile_.isEmpty() || closed_) return false;
-  const std::optional<platform::MonitorInfo> primary = platform::PrimaryMonitorFromX11();
-  if (!primary) return false;
-  const std::optional<ScaleFactor> next = ScaleForNewMonitor(scale_, primary->width, primary->height);
-  if (!next) return false;
-  // A report or another modal wait is open: the fresh start would end it
-  // unseen. It comes once the menu is left to itself again.
-  if (QApplication::activeModalWidget() != nullptr || QThread::currentThread()->loopLevel() > 1) {
-    newLayoutPending_ = true;
-    QTimer::singleShot(1000, this, [this] {
-      if (FPC_->currentWidget() == menu_) ApplyNewLayout();
-    });
-    return true;
-  }
-  const QString change = QStringLiteral("the monitor is now %1x%2, which takes the scale %3 instead of %4")
-                             .arg(primary->width)
-                             .arg(primary->height)
-                             .arg(next->Value())
-                             .arg(scale_.Value());
-  // A program file gone or replaced half-way (an update under way): the
-  // new layout at the running scale rather than no trainer at all.
-  if (access(programFile_.toLocal8Bit().constData(), X_OK) != 0) {
-    platform::SystemLog(platform::LogPriority::Warning,
-                        change + QStringLiteral(", but the program file cannot be started; the scale stays"));
-    return false;
-  }
-  platform::SystemLog(platform::LogPriority::Info, change + QStringLiteral(": the trainer starts anew"));
-  // Black over the whole screen until the new window shows.
-  platform::RaiseCurtain();
-  startAnew_ = true;
-  CloseMain();
-  return true;
 }
 
 void TFormMain::LayOutIfStale(Page page) {

@@ -14,6 +14,7 @@ class TFormMenu;
 class TFormTicket;
 class TFormFinish;
 class TFrm_Error;
+class TMonitorWatcher;
 
 class TFormMain : public QWidget {
   Q_OBJECT
@@ -63,8 +64,6 @@ class TFormMain : public QWidget {
 
  protected:
   void showEvent(QShowEvent* e) override;
-  void moveEvent(QMoveEvent* e) override;
-  void resizeEvent(QResizeEvent* e) override;
   void changeEvent(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
@@ -75,15 +74,6 @@ class TFormMain : public QWidget {
   void FormShow();
   void FormActivate();
   void FormClose();
-  // A monitor changed (a projector plugged in, a resolution set): the
-  // window covers the new screen at once, the current layout centred on
-  // black; the layout the new size calls for follows on the start menu,
-  // so that nothing under way (a ticket, its results) is lost.
-  void WatchScreens();
-  void ScheduleScreenCheck();
-  void CoverScreen();
-  void ApplyNewLayout();
-  bool StartAnewForNewScale();
   void LayOutIfStale(Page page);
 
   TFPageControl* FPC_ = nullptr;
@@ -101,11 +91,8 @@ class TFormMain : public QWidget {
   // waits for the learner; true when it did.
   bool EndForTheDayIfIdle();
   int exitStatus_ = 0;
-  bool screenCheckPending_ = false;
-  bool newLayoutPending_ = false;
+  TMonitorWatcher* monitors_ = nullptr;
   std::bitset<4> staleLayouts_;  // by Page: still laid out for the old screen
-  ScaleFactor scale_;
-  QString programFile_;  // empty: no fresh start for a new scale
   bool startAnew_ = false;
   bool startOnMenu_ = false;
 };
