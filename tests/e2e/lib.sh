@@ -415,15 +415,24 @@ e2e_menu_covers_now() {
   read -r px py < <(e2e_centred_origin "$pic")
   e2e_patch_matches "$shot" "$pic" "$px" "$py" 20 60 $((W / 5)) $((H / 6))
 }
-e2e_ticket_covers_now() {
-  e2e_patch_matches "$(e2e_shot ticket)" "$PICS/TASK.png" "$OX" "$OY" $((OX + 2)) $((OY + 2)) "$(R 70)" "$(R 36)"
+# A screenshot named NAME, kept in SHOT for the checks that look at it.
+e2e_shoot() { SHOT=$(e2e_shot "$1"); }
+# The ticket's banner at the layout's top-left (OX, OY, R from the test),
+# in a screenshot named NAME (default: ticket), kept in SHOT.
+e2e_ticket_shown() {
+  e2e_shoot "${1:-ticket}"
+  e2e_patch_matches "$SHOT" "$PICS/TASK.png" "$OX" "$OY" $((OX + 2)) $((OY + 2)) "$(R 70)" "$(R 36)"
 }
-e2e_results_covers_now() {
+# The results' heading, centred, in a screenshot named NAME (default:
+# results), kept in SHOT.
+e2e_results_shown() {
+  e2e_shoot "${1:-results}"
   local px py
   read -r px py < <(e2e_centred_origin "$PICS/FINISH.png")
-  e2e_patch_matches "$(e2e_shot results)" "$PICS/FINISH.png" "$px" "$py" $((OX + $(R 40))) $((OY + $(R 10))) \
-    "$(R 200)" "$(R 40)"
+  e2e_patch_matches "$SHOT" "$PICS/FINISH.png" "$px" "$py" $((OX + $(R 40))) $((OY + $(R 10))) "$(R 200)" "$(R 40)"
 }
+e2e_ticket_covers_now() { e2e_ticket_shown; }
+e2e_results_covers_now() { e2e_results_shown; }
 
 # e2e_cpu_ticks PID...: the processor time the processes have used so far,
 # in clock ticks (getconf CLK_TCK a second); an ended one counts nothing.

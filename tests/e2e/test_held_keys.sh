@@ -38,7 +38,6 @@ centred() {
 }
 
 SHOT=""
-shoot() { SHOT=$(e2e_shot "$1"); }
 menu_shown() {
   local px py
   read -r px py < <(centred "$PICS/StartPic.png")
@@ -81,20 +80,20 @@ hold() {
   xdotool keydown "$key"
   sleep 0.4
   for i in 1 2 3 4 5; do
-    shoot "$name-held-$i"
+    e2e_shoot "$name-held-$i"
     "$check" || { ok=0; e2e_log "$name: not so on screenshot $i while held"; }
     sleep 0.2
   done
   xdotool keyup "$key"
   sleep 0.8
-  shoot "$name-released"
+  e2e_shoot "$name-released"
   "$check" || { ok=0; e2e_log "$name: not so after the release"; }
   [ "$ok" = 1 ]
 }
 
 pause_until() {
   local limit=$1 what=$2 end=$((SECONDS + $1))
-  until shoot "$what" && "$what"; do
+  until e2e_shoot "$what" && "$what"; do
     [ $SECONDS -ge $end ] && return 1
     sleep 0.3
   done

@@ -62,20 +62,11 @@ press() {
 }
 
 SHOT=""
-shoot() { SHOT=$(e2e_shot "$1"); }
 menu_shown() { e2e_menu_covers_now && SHOT="$E2E_OUT/$E2E_NAME-menu.png"; }
-ticket_shown() {
-  shoot "$ENV-ticket"
-  e2e_patch_matches "$SHOT" "$PICS/TASK.png" "$OX" "$OY" $((OX + 2)) $((OY + 2)) "$(R 70)" "$(R 36)"
-}
-results_shown() {
-  shoot "$ENV-results"
-  local px py
-  read -r px py < <(e2e_centred_origin "$PICS/FINISH.png")
-  e2e_patch_matches "$SHOT" "$PICS/FINISH.png" "$px" "$py" $((OX + $(R 40))) $((OY + $(R 10))) "$(R 200)" "$(R 40)"
-}
-note_shown() { shoot "$ENV-$1" && [ "$(e2e_rule_note_pixels "$SHOT")" -gt 40 ]; }
-no_note() { shoot "$ENV-$1" && [ "$(e2e_rule_note_pixels "$SHOT")" -eq 0 ]; }
+ticket_shown() { e2e_ticket_shown "$ENV-ticket"; }
+results_shown() { e2e_results_shown "$ENV-results"; }
+note_shown() { e2e_shoot "$ENV-$1" && [ "$(e2e_rule_note_pixels "$SHOT")" -gt 40 ]; }
+no_note() { e2e_shoot "$ENV-$1" && [ "$(e2e_rule_note_pixels "$SHOT")" -eq 0 ]; }
 # The screen differs from the screenshot FILE over its middle (a panel or a
 # page came).
 changed_from() {

@@ -29,9 +29,8 @@ ended_with_zero() {
 
 # One check per screen, each on a fresh screenshot.
 SHOT=""
-shoot() { SHOT=$(e2e_shot "$1"); }
 logo_shown() {
-  shoot "logo-${W}x${H}"
+  e2e_shoot "logo-${W}x${H}"
   local px py pw ph
   read -r px py < <(e2e_centred_origin "$PICS/LOGO.png")
   read -r pw ph < <(e2e_pic_size "$PICS/LOGO.png")
@@ -39,33 +38,25 @@ logo_shown() {
     e2e_patch_matches "$SHOT" "$PICS/LOGO.png" "$px" "$py" $((px + pw / 4)) $((py + ph / 8)) $((pw / 2)) $((ph / 3)) white
 }
 menu_shown() {
-  shoot "${1:-menu}-${W}x${H}"
+  e2e_shoot "${1:-menu}-${W}x${H}"
   local px py
   read -r px py < <(e2e_centred_origin "$PICS/StartPic.png")
   e2e_patch_matches "$SHOT" "$PICS/StartPic.png" "$px" "$py" 20 60 $((W / 5)) $((H / 6))
 }
 START_X=0 START_Y=0
 quit_panel_shown() {
-  shoot "quit-panel-${W}x${H}"
+  e2e_shoot "quit-panel-${W}x${H}"
   local pw ph
   read -r pw ph < <(e2e_pic_size "$PICS/PanelQuit.png")
   ph=$((ph / 2)) # strip of two cells: the panel is cell 1
   local x=$((START_X - $(R 36))) y=$((START_Y - $(R 48)))
   e2e_patch_matches "$SHOT" "$PICS/PanelQuit.png" $x $y $((x + pw / 8)) $((y + ph / 12)) $((pw * 3 / 4)) $((ph / 4))
 }
-ticket_shown() {
-  shoot "${1:-ticket}-${W}x${H}"
-  e2e_patch_matches "$SHOT" "$PICS/TASK.png" "$OX" "$OY" $((OX + 2)) $((OY + 2)) "$(R 70)" "$(R 36)"
-}
-results_shown() {
-  shoot "results-${W}x${H}"
-  local px py
-  read -r px py < <(e2e_centred_origin "$PICS/FINISH.png")
-  e2e_patch_matches "$SHOT" "$PICS/FINISH.png" "$px" "$py" $((OX + $(R 40))) $((OY + $(R 10))) "$(R 200)" "$(R 40)"
-}
+ticket_shown() { e2e_ticket_shown "${1:-ticket}-${W}x${H}"; }
+results_shown() { e2e_results_shown "results-${W}x${H}"; }
 # The restart button, cell 1 of its strip, at its place after the first second.
 restart_shown() {
-  shoot "results-restart-${W}x${H}"
+  e2e_shoot "results-restart-${W}x${H}"
   local cw ch
   read -r cw ch < <(e2e_pic_size "$PICS/BtnRetry.png")
   ch=$((ch / 4))

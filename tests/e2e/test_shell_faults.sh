@@ -38,25 +38,21 @@ run() {
 }
 
 SHOT=""
-shoot() { SHOT=$(e2e_shot "$1"); }
-page_is_white() { shoot "$1" && [ "$(e2e_pixel "$SHOT" 5 5)" = "255,255,255" ]; }
+page_is_white() { e2e_shoot "$1" && [ "$(e2e_pixel "$SHOT" 5 5)" = "255,255,255" ]; }
 menu_shown() {
-  shoot "$1"
+  e2e_shoot "$1"
   local px py
   read -r px py < <(e2e_centred_origin "$PICS/StartPic.png")
   e2e_patch_matches "$SHOT" "$PICS/StartPic.png" "$px" "$py" 20 60 $((W / 5)) $((H / 6))
 }
 quit_panel_shown() {
-  shoot "$1"
+  e2e_shoot "$1"
   local pw ph x=$((START_X - $(R 36))) y=$((START_Y - $(R 48)))
   read -r pw ph < <(e2e_pic_size "$PICS/PanelQuit.png")
   ph=$((ph / 2)) # a strip of two cells: the panel is cell 1
   e2e_patch_matches "$SHOT" "$PICS/PanelQuit.png" $x $y $((x + pw / 8)) $((y + ph / 12)) $((pw * 3 / 4)) $((ph / 4))
 }
-ticket_shown() {
-  shoot "$1"
-  e2e_patch_matches "$SHOT" "$PICS/TASK.png" "$OX" "$OY" $((OX + 2)) $((OY + 2)) "$(R 70)" "$(R 36)"
-}
+ticket_shown() { e2e_ticket_shown "$1"; }
 dialog_shown() { e2e_has_window "$ERROR_TITLE"; }
 # The report's text as the dialog's C key copies it.
 report_names() {
