@@ -165,95 +165,125 @@ std::vector<Question> ParseSource(const QByteArray& json, QStringList& errors) {
   return out;
 }
 
-QStringList Validate(const std::vector<Question>& questions, const MissingLayouts& missing) {
-  QStringList errors;
-  for (int i = 0; i < static_cast<int>(questions.size()); ++i) {
-    const Question& q = questions[i];
-    auto err = [&](const QString& field, const QString& problem) { errors << FieldError(i, q.QText, field, problem); };
-    if (q.QText.isEmpty()) err("QText", QStringLiteral("empty; every question needs its text"));
-    if (q.Aspect_43 != 0 && q.Aspect_43 != 1)
-      err("Aspect_43", QStringLiteral("%1; use 1 for a 4:3 picture, 0 for a wide one").arg(q.Aspect_43));
-    if (q.AutoRotation != 0 && q.AutoRotation != 1)
-      err("AutoRotation", QStringLiteral("%1; use 1 to shuffle the variants, 0 to keep their order").arg(q.AutoRotation));
+namespace {
 
-    auto checkName = [&](const QString& field, const QString& name) {
-      if (name.isEmpty()) return;
-      if (!IsPictureName(name)) {
-        err(field, QStringLiteral("\"%1\" is not a picture name (letters, digits, _ and - only, no extension)").arg(name));
-        return;
-      }
-      if (missing) {
-        const QStringList lacking = missing(name);
-        if (!lacking.isEmpty())
-          err(field, QStringLiteral("picture \"%1\" is missing for layout %2").arg(name, lacking.join(", ")));
-      }
-    };
-    if (q.Graph.isEmpty()) err("Graph", QStringLiteral("empty; every question needs its picture"));
-    checkName("Graph", q.Graph);
+// The problems of one question, each naming its field.
+class QuestionCheck {
+ public:
+  QuestionCheck(int index, const Question& q, const MissingLayouts& missing, QStringList& errors)
+      : index_(index), q_(q), missing_(missing), errors_(errors) {}
 
+  void Run() {
+    if (q_.QText.isEmpty()) Err("QText", QStringLiteral("empty; every question needs its text"));
+    if (q_.Aspect_43 != 0 && q_.Aspect_43 != 1)
+      Err("Aspect_43", QStringLiteral("%1; use 1 for a 4:3 picture, 0 for a wide one").arg(q_.Aspect_43));
+    if (q_.AutoRotation != 0 && q_.AutoRotation != 1)
+      Err("AutoRotation",
+          QStringLiteral("%1; use 1 to shuffle the variants, 0 to keep their order").arg(q_.AutoRotation));
+    if (q_.Graph.isEmpty()) Err("Graph", QStringLiteral("empty; every question needs its picture"));
+    CheckName("Graph", q_.Graph);
+    CheckNotePlace();
+    if (q_.HasGraphicVariants()) {
+      CheckGraphicVariants();
+    } else {
+      CheckTextVariants();
+    }
+  }
+
+ private:
+  void Err(const QString& field, const QString& problem) { errors_ << FieldError(index_, q_.QText, field, problem); }
+
+  void CheckName(const QString& field, const QString& name) {
+    if (name.isEmpty()) return;
+    if (!IsPictureName(name)) {
+      Err(field, QStringLiteral("\"%1\" is not a picture name (letters, digits, _ and - only, no extension)").arg(name));
+      return;
+    }
+    if (missing_) {
+      const QStringList lacking = missing_(name);
+      if (!lacking.isEmpty())
+        Err(field, QStringLiteral("picture \"%1\" is missing for layout %2").arg(name, lacking.join(", ")));
+    }
+  }
+
+  void CheckNotePlace() {
     NoteSide side = NoteSide::Bottom;
-    if (!ParseNotePlace(q.NotePlace, &side))
-      err("NotePlace", QStringLiteral("\"%1\"; use top, bottom, left or right (or leave it out for bottom)").arg(q.NotePlace));
+    if (!ParseNotePlace(q_.NotePlace, &side))
+      Err("NotePlace",
+          QStringLiteral("\"%1\"; use top, bottom, left or right (or leave it out for bottom)").arg(q_.NotePlace));
     QRect subject;
-    const QRect picture(QPoint(0, 0), DesignPictureSize(q));
-    if (!ParseSubject(q.Subject, &subject)) {
-      err("Subject", QStringLiteral("\"%1\"; write the region as \"x y w h\" in the picture's units").arg(q.Subject));
-    } else if (!subject.isEmpty()) {
-      if (!picture.contains(subject)) {
-        err("Subject", QStringLiteral("\"%1\" reaches outside the %2 x %3 picture")
-                           .arg(q.Subject)
-                           .arg(picture.width())
-                           .arg(picture.height()));
-      } else {
-        // The room the note keeps on its side of the subject.
-        const int room = side == NoteSide::Top      ? subject.top()
-                         : side == NoteSide::Bottom ? picture.bottom() - subject.bottom()
-                         : side == NoteSide::Left   ? subject.left()
-                                                    : picture.right() - subject.right();
-        const int least = (side == NoteSide::Top || side == NoteSide::Bottom) ? kLeastNoteHeight : kLeastNoteWidth;
-        if (room < least)
-          err("NotePlace", QStringLiteral("%1 leaves %2 units beside the subject \"%3\"; the note needs %4")
-                               .arg(q.NotePlace.isEmpty() ? QStringLiteral("bottom") : q.NotePlace)
-                               .arg(room)
-                               .arg(q.Subject)
-                               .arg(least));
-      }
+    const QRect picture(QPoint(0, 0), DesignPictureSize(q_));
+    if (!ParseSubject(q_.Subject, &subject)) {
+      Err("Subject", QStringLiteral("\"%1\"; write the region as \"x y w h\" in the picture's units").arg(q_.Subject));
+      return;
     }
-    if (!q.HasGraphicVariants())
-      for (int v = 0; v < 5; ++v)
-        if (!q.VarMeaning[v].isEmpty())
-          err(QStringLiteral("VarMeaning_%1").arg(v + 1),
-              QStringLiteral("only graphic variants are told in words; a text variant says it itself"));
-
-    if (q.HasGraphicVariants()) {
-      checkName("VarGraph", q.VarGraph);
-      // The 4:3 frame cursor follows Aspect_43 even over graphic variants.
-      if (q.Aspect_43 == 1) err("Aspect_43", QStringLiteral("must be 0 for a question with graphic variants"));
-      for (int v = 0; v < 5; ++v) checkName(QStringLiteral("VarText_%1").arg(v + 1), q.VarText[v]);
-      if (q.RightAnswer < 1 || q.RightAnswer > 5)
-        err("RightAnswer", QStringLiteral("%1 is not one of the five graphic variants (1..5)").arg(q.RightAnswer));
-      continue;
+    if (subject.isEmpty()) return;
+    if (!picture.contains(subject)) {
+      Err("Subject", QStringLiteral("\"%1\" reaches outside the %2 x %3 picture")
+                         .arg(q_.Subject)
+                         .arg(picture.width())
+                         .arg(picture.height()));
+      return;
     }
+    // The room the note keeps on its side of the subject.
+    const int room = side == NoteSide::Top      ? subject.top()
+                     : side == NoteSide::Bottom ? picture.bottom() - subject.bottom()
+                     : side == NoteSide::Left   ? subject.left()
+                                                : picture.right() - subject.right();
+    const int least = (side == NoteSide::Top || side == NoteSide::Bottom) ? kLeastNoteHeight : kLeastNoteWidth;
+    if (room < least)
+      Err("NotePlace", QStringLiteral("%1 leaves %2 units beside the subject \"%3\"; the note needs %4")
+                           .arg(q_.NotePlace.isEmpty() ? QStringLiteral("bottom") : q_.NotePlace)
+                           .arg(room)
+                           .arg(q_.Subject)
+                           .arg(least));
+  }
 
+  void CheckGraphicVariants() {
+    CheckName("VarGraph", q_.VarGraph);
+    // The 4:3 frame cursor follows Aspect_43 even over graphic variants.
+    if (q_.Aspect_43 == 1) Err("Aspect_43", QStringLiteral("must be 0 for a question with graphic variants"));
+    for (int v = 0; v < 5; ++v) CheckName(QStringLiteral("VarText_%1").arg(v + 1), q_.VarText[v]);
+    if (q_.RightAnswer < 1 || q_.RightAnswer > 5)
+      Err("RightAnswer", QStringLiteral("%1 is not one of the five graphic variants (1..5)").arg(q_.RightAnswer));
+  }
+
+  void CheckTextVariants() {
+    for (int v = 0; v < 5; ++v)
+      if (!q_.VarMeaning[v].isEmpty())
+        Err(QStringLiteral("VarMeaning_%1").arg(v + 1),
+            QStringLiteral("only graphic variants are told in words; a text variant says it itself"));
     int count = 0;
     int firstEmpty = 0;
     for (int v = 0; v < 5; ++v) {
       const QString field = QStringLiteral("VarText_%1").arg(v + 1);
-      if (q.VarText[v].isEmpty()) {
+      if (q_.VarText[v].isEmpty()) {
         if (!firstEmpty) firstEmpty = v + 1;
         continue;
       }
       ++count;
       if (firstEmpty)
-        err(field, QStringLiteral("follows the empty VarText_%1; fill the variants from VarText_1 without gaps")
+        Err(field, QStringLiteral("follows the empty VarText_%1; fill the variants from VarText_1 without gaps")
                        .arg(firstEmpty));
-      if (q.VarText[v][0].isDigit() && q.VarText[v][0].unicode() < 128)
-        err(field, QStringLiteral("begins with a digit, so the screen would show it without its number; reword it"));
+      if (q_.VarText[v][0].isDigit() && q_.VarText[v][0].unicode() < 128)
+        Err(field, QStringLiteral("begins with a digit, so the screen would show it without its number; reword it"));
     }
-    if (count < 2) err("VarText_2", QStringLiteral("a question needs at least two variants"));
-    if (q.RightAnswer < 1 || q.RightAnswer > 5 || q.VarText[q.RightAnswer - 1].isEmpty())
-      err("RightAnswer", QStringLiteral("%1 is not one of the non-empty variants").arg(q.RightAnswer));
+    if (count < 2) Err("VarText_2", QStringLiteral("a question needs at least two variants"));
+    if (q_.RightAnswer < 1 || q_.RightAnswer > 5 || q_.VarText[q_.RightAnswer - 1].isEmpty())
+      Err("RightAnswer", QStringLiteral("%1 is not one of the non-empty variants").arg(q_.RightAnswer));
   }
+
+  int index_;
+  const Question& q_;
+  const MissingLayouts& missing_;
+  QStringList& errors_;
+};
+
+}  // namespace
+
+QStringList Validate(const std::vector<Question>& questions, const MissingLayouts& missing) {
+  QStringList errors;
+  for (int i = 0; i < static_cast<int>(questions.size()); ++i) QuestionCheck(i, questions[i], missing, errors).Run();
   if (questions.size() < 10)
     errors << QStringLiteral("the source holds %1 questions; a ticket needs at least 10").arg(questions.size());
   errors << CheckShownTexts(questions);
