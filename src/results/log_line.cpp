@@ -67,6 +67,83 @@ QString ResultLogText(const TicketRecord& r, int maxBytes) {
   return line;
 }
 
+namespace {
+
+// A result line's key=value fields as written.
+struct RawResultFields {
+  QString how, right, wrong, time, version, answers, clauses, started;
+  bool haveClauses = false;
+};
+
+// The problem with the fields, or an empty text.
+QString SplitResultFields(const QString& fields, RawResultFields& f) {
+  for (const QString& part : fields.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    const qsizetype eq = part.indexOf(QLatin1Char('='));
+    if (eq <= 0) return QStringLiteral("\"%1\" is no key=value field").arg(part);
+    const QString key = part.left(eq);
+    const QString value = part.mid(eq + 1);
+    if (key == QLatin1String("how")) f.how = value;
+    else if (key == QLatin1String("right")) f.right = value;
+    else if (key == QLatin1String("wrong")) f.wrong = value;
+    else if (key == QLatin1String("time")) f.time = value;
+    else if (key == QLatin1String("version")) f.version = value;
+    else if (key == QLatin1String("answers")) f.answers = value;
+    else if (key == QLatin1String("started")) f.started = value;
+    else if (key == QLatin1String("clauses")) {
+      f.clauses = value;
+      f.haveClauses = true;
+    }
+    // Other keys belong to a later version: left alone.
+  }
+  return QString();
+}
+
+// how=, time=, version= and started= into `r`; the problem, or an empty text.
+QString ReadTicketFields(const RawResultFields& f, TicketRecord& r) {
+  const auto how = HowFromName(f.how);
+  if (!how) return f.how.isEmpty() ? QStringLiteral("no how=") : QStringLiteral("how=%1 is no way a ticket ends").arg(f.how);
+  r.how = *how;
+  const auto time = SecondsOfMinSec(f.time);
+  if (!time) return QStringLiteral("time=%1 is no mm:ss").arg(f.time);
+  r.timeUsed = *time;
+  if (f.version.isEmpty()) return QStringLiteral("no version=");
+  r.version = DecodeField(f.version);
+  if (!f.started.isEmpty()) {
+    const QDateTime s = QDateTime::fromString(f.started, Qt::ISODate);
+    if (!s.isValid()) return QStringLiteral("started=%1 is no date and time").arg(f.started);
+    r.started = s;
+  }
+  return QString();
+}
+
+// answers=, right=, wrong= and clauses= into `r`; the problem, or an empty
+// text.
+QString ReadAnswerFields(const RawResultFields& f, TicketRecord& r) {
+  const QString notTen = QStringLiteral("answers=%1 is not ten questions, each once, with +, - or .").arg(f.answers);
+  std::array<bool, kQuestions> seen{};
+  for (const QString& item : f.answers.split(QLatin1Char(','))) {
+    bool ok = false;
+    const int n = item.left(item.size() - 1).toInt(&ok);
+    const auto verdict = item.isEmpty() ? std::nullopt : VerdictFromMark(item.back());
+    if (!ok || n < 1 || n > kQuestions || !verdict || seen[n - 1]) return notTen;
+    seen[n - 1] = true;
+    r.questions[n - 1].verdict = *verdict;
+  }
+  if (std::find(seen.begin(), seen.end(), false) != seen.end()) return notTen;
+  bool okRight = false, okWrong = false;
+  const int nRight = f.right.toInt(&okRight), nWrong = f.wrong.toInt(&okWrong);
+  if (!okRight || !okWrong || nRight != r.Count(Verdict::Right) || nWrong != r.Count(Verdict::Wrong))
+    return QStringLiteral("right=%1 wrong=%2 do not count the answers").arg(f.right, f.wrong);
+  if (f.haveClauses) {
+    const QStringList c = f.clauses.split(QLatin1Char('|'));
+    if (c.size() != kQuestions) return QStringLiteral("clauses= has %1 items, not ten").arg(c.size());
+    for (int i = 0; i < kQuestions; ++i) r.questions[i].clause = DecodeField(c[i]);
+  }
+  return QString();
+}
+
+}  // namespace
+
 LogLine ParseResultFields(const QString& fields, const QDateTime& end, const QString& seat) {
   LogLine out;
   out.kind = LogLine::Kind::Bad;
@@ -74,87 +151,11 @@ LogLine ParseResultFields(const QString& fields, const QDateTime& end, const QSt
   r.ended = end;
   r.started = end;
   r.seat = seat;
-  const QStringList parts = fields.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-  QString how, right, wrong, time, version, answers, clauses, started;
-  bool haveClauses = false;
-  for (const QString& part : parts) {
-    const qsizetype eq = part.indexOf(QLatin1Char('='));
-    if (eq <= 0) {
-      out.problem = QStringLiteral("\"%1\" is no key=value field").arg(part);
-      return out;
-    }
-    const QString key = part.left(eq);
-    const QString value = part.mid(eq + 1);
-    if (key == QLatin1String("how")) how = value;
-    else if (key == QLatin1String("right")) right = value;
-    else if (key == QLatin1String("wrong")) wrong = value;
-    else if (key == QLatin1String("time")) time = value;
-    else if (key == QLatin1String("version")) version = value;
-    else if (key == QLatin1String("answers")) answers = value;
-    else if (key == QLatin1String("started")) started = value;
-    else if (key == QLatin1String("clauses")) {
-      clauses = value;
-      haveClauses = true;
-    }
-    // Other keys belong to a later version: left alone.
-  }
-  const auto how_ = HowFromName(how);
-  if (!how_) {
-    out.problem = how.isEmpty() ? QStringLiteral("no how=") : QStringLiteral("how=%1 is no way a ticket ends").arg(how);
-    return out;
-  }
-  r.how = *how_;
-  const auto time_ = SecondsOfMinSec(time);
-  if (!time_) {
-    out.problem = QStringLiteral("time=%1 is no mm:ss").arg(time);
-    return out;
-  }
-  r.timeUsed = *time_;
-  if (version.isEmpty()) {
-    out.problem = QStringLiteral("no version=");
-    return out;
-  }
-  r.version = DecodeField(version);
-  if (!started.isEmpty()) {
-    const QDateTime s = QDateTime::fromString(started, Qt::ISODate);
-    if (!s.isValid()) {
-      out.problem = QStringLiteral("started=%1 is no date and time").arg(started);
-      return out;
-    }
-    r.started = s;
-  }
-  const QStringList items = answers.split(QLatin1Char(','));
-  std::array<bool, kQuestions> seen{};
-  for (const QString& item : items) {
-    bool ok = false;
-    const int n = item.left(item.size() - 1).toInt(&ok);
-    const auto verdict = item.isEmpty() ? std::nullopt : VerdictFromMark(item.back());
-    if (!ok || n < 1 || n > kQuestions || !verdict || seen[n - 1]) {
-      out.problem = QStringLiteral("answers=%1 is not ten questions, each once, with +, - or .").arg(answers);
-      return out;
-    }
-    seen[n - 1] = true;
-    r.questions[n - 1].verdict = *verdict;
-  }
-  if (std::find(seen.begin(), seen.end(), false) != seen.end()) {
-    out.problem = QStringLiteral("answers=%1 is not ten questions, each once, with +, - or .").arg(answers);
-    return out;
-  }
-  bool okRight = false, okWrong = false;
-  const int nRight = right.toInt(&okRight), nWrong = wrong.toInt(&okWrong);
-  if (!okRight || !okWrong || nRight != r.Count(Verdict::Right) || nWrong != r.Count(Verdict::Wrong)) {
-    out.problem = QStringLiteral("right=%1 wrong=%2 do not count the answers").arg(right, wrong);
-    return out;
-  }
-  if (haveClauses) {
-    const QStringList c = clauses.split(QLatin1Char('|'));
-    if (c.size() != kQuestions) {
-      out.problem = QStringLiteral("clauses= has %1 items, not ten").arg(c.size());
-      return out;
-    }
-    for (int i = 0; i < kQuestions; ++i) r.questions[i].clause = DecodeField(c[i]);
-  }
-  out.kind = LogLine::Kind::Result;
+  RawResultFields f;
+  out.problem = SplitResultFields(fields, f);
+  if (out.problem.isEmpty()) out.problem = ReadTicketFields(f, r);
+  if (out.problem.isEmpty()) out.problem = ReadAnswerFields(f, r);
+  if (out.problem.isEmpty()) out.kind = LogLine::Kind::Result;
   return out;
 }
 

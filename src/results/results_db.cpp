@@ -278,6 +278,93 @@ FileState StateOf(const QString& path) {
 
 }  // namespace
 
+namespace {
+
+// A copy of the database (and its write-ahead log) at `copy`, made while
+// neither file changed, since the trainer may write meanwhile; the problem,
+// or an empty text.
+QString SteadyCopy(const QString& path, const QString& copy) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    QFile::remove(copy);
+    QFile::remove(copy + QStringLiteral("-wal"));
+    const FileState db0 = StateOf(path), wal0 = StateOf(path + QStringLiteral("-wal"));
+    QString why;
+    if (!CopyFile(path, copy, why) ||
+        (wal0.exists && !CopyFile(path + QStringLiteral("-wal"), copy + QStringLiteral("-wal"), why)))
+      return QStringLiteral("%1: cannot be read: %2").arg(path, why);
+    if (StateOf(path) == db0 && StateOf(path + QStringLiteral("-wal")) == wal0) return QString();
+    QThread::msleep(50);
+  }
+  return QStringLiteral("%1: changes all the time; try again").arg(path);
+}
+
+QString LastError(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+// The ten answers of ticket `id` into `t`; why they cannot be read, or an
+// empty text.
+QString ReadAnswers(sqlite3* db, Statement& answers, sqlite3_int64 id, TicketRecord& t) {
+  sqlite3_reset(answers.st);
+  sqlite3_bind_int64(answers.st, 1, id);
+  int count = 0;
+  int rc;
+  while ((rc = sqlite3_step(answers.st)) == SQLITE_ROW) {
+    const int n = sqlite3_column_int(answers.st, 0);
+    const auto verdict = VerdictFromName(ColumnText(answers.st, 4));
+    if (n < 1 || n > kQuestions || !verdict) return QStringLiteral("ticket %1 cannot be read").arg(id);
+    QuestionOutcome& q = t.questions[n - 1];
+    q.clause = ColumnText(answers.st, 1);
+    q.chosen = sqlite3_column_int(answers.st, 2);
+    q.right = sqlite3_column_int(answers.st, 3);
+    q.verdict = *verdict;
+    ++count;
+  }
+  if (rc != SQLITE_DONE) return LastError(db);
+  if (count != kQuestions) return QStringLiteral("ticket %1 has %2 answers, not ten").arg(id).arg(count);
+  return QString();
+}
+
+// Every ticket of an open database, checked first; why the database is
+// damaged, or an empty text.
+QString ReadTickets(sqlite3* db, std::vector<TicketRecord>& out) {
+  {
+    Statement check;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check.st, nullptr) != SQLITE_OK) return LastError(db);
+    if (sqlite3_step(check.st) != SQLITE_ROW) return LastError(db);
+    const QString verdict = ColumnText(check.st, 0);
+    if (verdict != QLatin1String("ok")) return verdict;
+  }
+  Statement tickets;
+  if (sqlite3_prepare_v2(db, "SELECT id, started, ended, how, time_used, seat, version FROM tickets ORDER BY id", -1,
+                         &tickets.st, nullptr) != SQLITE_OK)
+    return LastError(db);
+  Statement answers;
+  if (sqlite3_prepare_v2(db,
+                         "SELECT number, clause, chosen, right_position, verdict FROM answers WHERE ticket = ? "
+                         "ORDER BY number",
+                         -1, &answers.st, nullptr) != SQLITE_OK)
+    return LastError(db);
+  int rc;
+  while ((rc = sqlite3_step(tickets.st)) == SQLITE_ROW) {
+    const sqlite3_int64 id = sqlite3_column_int64(tickets.st, 0);
+    TicketRecord t;
+    t.started = QDateTime::fromString(ColumnText(tickets.st, 1), Qt::ISODate);
+    t.ended = QDateTime::fromString(ColumnText(tickets.st, 2), Qt::ISODate);
+    const auto how = HowFromName(ColumnText(tickets.st, 3));
+    t.timeUsed = sqlite3_column_int(tickets.st, 4);
+    t.seat = ColumnText(tickets.st, 5);
+    t.version = ColumnText(tickets.st, 6);
+    if (!how || !t.started.isValid() || !t.ended.isValid()) return QStringLiteral("ticket %1 cannot be read").arg(id);
+    t.how = *how;
+    const QString why = ReadAnswers(db, answers, id, t);
+    if (!why.isEmpty()) return why;
+    out.push_back(std::move(t));
+  }
+  if (rc != SQLITE_DONE) return LastError(db);
+  return QString();
+}
+
+}  // namespace
+
 DbReading ReadResultsDatabase(const QString& path) {
   DbReading out;
   QFileInfo info(path);
@@ -295,85 +382,17 @@ DbReading ReadResultsDatabase(const QString& path) {
     return out;
   }
   const QString copy = dir.filePath(QStringLiteral("results.sqlite"));
-  // The trainer may write meanwhile: a copy counts only when neither file
-  // changed while it was made.
-  bool steady = false;
-  for (int attempt = 0; attempt < 20 && !steady; ++attempt) {
-    QFile::remove(copy);
-    QFile::remove(copy + QStringLiteral("-wal"));
-    const FileState db0 = StateOf(path), wal0 = StateOf(path + QStringLiteral("-wal"));
-    QString why;
-    if (!CopyFile(path, copy, why) ||
-        (wal0.exists && !CopyFile(path + QStringLiteral("-wal"), copy + QStringLiteral("-wal"), why))) {
-      out.problem = QStringLiteral("%1: cannot be read: %2").arg(path, why);
-      return out;
-    }
-    steady = StateOf(path) == db0 && StateOf(path + QStringLiteral("-wal")) == wal0;
-    if (!steady) QThread::msleep(50);
-  }
-  if (!steady) {
-    out.problem = QStringLiteral("%1: changes all the time; try again").arg(path);
-    return out;
-  }
+  out.problem = SteadyCopy(path, copy);
+  if (!out.problem.isEmpty()) return out;
 
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  const int rc = sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
   const auto close = qScopeGuard([&db] { sqlite3_close_v2(db); });
-  const auto damaged = [&](const QString& why) {
+  const QString why = rc != SQLITE_OK ? LastError(db) : ReadTickets(db, out.tickets);
+  if (!why.isEmpty()) {
     out.tickets.clear();
     out.problem = QStringLiteral("%1: damaged or not a results database: %2").arg(path, why);
-    return out;
-  };
-  if (rc != SQLITE_OK) return damaged(QString::fromUtf8(sqlite3_errmsg(db)));
-  {
-    Statement check;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check.st, nullptr) != SQLITE_OK)
-      return damaged(QString::fromUtf8(sqlite3_errmsg(db)));
-    if (sqlite3_step(check.st) != SQLITE_ROW) return damaged(QString::fromUtf8(sqlite3_errmsg(db)));
-    const QString verdict = ColumnText(check.st, 0);
-    if (verdict != QLatin1String("ok")) return damaged(verdict);
   }
-  Statement tickets;
-  if (sqlite3_prepare_v2(db, "SELECT id, started, ended, how, time_used, seat, version FROM tickets ORDER BY id", -1,
-                         &tickets.st, nullptr) != SQLITE_OK)
-    return damaged(QString::fromUtf8(sqlite3_errmsg(db)));
-  Statement answers;
-  if (sqlite3_prepare_v2(db,
-                         "SELECT number, clause, chosen, right_position, verdict FROM answers WHERE ticket = ? "
-                         "ORDER BY number",
-                         -1, &answers.st, nullptr) != SQLITE_OK)
-    return damaged(QString::fromUtf8(sqlite3_errmsg(db)));
-  while ((rc = sqlite3_step(tickets.st)) == SQLITE_ROW) {
-    const sqlite3_int64 id = sqlite3_column_int64(tickets.st, 0);
-    TicketRecord t;
-    t.started = QDateTime::fromString(ColumnText(tickets.st, 1), Qt::ISODate);
-    t.ended = QDateTime::fromString(ColumnText(tickets.st, 2), Qt::ISODate);
-    const auto how = HowFromName(ColumnText(tickets.st, 3));
-    t.timeUsed = sqlite3_column_int(tickets.st, 4);
-    t.seat = ColumnText(tickets.st, 5);
-    t.version = ColumnText(tickets.st, 6);
-    if (!how || !t.started.isValid() || !t.ended.isValid())
-      return damaged(QStringLiteral("ticket %1 cannot be read").arg(id));
-    t.how = *how;
-    sqlite3_reset(answers.st);
-    sqlite3_bind_int64(answers.st, 1, id);
-    int count = 0;
-    while ((rc = sqlite3_step(answers.st)) == SQLITE_ROW) {
-      const int n = sqlite3_column_int(answers.st, 0);
-      const auto verdict = VerdictFromName(ColumnText(answers.st, 4));
-      if (n < 1 || n > kQuestions || !verdict) return damaged(QStringLiteral("ticket %1 cannot be read").arg(id));
-      QuestionOutcome& q = t.questions[n - 1];
-      q.clause = ColumnText(answers.st, 1);
-      q.chosen = sqlite3_column_int(answers.st, 2);
-      q.right = sqlite3_column_int(answers.st, 3);
-      q.verdict = *verdict;
-      ++count;
-    }
-    if (rc != SQLITE_DONE) return damaged(QString::fromUtf8(sqlite3_errmsg(db)));
-    if (count != kQuestions) return damaged(QStringLiteral("ticket %1 has %2 answers, not ten").arg(id).arg(count));
-    out.tickets.push_back(std::move(t));
-  }
-  if (rc != SQLITE_DONE) return damaged(QString::fromUtf8(sqlite3_errmsg(db)));
   return out;
 }
 
