@@ -2,6 +2,7 @@
 
 #include <QHideEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "controls/imagemouse.h"
 #include "assets/picclip.h"
@@ -534,12 +535,27 @@ TPNGCells* TFormTicket::StripOf(const TImageMouse* button) const {
 }
 
 void TFormTicket::AnimateButton(TImageMouse* button, bool press) {
+  if (press) {
+    keyClock_.start();
+    keyWaits_ = 0;
+  }
   if (press) button->SetTag(1);
   ShowStripCell(button, StripOf(button), 2);
-  if (!WaitStillRunning(kAnimateMs)) return;
+  if (!WaitAnimationStep()) return;
   ShowStripCell(button, StripOf(button), press ? 3 : 1);
   if (!press) button->SetTag(0);
-  WaitStillRunning(kAnimateMs);
+  WaitAnimationStep();
+}
+
+bool TFormTicket::WaitAnimationStep() {
+  // Each step ends on one clock from the key's press: time spent outside
+  // the waits (drawing a cell, showing the next question) or a wait that
+  // oversleeps shortens the steps after it instead of adding up. A step
+  // never lasts longer than its own length.
+  ++keyWaits_;
+  const qint64 behind = keyClock_.elapsed() - static_cast<qint64>(keyWaits_ - 1) * kAnimateMs;
+  const qint64 left = std::clamp<qint64>(kAnimateMs - std::max<qint64>(behind, 0), 0, kAnimateMs);
+  return WaitStillRunning(static_cast<int>(left));
 }
 
 bool TFormTicket::ClickByKey(TImageMouse* button) {

@@ -5,6 +5,7 @@
 // The form is the page "TabSheet_Ticket" of the main window's page control;
 // it owns the ticket's state (ticket_state.h), which the results screen is
 // handed.
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -72,6 +73,7 @@ class TFormTicket : public TScreenForm {
   // release (2, then its resting cell). Waits as it goes; the waits end
   // early when the ticket ends meanwhile.
   void AnimateButton(TImageMouse* button, bool press);
+  bool WaitAnimationStep();
   // Pressed and released; false when the ticket ended meanwhile.
   bool ClickByKey(TImageMouse* button);
   // The tenth answer has been given and the learner moves on.
@@ -211,6 +213,9 @@ class TFormTicket : public TScreenForm {
   void HandOverEndedTicket();
   QDateTime ticketStarted_;
   results::How ticketEnd_ = results::How::Quit;
+  // The clock of a key-pressed button's animation, from the press on.
+  QElapsedTimer keyClock_;
+  int keyWaits_ = 0;
   bool ticketOpen_ = false;
 
   TicketState state_;

@@ -12,7 +12,10 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <QThread>
 
 #include "support/mouse.h"
 
@@ -551,6 +554,22 @@ TEST_F(TicketScreen, EnterWithNothingSelectedSkips) {
   EXPECT_EQ(CellNumber(ticket->Img_QButton[0]), 1 * 4 + 1) << "question 1 back to not answered";
   EXPECT_EQ(CellNumber(ticket->Img_QButton[1]), 2 * 4 + 2);
   EXPECT_TRUE(ticket->KeyIsReady());
+}
+
+// The four steps keep to one clock from the key: a first wait that
+// oversleeps by 80 ms leaves the three others only what is left of the
+// 200 ms.
+TEST_F(TicketScreen, AnOversleptAnimationStepShortensTheRest) {
+  duringWait = [this] {
+    duringWait = nullptr;
+    QThread::msleep(50 + 80);
+  };
+  Press(vk::Enter);
+  ASSERT_EQ(waits.size(), 4u);
+  EXPECT_EQ(waits[0], 50);
+  EXPECT_EQ(waits[1], 0) << "the second step is already over";
+  EXPECT_LE(waits[1] + waits[2] + waits[3], 200 - 50 - 80);
+  EXPECT_EQ(State().CurrentQuestion, 2);
 }
 
 TEST_F(TicketScreen, HeldEnterActsOnce) {
