@@ -24,8 +24,10 @@ mapfile -t units < <(git ls-files -- 'src/*.cpp')
 echo "clang-tidy (function size): ${#units[@]} files"
 tidy_log=$(mktemp)
 trap 'rm -f "$tidy_log"' EXIT
-if ! clang-tidy -p "$build" --quiet --checks='-*,readability-function-size' --warnings-as-errors='*' \
-    --header-filter='^'"$PWD"'/src/' "${units[@]}" >"$tidy_log" 2>&1; then
+# One clang-tidy per core, a few files each: parsing is what takes the time.
+if ! printf '%s\0' "${units[@]}" | xargs -0 -n 4 -P "$(nproc)" clang-tidy -p "$build" --quiet \
+    --checks='-*,readability-function-size' --warnings-as-errors='*' --header-filter='^'"$PWD"'/src/' \
+    >"$tidy_log" 2>&1; then
   grep -E 'warning:|error:' "$tidy_log" | sort -u || cat "$tidy_log"
   status=1
 fi

@@ -41,7 +41,8 @@ start_program_and_ticket() {
   e2e_start brimvale
   PROGRAM=$E2E_LAST_PID
   e2e_wait_window Brimvale 20 || { e2e_log "no main window"; exit 1; }
-  sleep 5   # the logo gives way to the start menu
+  # The logo gives way to the start menu.
+  e2e_wait_for 60 e2e_menu_covers_now || { e2e_log "no start menu"; exit 1; }
   "$@"      # how this run starts the ticket
   e2e_check "$RUN: the ticket screen appears with its banner in place" e2e_wait_until 15 ticket_shown
   sleep 0.5
