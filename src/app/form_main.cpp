@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/linux_services.h"
+#include "platform/speech.h"
 #include "platform/start_anew.h"
 #include "platform/system_log.h"
 #include "platform/x11_monitor.h"
@@ -28,6 +29,7 @@
 #include "shell/layout_pictures.h"
 #include "app/startup_times.h"
 #include "shell/termination.h"
+#include "screens/read_aloud.h"
 #include "sound/settings.h"
 #include "sound/signals.h"
 #include "screens/form_ticket.h"
@@ -35,6 +37,10 @@
 TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FormMain"));
   LoadSoundSettings();
+  // The service is reached only on the operator's choice: without it a seat
+  // starts no speech service at all.
+  if (CurrentSoundSettings().Read_Aloud)
+    if (platform::Speech* speech = platform::services().speech) speech->Start();
   HoldOffScreenSaver();
 
   // The page control has no tabs to hide, and Qt double-buffers every
@@ -392,6 +398,7 @@ void TFormMain::closeEvent(QCloseEvent* e) {
 void TFormMain::FormClose() {
   if (closed_) return;
   closed_ = true;
+  readaloud::Stop();
   CloseSound();
   SetSystemKeysLocked(this, false);
   RestoreScreenSaver();
