@@ -53,6 +53,17 @@ EOF
     e2e_log "speech-dispatcher did not start"; cat "$E2E_TMP/speechd.out"; exit 1; }
 }
 
+# open_ticket: the trainer started with reading aloud on, and a ticket
+# started from its start menu.
+open_ticket() {
+  read_aloud_on
+  e2e_start brimvale
+  e2e_wait_window Brimvale 20 || return 1
+  e2e_wait_for 60 e2e_menu_covers_now || return 1
+  e2e_keys Return
+  e2e_wait_for 60 e2e_ticket_covers_now
+}
+
 heard() { grep -q -- "$1" "$SPOKEN"; }
 note_shown() { [ "$(e2e_rule_note_pixels "$(e2e_shot note)")" -gt 50 ]; }
 # The speaker button's own dark blue, right of the question text.
@@ -67,13 +78,8 @@ speaker_pixels() {
 e2e_start_x 800 600
 e2e_layout_for 800 600
 e2e_unpack_pictures TASK
-read_aloud_on
 start_speechd
-e2e_start brimvale
-e2e_wait_window Brimvale 20 || { e2e_log "no main window"; exit 1; }
-e2e_wait_for 60 e2e_menu_covers_now || { e2e_log "no start menu"; exit 1; }
-e2e_keys Return
-e2e_wait_for 60 e2e_ticket_covers_now || { e2e_log "no ticket"; exit 1; }
+open_ticket || { e2e_log "no ticket"; exit 1; }
 e2e_check "question 1 is heard when it shows" e2e_wait_until 30 heard "Каким велосипедистам можно ехать"
 e2e_check "the speaker button shows beside the question" [ "$(speaker_pixels on)" -gt 20 ]
 # Question 1's right variant is 3: 1 is wrong.
@@ -102,12 +108,7 @@ export SPEECHD_ADDRESS=unix_socket:$E2E_TMP/no-speechd.sock
 e2e_start_x 800 600
 rm -f "$BRIMVALE_LOG_SOCKET"
 e2e_syslog
-read_aloud_on
-e2e_start brimvale
-e2e_wait_window Brimvale 20 || { e2e_log "no main window"; exit 1; }
-e2e_wait_for 60 e2e_menu_covers_now || { e2e_log "no start menu"; exit 1; }
-e2e_keys Return
-e2e_check "the ticket starts" e2e_wait_for 60 e2e_ticket_covers_now
+e2e_check "the ticket starts" open_ticket
 e2e_keys 1 Return
 e2e_check "the answer is judged, with its rule" e2e_wait_for 30 note_shown
 e2e_check "no speaker button" [ "$(speaker_pixels off)" -eq 0 ]
