@@ -140,8 +140,13 @@ trainer as the only program, and one for Wayland inside the cage kiosk
 compositor; both start the trainer again after a crash and end when it is
 left. The small program soundsetup chooses how the trainer sounds.")
 # Libraries from the binaries (dpkg-shlibdeps); the text face the screens
-# are drawn in; cage and XWayland for the Wayland session.
+# are drawn in; cage and XWayland for the Wayland session; for reading
+# aloud, Qt's speech-dispatcher plugin, speech-dispatcher and its
+# espeak-ng module with the Russian voice (each its own process: nothing
+# of them is linked into the programs). A seat without them runs as
+# without reading aloud.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, debconf (>= 0.5) | debconf-2.0, adduser")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cage, xwayland")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "cage, xwayland, qt6-speech-speechd-plugin, speech-dispatcher, speech-dispatcher-espeak-ng, espeak-ng")
 include(CPack)

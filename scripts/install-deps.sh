@@ -6,9 +6,13 @@ if [ "$(id -u)" -ne 0 ]; then
   exec sudo -E bash "$0" "$@"
 fi
 export DEBIAN_FRONTEND=noninteractive
+# qt6-declarative-dev: Debian 12's qt6-speech-dev asks for its QmlIntegration
+# package in CMake without depending on it.
 PKGS=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format clang-tidy
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libqt6dbus6 qt6-qpa-plugins qt6-wayland
+  qt6-speech-dev qt6-declarative-dev qt6-speech-speechd-plugin
+  speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
   libgl-dev libxkbcommon-dev
   libpng-dev zlib1g-dev
   libsqlcipher-dev sqlcipher

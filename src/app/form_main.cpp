@@ -11,6 +11,7 @@
 
 #include "app/monitor_watcher.h"
 #include "platform/linux_services.h"
+#include "platform/speech.h"
 #include "platform/start_anew.h"
 #include "platform/system_log.h"
 #include "screens/form_finish.h"
@@ -24,6 +25,7 @@
 #include "shell/layout.h"
 #include "app/startup_times.h"
 #include "shell/termination.h"
+#include "screens/read_aloud.h"
 #include "sound/settings.h"
 #include "sound/signals.h"
 #include "screens/form_ticket.h"
@@ -31,6 +33,10 @@
 TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FormMain"));
   LoadSoundSettings();
+  // The service is reached only on the operator's choice: without it a seat
+  // starts no speech service at all.
+  if (CurrentSoundSettings().Read_Aloud)
+    if (platform::Speech* speech = platform::services().speech) speech->Start();
   HoldOffScreenSaver();
 
   // The page control has no tabs to hide, and Qt double-buffers every
@@ -281,6 +287,7 @@ void TFormMain::closeEvent(QCloseEvent* e) {
 void TFormMain::FormClose() {
   if (closed_) return;
   closed_ = true;
+  readaloud::Stop();
   CloseSound();
   SetSystemKeysLocked(this, false);
   RestoreScreenSaver();

@@ -42,6 +42,7 @@
 #include "platform/audio.h"
 #include "platform/speaker.h"
 #include "sound/audio_alsa.h"
+#include "sound/speech_qt.h"
 #include "sound/settings.h"
 #include "sound/signals.h"
 #include "sound/store.h"
@@ -88,6 +89,7 @@ struct LinuxPlatform {
   std::unique_ptr<platform::MessageBoxes> messageBoxes;
   std::unique_ptr<platform::AudioOutput> audio;
   std::unique_ptr<platform::SpeakerDevice> speaker;
+  std::unique_ptr<platform::Speech> speech;
 
   void InstallQtServices() {
     display = platform::MakeQtDisplay();
@@ -98,6 +100,8 @@ struct LinuxPlatform {
     messageBoxes = platform::MakeQtMessageBoxes();
     audio = MakeAlsaAudio();
     speaker = MakePcSpeaker();
+    // Made here, started only when the operator has chosen reading aloud.
+    speech = speech::MakeQtSpeech();
     platform::Services s = platform::services();
     s.marks = marks.get();
     s.display = display.get();
@@ -108,12 +112,14 @@ struct LinuxPlatform {
     s.messageBoxes = messageBoxes.get();
     s.audio = audio.get();
     s.speaker = speaker.get();
+    s.speech = speech.get();
     platform::setServices(s);
   }
 
   // The Qt-based services go before the application object does.
   void DropQtServices() {
     platform::setServices(platform::Services{});
+    speech.reset();
     speaker.reset();
     audio.reset();
     messageBoxes.reset();

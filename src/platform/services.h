@@ -100,6 +100,7 @@ class MessageBoxes {
 
 class AudioOutput;   // sound/ : PCM playback (ALSA)
 class SpeakerDevice; // sound/ : the PC speaker's tone generator
+class Speech;        // platform/speech.h : texts read aloud
 
 struct Services {
   Display* display = nullptr;
@@ -111,6 +112,7 @@ struct Services {
   MessageBoxes* messageBoxes = nullptr;
   AudioOutput* audio = nullptr;
   SpeakerDevice* speaker = nullptr;
+  Speech* speech = nullptr;
 };
 
 Services& services();

@@ -34,6 +34,87 @@ QString Where(int index, const QString& text) {
 
 constexpr char16_t kNoBreakSpace = 0x00a0;
 
+bool IsSpokenField(const QString& name) {
+  return name == QLatin1String("Say") || name.startsWith(QLatin1String("VarSay_"));
+}
+
+// A text as words: runs of letters (lower case, without stress marks) and
+// numbers ("7", "24.8", "0,3", "4.5.2"); everything else separates them.
+QStringList Words(const QString& text) {
+  QStringList words;
+  QString word;
+  bool number = false;
+  auto flush = [&] {
+    if (!word.isEmpty()) words << word;
+    word.clear();
+  };
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == QChar(0x0301)) continue;
+    const bool inNumber = number && (c == u'.' || c == u',') && i + 1 < text.size() && text[i + 1].isDigit();
+    if (c.isLetter() || c.isDigit() || inNumber) {
+      if (!word.isEmpty() && (c.isDigit() || inNumber) != number) flush();
+      number = c.isDigit() || inNumber;
+      word += c.toLower();
+    } else {
+      flush();
+    }
+  }
+  flush();
+  return words;
+}
+
+bool IsNumber(const QString& word) { return !word.isEmpty() && word.front().isDigit(); }
+
+// A number word's value (any case: "семи", "четырнадцати"), or -1. The
+// stems are tried longest first, so that "пятнадцать" is not "пять".
+int NumberWordValue(const QString& w) {
+  static const std::pair<const char*, int> kStems[] = {
+      {"одиннадцат", 11}, {"двенадцат", 12}, {"тринадцат", 13}, {"четырнадцат", 14}, {"пятнадцат", 15},
+      {"шестнадцат", 16}, {"семнадцат", 17}, {"восемнадцат", 18}, {"девятнадцат", 19}, {"двадцат", 20},
+      {"тридцат", 30}, {"сорок", 40}, {"пятьдесят", 50}, {"пятидесят", 50}, {"шестьдесят", 60},
+      {"шестидесят", 60}, {"семьдесят", 70}, {"семидесят", 70}, {"восемьдесят", 80}, {"восьмидесят", 80},
+      {"девяност", 90}, {"десят", 10}, {"ноль", 0}, {"нол", 0}, {"нул", 0}, {"один", 1}, {"одн", 1},
+      {"дв", 2}, {"три", 3}, {"тр", 3}, {"четыр", 4}, {"пят", 5}, {"шест", 6}, {"сем", 7}, {"восем", 8},
+      {"восьм", 8}, {"девят", 9}};
+  for (const auto& [stem, value] : kStems)
+    if (w.startsWith(QString::fromUtf8(stem))) return value;
+  return -1;
+}
+
+// Spoken words from the start of words as a number as it is written
+// ("двадцать четыре точка восемь": "24.8"; "ноль целых три десятых":
+// "0,3"), and how many words it took; an empty text when they begin with
+// no number.
+std::pair<QString, qsizetype> SpokenNumber(const QStringList& words) {
+  QString number;
+  int part = -1;  // the sum of the current part; -1 before its first word
+  qsizetype n = 0;
+  for (; n < words.size(); ++n) {
+    const QString& w = words[n];
+    if (w == QStringLiteral("точка") || w.startsWith(QStringLiteral("цел"))) {
+      if (part < 0) break;
+      number += QString::number(part) + (w == QStringLiteral("точка") ? u'.' : u',');
+      part = -1;
+      continue;
+    }
+    // The fraction's name ends it: "три десятых".
+    if (w.startsWith(QStringLiteral("десятых")) || w.startsWith(QStringLiteral("сотых"))) {
+      ++n;
+      break;
+    }
+    const int value = NumberWordValue(w);
+    if (value < 0) break;
+    part = std::max(part, 0) + value;
+  }
+  if (part >= 0) number += QString::number(part);
+  return {number, n};
+}
+// Unit abbreviations a number may carry, which its words then say too.
+bool IsUnit(const QString& word) {
+  static const QStringList kUnits = {"м", "км", "см", "мм", "кг", "ч", "мин", "с"};
+  return kUnits.contains(word);
+}
 // Spaces at which a line does not break.
 bool IsNoBreakSpace(QChar c) { return c == kNoBreakSpace || c == QChar(0x202f) || c == QChar(0x2007) || c == QChar(0x2060); }
 // Spaces at which a line may break: every other white space, and the
@@ -46,10 +127,11 @@ bool IsShortWordAt(const QString& t, qsizetype i) {
          (t[i + 1].isSpace() || t[i + 1] == QChar(0x200b));
 }
 
-// The fields a learner reads on screen or in the note.
+// The fields a learner reads on screen or in the note (the spoken texts
+// are heard, never shown).
 bool IsShownText(const QuestionField& f) {
   static const QStringList kPictureFields = {"Graph", "VarGraph", "NotePlace", "Subject"};
-  return f.IsText() && !kPictureFields.contains(f.Name());
+  return f.IsText() && !kPictureFields.contains(f.Name()) && !IsSpokenField(f.Name());
 }
 
 QString FieldError(int index, const QString& text, const QString& field, const QString& problem) {
@@ -287,6 +369,66 @@ QStringList Validate(const std::vector<Question>& questions, const MissingLayout
   if (questions.size() < 10)
     errors << QStringLiteral("the source holds %1 questions; a ticket needs at least 10").arg(questions.size());
   errors << CheckShownTexts(questions);
+  errors << CheckSpokenTexts(questions);
+  return errors;
+}
+
+QString SpokenDifference(const QString& shown, const QString& spoken) {
+  const QStringList s = Words(shown), t = Words(spoken);
+  qsizetype j = 0;
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    if (IsNumber(s[i]) && (j >= t.size() || t[j] != s[i])) {
+      // The number (and its unit) in words: the spoken words up to the
+      // next shown one, at least one of them, none a number.
+      qsizetype k = i + 1;
+      while (k < s.size() && IsUnit(s[k])) ++k;
+      const qsizetype from = j;
+      while (j < t.size() && (k >= s.size() || t[j] != s[k]) && !IsNumber(t[j])) ++j;
+      const QStringList said = t.mid(from, j - from);
+      const auto [number, used] = SpokenNumber(said);
+      // After the number only the words of its unit, and only with one.
+      if (number != s[i] || (used < said.size()) != (k > i + 1))
+        return QStringLiteral("says \"%1\" for \"%2\"")
+            .arg(said.join(u' '), QStringList(s.mid(i, k - i)).join(u' '));
+      i = k - 1;
+      continue;
+    }
+    if (j >= t.size()) return QStringLiteral("ends before \"%1\"").arg(s[i]);
+    if (t[j] != s[i]) return QStringLiteral("says \"%1\" where the shown text has \"%2\"").arg(t[j], s[i]);
+    ++j;
+  }
+  if (j < t.size()) return QStringLiteral("says \"%1\" after the end of the shown text").arg(t[j]);
+  return {};
+}
+
+QStringList CheckSpokenTexts(const std::vector<Question>& questions) {
+  QStringList errors;
+  for (int i = 0; i < static_cast<int>(questions.size()); ++i) {
+    const Question& q = questions[i];
+    auto check = [&](const QString& field, const QString& shown, const QString& spoken) {
+      if (spoken.isEmpty()) return;
+      const QString difference = SpokenDifference(shown, spoken);
+      if (!difference.isEmpty())
+        errors << FieldError(i, q.QText, field,
+                             difference + QStringLiteral("; it may differ from what is shown only by stress marks "
+                                                         "and numbers in words"));
+    };
+    check(QStringLiteral("Say"), q.QText, q.Say);
+    for (int v = 0; v < kVariantFields; ++v) {
+      const QString field = QStringLiteral("VarSay_%1").arg(v + 1);
+      if (q.VarSay[v].isEmpty()) continue;
+      if (q.VarText[v].isEmpty()) {
+        errors << FieldError(i, q.QText, field, QStringLiteral("the question has no variant %1").arg(v + 1));
+        continue;
+      }
+      // A picture variant without its meaning has only the spoken words.
+      if (q.HasGraphicVariants()) {
+        if (!q.VarMeaning[v].isEmpty()) check(field, q.VarMeaning[v], q.VarSay[v]);
+      } else {
+        check(field, q.VarText[v], q.VarSay[v]);
+      }
+    }
+  }
   return errors;
 }
 

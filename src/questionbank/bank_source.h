@@ -57,6 +57,18 @@ constexpr int kLeastNoteWidth = 180;
 // and the field; Validate includes them.
 QStringList CheckShownTexts(const std::vector<Question>& questions);
 
+// The spoken texts (Say, VarSay_n) say what is shown, word for word: they
+// may add stress marks (U+0301) and write a number, with a unit
+// abbreviation after it ("0,3 м"), in words, and nothing else, so that the
+// two cannot drift apart. A VarSay_n is checked against its text variant, or
+// for graphic variants against its VarMeaning_n when there is one; a
+// VarSay_n for a variant the question lacks is refused. Messages name the
+// question, the field and the first word that differs.
+QStringList CheckSpokenTexts(const std::vector<Question>& questions);
+// The first difference between a spoken text and its shown one, in words
+// for the message; empty when they agree.
+QString SpokenDifference(const QString& shown, const QString& spoken);
+
 // The typography of the texts a learner reads: a one-letter word ("в",
 // "и", "К") never ends a line and a dash never begins one, so the space
 // after such a word and the space before "—" or "–" is a no-break space.

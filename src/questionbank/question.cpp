@@ -8,6 +8,7 @@ namespace questionbank {
 QVariant QuestionField::Get(const Question& q) const {
   if (variant_ >= 0) return q.VarText[variant_];
   if (meaning_ >= 0) return q.VarMeaning[meaning_];
+  if (spoken_ >= 0) return q.VarSay[spoken_];
   if (text_ != nullptr) return q.*text_;
   return q.*number_;
 }
@@ -17,6 +18,8 @@ void QuestionField::Set(Question& q, const QVariant& value) const {
     q.VarText[variant_] = value.toString();
   } else if (meaning_ >= 0) {
     q.VarMeaning[meaning_] = value.toString();
+  } else if (spoken_ >= 0) {
+    q.VarSay[spoken_] = value.toString();
   } else if (text_ != nullptr) {
     q.*text_ = value.toString();
   } else {
@@ -27,6 +30,7 @@ void QuestionField::Set(Question& q, const QVariant& value) const {
 const std::vector<QuestionField>& QuestionFields() {
   using V = QuestionField::Variant;
   using M = QuestionField::Meaning;
+  using S = QuestionField::Spoken;
   const QuestionField::Optional optional;
   static const std::vector<QuestionField> fields = {
       {"QText", &Question::QText},
@@ -49,6 +53,12 @@ const std::vector<QuestionField>& QuestionFields() {
       {"VarMeaning_3", M{2}},
       {"VarMeaning_4", M{3}},
       {"VarMeaning_5", M{4}},
+      {"Say", &Question::Say, optional},
+      {"VarSay_1", S{0}},
+      {"VarSay_2", S{1}},
+      {"VarSay_3", S{2}},
+      {"VarSay_4", S{3}},
+      {"VarSay_5", S{4}},
   };
   return fields;
 }

@@ -46,6 +46,12 @@ struct Question {
   // For graphic variants, what each shows in words, so that the note can
   // say what the chosen and the right one mean; unused for text variants.
   std::array<QString, kVariantFields> VarMeaning;
+  // The question and its variants as they are read aloud: stress marks
+  // (U+0301) where the voice would miss the stress, numbers and sign codes
+  // in words. Empty: the shown text (for graphic variants, the meaning) is
+  // read as it stands.
+  QString Say;
+  std::array<QString, kVariantFields> VarSay;
 
   // Graphic variants are named by their picture (VarGraph); otherwise the
   // picture's aspect (Aspect_43 1) decides between the two text modes.
@@ -67,6 +73,9 @@ class QuestionField {
   struct Meaning {
     int index;  // VarMeaning_<index + 1>, a column an older bank may lack
   };
+  struct Spoken {
+    int index;  // VarSay_<index + 1>, a column an older bank may lack
+  };
   // A column that an older bank may lack: the bank stays usable without it.
   struct Optional {};
   constexpr QuestionField(const char* name, QString Question::*text) : name_(name), text_(text) {}
@@ -76,6 +85,7 @@ class QuestionField {
   constexpr QuestionField(const char* name, Variant variant) : name_(name), variant_(variant.index) {}
   constexpr QuestionField(const char* name, Meaning meaning)
       : name_(name), meaning_(meaning.index), optional_(true) {}
+  constexpr QuestionField(const char* name, Spoken spoken) : name_(name), spoken_(spoken.index), optional_(true) {}
 
   QString Name() const { return QLatin1String(name_); }
   bool IsText() const { return number_ == nullptr; }
@@ -90,6 +100,7 @@ class QuestionField {
   int Question::*number_ = nullptr;
   int variant_ = -1;  // VarText_<variant_ + 1>
   int meaning_ = -1;  // VarMeaning_<meaning_ + 1>
+  int spoken_ = -1;   // VarSay_<spoken_ + 1>
   bool optional_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include "controls/label.h"
 #include "screens/screen_util.h"
 #include "screens/ticket_review.h"
+#include "screens/read_aloud.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"
 #include "ticket/ticket_state.h"
@@ -211,6 +212,7 @@ void TFormFinish::ShowResults(const TicketState& ticket) {
   }
   SetTimeUsed(result.TimeUsed);
   SetTotals(result.RightCount, result.WrongCount);
+  totalsSpoken_ = readaloud::TotalsText(result.RightCount, result.WrongCount, result.TimeUsed);
 }
 
 void TFormFinish::SetTotals(uint8_t right, uint8_t wrong) {
@@ -275,10 +277,15 @@ bool TFormFinish::ReviewKey(uint16_t k) {
 void TFormFinish::HandleKeyDown(uint16_t k) {
   if (HeldEnterOrEscape(k)) return;
   if (ReviewKey(k)) return;
+  if (k == vk::F5 && !RetryPanel.IsShown()) {
+    readaloud::Say(totalsSpoken_);
+    return;
+  }
   if ((k == vk::Enter || k == vk::Escape) && Shown(ImageMouse_ButtonRestart) && !RestartByMouse) AnimateRestartPress();
 
   if (k == vk::Enter) {
     if (!RetryPanel.IsShown()) {
+      readaloud::Stop();
       SelectRetryYes();
       RetryPanel.SetShown(true);
     } else if (RetryPanel.YesChosen()) {
@@ -296,6 +303,7 @@ void TFormFinish::HandleKeyDown(uint16_t k) {
       SelectRetryNo();
       RetryPanel.Press(false, Hooks.Wait, 70, 200);
     } else {
+      readaloud::Stop();
       SelectRetryYes();
     }
     RetryPanel.SetShown(!RetryPanel.IsShown());
@@ -310,9 +318,11 @@ void TFormFinish::TabSheet_FinishShow() {
   RetryPanel.SetShown(false);
   ImageMouse_ButtonRestart->hide();
   Timer_Show_BtnRetry->start();
+  readaloud::Say(totalsSpoken_);
 }
 
 void TFormFinish::TabSheet_FinishHide() {
+  readaloud::Stop();
   Review->Close();
   RetryPanel.SetShown(false);
   ImageMouse_ButtonRestart->hide();

@@ -83,6 +83,8 @@ class TFormFinish : public TScreenForm {
   void hideEvent(QHideEvent* e) override;
 
  private:
+  // The totals as they are read aloud when the results show.
+  QString totalsSpoken_;
   const TicketState* ticket_ = nullptr;
   void HandleKeyDown(uint16_t key);
   // The review takes the key, or opens for it; false: the key is the

@@ -16,6 +16,9 @@
 #include "screens/answer_mark.h"
 #include "screens/next_question_pictures.h"
 #include "screens/question_view.h"
+#include "screens/read_aloud.h"
+#include "screens/rule_note.h"
+#include "screens/speaker_button.h"
 #include "screens/screen_util.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"
@@ -118,6 +121,9 @@ void TFormTicket::CreateQuestionView() {
   for (TImageMouse* a : Img_SensVar) connect(a, &TImage::Click, this, [this](TImage* s) { Img_SensVar_1Click(s); });
   for (const auto& labels : {L_Var, L_Var43})
     for (TLabel* l : labels) connect(l, &TLabel::Click, this, [this](TLabel* s) { L_Var_1Click(s); });
+  // A click is the repeat key, so that one during a key's waits is dropped
+  // like a key.
+  connect(v.Speaker, &TSpeakerButton::Clicked, this, [this] { screens::HandKeyToMain(this, vk::F5); });
 }
 
 void TFormTicket::CreateStripsAndClock() {
@@ -351,6 +357,13 @@ void TFormTicket::ShowQuestion(int n) {
   QuestionPlan& plan = t.Plan(n);
   t.VariantCount = static_cast<uint8_t>(PrepareVariants(plan));
   view_->Show(row_, plan, t.VariantCount);
+  view_->ShowSpeaker(readaloud::Offered());
+  ReadQuestionAloud();
+}
+
+void TFormTicket::ReadQuestionAloud() {
+  const TicketState& t = state_;
+  readaloud::Say(readaloud::QuestionText(row_, t.Plan(t.CurrentQuestion), t.VariantCount));
 }
 
 // Picture variants keep their stored places; text variants get the
@@ -505,6 +518,9 @@ void TFormTicket::ShowAnswerResult(bool correct) {
   MarkRightVariant(e.Right);
   if (e.Chosen != e.Right) MarkWrongVariant(e.Chosen);
   if (!correct) ShowRuleNote();
+  readaloud::Say(correct ? readaloud::AnswerText(true, {}, {}, {}, {})
+                         : readaloud::AnswerText(false, TRuleNote::YourAnswerText(row_, e.Chosen, e.Right),
+                                                 TRuleNote::RightAnswerText(row_, e.Right), row_.Clause, row_.Explain));
 }
 
 void TFormTicket::ResetBottomPanel() {
@@ -571,6 +587,7 @@ void TFormTicket::FinishTicket() {
   if (!t.Running) return;
   t.Running = false;
   ImageMouse_SkipCont->setEnabled(false);
+  readaloud::Stop();
   if (Hooks.PlayWin) Hooks.PlayWin();
   ticketEnd_ = results::How::Finished;
   ShowPage(Page::Finish);
@@ -606,6 +623,9 @@ void TFormTicket::HandleKeyDown(uint16_t key) {
   // An ended ticket takes no more keys.
   if (!t.Running) return;
   switch (key) {
+    case vk::F5:
+      ReadQuestionAloud();
+      return;
     case vk::Enter:
       if (t.AnswerShown) {
         if (!ClickByKey(ImageMouse_SkipCont)) return;
@@ -693,6 +713,7 @@ void TFormTicket::Timer_Control_Time_LimitTimer() {
   }
   DrawClock(FormatMinSec(0));
   Timer_Control_Time_Limit->stop();
+  readaloud::Stop();
   if (Hooks.PlayLose) Hooks.PlayLose();
   ticketEnd_ = results::How::Time;
   ShowPage(Page::Finish);
@@ -701,6 +722,7 @@ void TFormTicket::Timer_Control_Time_LimitTimer() {
 // ---- Leaving the screen ----
 
 void TFormTicket::TabSheet_TicketHide() {
+  readaloud::Stop();
   HandOverEndedTicket();
   state_.SelectedVariant = 0;
   ShowArrowCursor(false);

@@ -47,6 +47,9 @@ class TFormTicket : public TScreenForm {
   // after reopening the question bank, asks for this page.
   void PrepareTicket();
   void ShowQuestion(int n);
+  // The question on screen read aloud from its beginning (the speaker
+  // button, the repeat key F5), when reading aloud is offered.
+  void ReadQuestionAloud();
 
   // Drawing primitives.
   bool LoadQuestionButtons();

@@ -10,6 +10,7 @@
 #include "questionbank/tickets_db.h"
 #include "screens/answer_mark.h"
 #include "screens/rule_note.h"
+#include "screens/speaker_button.h"
 #include "screens/screen_host.h"
 #include "screens/screen_util.h"
 #include "shell/layout.h"
@@ -322,6 +323,9 @@ TQuestionView::TQuestionView(QWidget* host, Options options) : options_(std::mov
   Timer_AniCursor->setInterval(60);
   QObject::connect(Timer_AniCursor, &QTimer::timeout, host, [this] { StepArrow(); });
 
+  Speaker = new TSpeakerButton(host);
+  Speaker->setObjectName(prefix + QStringLiteral("Speaker"));
+
   parts_[static_cast<int>(QuestionMode::TextWide)] = std::make_unique<WideTextPart>(*this);
   parts_[static_cast<int>(QuestionMode::Text43)] = std::make_unique<Text43Part>(*this);
   parts_[static_cast<int>(QuestionMode::Graphic)] = std::make_unique<GraphicPart>(*this);
@@ -362,6 +366,14 @@ void TQuestionView::LayOutArea() {
   LQ->SetWordWrap(true);
   LQ->SetAutoSize(false);
   LQ->SetBounds(OX + R(44), OY + R(58), R(610), R(55));
+  // In the free space right of the question's area, centred on it.
+  const int side = R(40);
+  Speaker->setGeometry(LQ->x() + LQ->width() + R(12), LQ->y() + (LQ->height() - side) / 2, side, side);
+}
+
+void TQuestionView::ShowSpeaker(bool show) {
+  Speaker->setVisible(show);
+  if (show) Speaker->raise();
 }
 
 void TQuestionView::LayOutVariants() {

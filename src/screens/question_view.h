@@ -34,6 +34,7 @@ class TPicClip;
 class TShape;
 class TRuleNote;
 class TAnswerMark;
+class TSpeakerButton;
 class PicturesAhead;
 class TQuestionView;
 
@@ -123,6 +124,9 @@ class TQuestionView {
   // the bank has no rule for it.
   void PlaceRuleNote(TRuleNote* note, const questionbank::Question& row, int chosen, int right) const;
 
+  // The speaker button shown or hidden; nothing else moves for it.
+  void ShowSpeaker(bool show);
+
   // The frame of the current part: blinking between the selected and the
   // pale colour while shown.
   void ShowFrameCursor(bool show);
@@ -163,6 +167,9 @@ class TQuestionView {
   TPicClip* PicClip_AniCursor = nullptr;
   QTimer* Timer_Blink_ShVarCursor = nullptr;
   QTimer* Timer_AniCursor = nullptr;
+  // Right of the question text, in the band's free space; shown only while
+  // reading aloud is offered (ShowSpeaker). The host takes its clicks.
+  TSpeakerButton* Speaker = nullptr;
   // The host's tick or cross beside each judged text variant, by position
   // (made by the host above its other controls; none: no marks).
   std::array<TAnswerMark*, kMaxVariants> AnswerMarks{};

@@ -15,6 +15,9 @@ struct TicketRecord;
 namespace vk {
 constexpr uint16_t Enter = 13, Escape = 27, Space = 32, Left = 37, Up = 38, Right = 39, Down = 40;
 constexpr uint16_t Digit1 = 49, Digit5 = 53, C = 67, F4 = 115, Tab = 9;
+// Reads the question again where reading aloud is on: a key that no
+// screen gives another meaning and that every keyboard layout keeps.
+constexpr uint16_t F5 = 116;
 }  // namespace vk
 
 // Keys act on Enter and Escape only on a fresh press: set by every key-up on

@@ -14,6 +14,8 @@
 #include "screens/screen_hooks.h"
 #include "screens/screen_host.h"
 #include "screens/screen_util.h"
+#include "screens/read_aloud.h"
+#include "screens/speaker_button.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
 
@@ -61,6 +63,8 @@ TTicketReview::TTicketReview(QWidget* page, const ScreenHooks* hooks) : QWidget(
       this, TQuestionView::Options{.Prefix = name(QString()),
                                    .LoadLayout = [](TImage* i, const QString& n) { return screens::LoadImage(i, n); }});
   const TQuestionView& v = *view_;
+  // A click is the repeat key, handed on as the review's other clicks are.
+  connect(v.Speaker, &TSpeakerButton::Clicked, this, [this] { screens::HandKeyToMain(this, vk::F5); });
   LQ = v.LQ;
   Sh_WhitePanel = v.Sh_WhitePanel;
   ImgQ_43 = v.ImgQ_43;
@@ -189,7 +193,10 @@ void TTicketReview::Open(int n) {
   show();
 }
 
-void TTicketReview::Close() { hide(); }
+void TTicketReview::Close() {
+  if (!isHidden()) readaloud::Stop();
+  hide();
+}
 
 void TTicketReview::ShowQuestion(int n) {
   current_ = n;
@@ -217,6 +224,9 @@ void TTicketReview::ShowQuestion(int n) {
   ShowFrame(chosen, e.Answered != 0 ? e.Right : 0);
   ShowBottom(e);
   view_->PlaceRuleNote(RuleNote, row, chosen, right);
+  view_->ShowSpeaker(readaloud::Offered());
+  spoken_ = readaloud::QuestionText(row, plan, CountVariants(present));
+  readaloud::Say(spoken_);
 }
 
 void TTicketReview::ShowFrame(int chosen, int right) {
@@ -284,6 +294,10 @@ void TTicketReview::Continue() {
 void TTicketReview::KeyDown(uint16_t key) {
   if (key == vk::Escape) {
     Close();
+    return;
+  }
+  if (key == vk::F5) {
+    readaloud::Say(spoken_);
     return;
   }
   if (key == vk::Enter || key == vk::Space) {

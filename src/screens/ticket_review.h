@@ -116,5 +116,7 @@ class TTicketReview : public QWidget {
   bool stale_ = true;
   bool byMouse_ = false;  // Continue was clicked, not pressed by a key
   int current_ = 0;
+  // The question on screen as it is read aloud (again by F5 or the speaker).
+  QString spoken_;
   std::unique_ptr<TQuestionView> view_;
 };

@@ -33,13 +33,15 @@ std::array<soundstore::BoolSetting, 3> Written(SoundSettings& s) {
 void LoadSoundSettings() {
   SoundSettings& s = CurrentSoundSettings();
   s = SoundSettings{};
-  // "Beep_On" is read last so that the three values of the way are read
-  // exactly as they always were; it only ever silences.
+  // "Beep_On" is read after the three values of the way so that they are
+  // read exactly as they always were; it only ever silences. "Read_Aloud"
+  // came later still, and a file that breaks off before it reads as off.
   const soundstore::BoolSetting read[] = {
       {soundstore::kBeepFromSysSpeaker, &s.Beep_From_SysSpeaker},
       {soundstore::kBeepFromAuduo, &s.Beep_From_Auduo},
       {soundstore::kSoundFromWinAPI, &s.Sound_From_WinAPI},
       {soundstore::kBeepOn, &s.Beep_On},
+      {soundstore::kReadAloud, &s.Read_Aloud},
   };
   // Read and written back from one reading of the file.
   LogProblem(soundstore::LoadAndSaveBoolSettings(soundstore::SettingsFilePath(), read, Written(s)));

@@ -13,6 +13,9 @@ struct SoundSettings {
   bool Beep_From_Auduo = true;
   // Tones through the beep call rather than the speaker device.
   bool Sound_From_WinAPI = false;
+  // Questions, answers and results read aloud. The operator's choice
+  // (soundsetup); brimvale reads it but never writes it.
+  bool Read_Aloud = false;
 };
 
 // The settings in force; the signals read them.
@@ -20,6 +23,6 @@ SoundSettings& CurrentSoundSettings();
 
 // Defaults, then the stored values (a read error ends the reading), then
 // "Beep_From_SysSpeaker", "Beep_From_Auduo" and "Sound_From_WinAPI" written
-// back; "Beep_On" is left as it stands. An error keeps the program going (on
+// back; "Beep_On" and "Read_Aloud" are left as they stand. An error keeps the program going (on
 // the values read, or the defaults) and goes to the system log.
 void LoadSoundSettings();

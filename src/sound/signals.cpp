@@ -8,6 +8,7 @@
 #include "platform/audio.h"
 #include "platform/services.h"
 #include "platform/speaker.h"
+#include "platform/speech.h"
 #include "platform/stop.h"
 #include "sound/settings.h"
 
@@ -150,6 +151,8 @@ void Sound(SoundWay way, const SignalRow& row) {
 void PlaySignal(const SignalRow& row) {
   const SoundWay way = CurrentWay();
   if (way == SoundWay::None) return;
+  // The signal comes first: nothing is read aloud over it.
+  if (platform::Speech* speech = platform::services().speech) speech->Stop();
   if (!row.isLong) {
     ProcessMessages();
     Sound(way, row);

@@ -51,8 +51,10 @@ std::array<soundstore::BoolSetting, 4> Values(SetupSettings& s) {
 SetupSettings LoadSetupSettings() {
   SetupSettings s;
   const auto values = Values(s);
+  const soundstore::BoolSetting read[] = {values[0], values[1], values[2], values[3],
+                                          {soundstore::kReadAloud, &s.Read_Aloud}};
   // Read and written back from one reading of the file.
-  const soundstore::Outcome outcome = soundstore::LoadAndSaveBoolSettings(soundstore::SettingsFilePath(), values, values);
+  const soundstore::Outcome outcome = soundstore::LoadAndSaveBoolSettings(soundstore::SettingsFilePath(), read, values);
   if (!outcome.ok)
     platform::SystemLog(platform::LogPriority::Warning, QStringLiteral("soundsetup: ") + outcome.problem);
   return s;
@@ -80,7 +82,8 @@ TFrmSetupBeep::TFrmSetupBeep(QWidget* parent, SetupStore store)
     : QWidget(parent, Qt::Dialog), store_(std::move(store)) {
   setObjectName(QStringLiteral("FrmSetupBeep"));
   setWindowTitle(QStringLiteral("Настройка звуковых сигналов"));
-  setFixedSize(281, 201);
+  // The signals' dialog, with a row below it for reading aloud.
+  setFixedSize(281, 226);
   setFont(DialogFont());
   setAutoFillBackground(true);
   QPalette face = palette();
@@ -109,11 +112,18 @@ TFrmSetupBeep::TFrmSetupBeep(QWidget* parent, SetupStore store)
   L_SpeakerNote->setAlignment(Qt::AlignCenter);
   L_SpeakerNote->hide();
 
+  CheckBox_ReadAloud = new QCheckBox(QStringLiteral("Читать вопросы вслух"), this);
+  CheckBox_ReadAloud->setObjectName(QStringLiteral("CheckBox_ReadAloud"));
+  CheckBox_ReadAloud->setGeometry(43, 197, 200, 17);
+  CheckBox_ReadAloud->setToolTip(QStringLiteral("Вопросы, ответы и итоги читает голос речевого синтезатора системы"));
+  CheckBox_ReadAloud->installEventFilter(this);
+
   setTabOrder(CheckBox_AllowSound, RadioButton_Beep);
   setTabOrder(RadioButton_Beep, RadioButton_Audio);
   setTabOrder(RadioButton_Audio, RadioButton_BeepWinAPI);
   setTabOrder(RadioButton_BeepWinAPI, Button_OK);
   setTabOrder(Button_OK, Button_Cancel);
+  setTabOrder(Button_Cancel, CheckBox_ReadAloud);
 
   connect(CheckBox_AllowSound, &QCheckBox::toggled, this, [this] { CheckBox_AllowSoundClick(); });
   connect(Button_OK, &QPushButton::clicked, this, [this] { Button_OKClick(); });
@@ -177,6 +187,7 @@ void TFrmSetupBeep::FormCreate() {
   RadioButton_Beep->setToolTip(speakerUsable_ ? QString()
                                               : QStringLiteral("Устройство PC-динамика недоступно этому пользователю"));
   CheckBox_AllowSound->setChecked(Settings.Beep_On);
+  CheckBox_ReadAloud->setChecked(Settings.Read_Aloud);
   SetRadioStates(Settings.Beep_From_SysSpeaker, Settings.Beep_From_Auduo, Settings.Sound_From_WinAPI);
   CheckBox_AllowSoundClick();
 }
@@ -227,7 +238,9 @@ void TFrmSetupBeep::Button_OKClick() {
   Settings.Beep_From_SysSpeaker = RadioButton_Beep->isChecked();
   Settings.Beep_From_Auduo = RadioButton_Audio->isChecked();
   Settings.Sound_From_WinAPI = RadioButton_BeepWinAPI->isChecked();
-  const QString problem = store_.save(Settings);
+  Settings.Read_Aloud = CheckBox_ReadAloud->isChecked();
+  QString problem = store_.save(Settings);
+  if (problem.isEmpty() && store_.saveReadAloud) problem = store_.saveReadAloud(Settings.Read_Aloud);
   if (!problem.isEmpty()) {
     // Closing now would tell the operator the choice was kept: the dialog
     // stays, with the choice in it, to try again or cancel.

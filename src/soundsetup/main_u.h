@@ -10,24 +10,27 @@ class QGroupBox;
 class QPushButton;
 class QRadioButton;
 
-// The four stored values as the tool holds them while the dialog is open.
+// The four stored values as the tool holds them while the dialog is open,
+// and the reading aloud below them.
 struct SetupSettings {
   bool Beep_On = true;
   bool Beep_From_SysSpeaker = true;
   bool Beep_From_Auduo = false;
   bool Sound_From_WinAPI = false;
+  bool Read_Aloud = false;
 };
 
 // Defaults, then the stored values in the tool's order (a read error ends
-// the reading), then written straight back. An error goes to the system
-// log; the dialog opens all the same.
+// the reading), then the four written straight back; Read_Aloud is read
+// last and written only by its own save. An error goes to the system log;
+// the dialog opens all the same.
 SetupSettings LoadSetupSettings();
 // Writes all four values: empty when they are stored, else why not (also
 // in the system log).
 QString SaveSetupSettings(const SetupSettings& s);
 
-// Stores the reading aloud of questions (Read_Aloud), which the dialog does
-// not show: empty when stored, else why not (also in the system log).
+// Stores the reading aloud of questions (Read_Aloud): empty when stored,
+// else why not (also in the system log).
 QString SaveReadAloud(bool on);
 
 // Where the dialog reads and writes its values, and whether the PC speaker
@@ -58,6 +61,8 @@ class TFrmSetupBeep : public QWidget {
   QPushButton* Button_Cancel;
   // Shown under the group box when the speaker cannot be opened.
   QLabel* L_SpeakerNote;
+  // Below the buttons, in room added to the dialog for it.
+  QCheckBox* CheckBox_ReadAloud;
 
   // The values as the dialog last read them.
   SetupSettings Settings;

@@ -82,8 +82,8 @@ ssize_t Receive(int fd, unsigned char* data, size_t size) {
 
 // The worker: one request, one answer, until the dialog's end closes the
 // socket. "L": load (and write back) the four values, and whether this user
-// may open the speaker; "S" + four bytes: save them; "A" + one byte: save
-// the reading aloud.
+// may open the speaker, and the reading aloud; "S" + four bytes: save them;
+// "A" + one byte: save the reading aloud.
 [[noreturn]] void Serve(int fd, const Account& a) {
   umask(022);
   if (!BecomeUser(a) || chdir(a.home.c_str()) != 0) _exit(1);
@@ -94,8 +94,8 @@ ssize_t Receive(int fd, unsigned char* data, size_t size) {
     if (n <= 0) break;
     if (req[0] == 'L' && n == 1) {
       const SetupSettings s = LoadSetupSettings();
-      const unsigned char reply[6] = {1, s.Beep_On, s.Beep_From_SysSpeaker, s.Beep_From_Auduo, s.Sound_From_WinAPI,
-                                      platform::CanOpenSpeakerDevice()};
+      const unsigned char reply[7] = {1, s.Beep_On, s.Beep_From_SysSpeaker, s.Beep_From_Auduo, s.Sound_From_WinAPI,
+                                      platform::CanOpenSpeakerDevice(), s.Read_Aloud};
       if (!SendAll(fd, reply, sizeof reply)) break;
     } else if (req[0] == 'A' && n == 2) {
       const unsigned char reply[1] = {static_cast<unsigned char>(SaveReadAloud(req[1] != 0).isEmpty() ? 1 : 0)};
@@ -215,13 +215,14 @@ SetupStore UserStoreWorker::Store() {
   store.load = [this] {
     SetupSettings s;
     const unsigned char req[1] = {'L'};
-    unsigned char reply[6];
+    unsigned char reply[7];
     if (Ask(req, 1, reply, sizeof reply)) {
       s.Beep_On = reply[1];
       s.Beep_From_SysSpeaker = reply[2];
       s.Beep_From_Auduo = reply[3];
       s.Sound_From_WinAPI = reply[4];
       speakerUsable_ = reply[5];
+      s.Read_Aloud = reply[6];
     }
     return s;
   };

@@ -30,7 +30,8 @@ e2e_start_x 1024 768
 # First start: the defaults are stored and the dialog is centred.
 open_dialog
 e2e_check "first start stores Beep_On 1, speaker 1, audio 0, WinAPI 0" [ "$(values)" = 1100 ]
-e2e_check "client area is 281x201" [ "$DW $DH" = "281 201" ]
+e2e_check "client area is 281x226 (the signals' 281x201, and the reading aloud row)" [ "$DW $DH" = "281 226" ]
+e2e_check "reading aloud is not written by opening" [ "$(stored Read_Aloud)" = - ]
 e2e_check "centred on the screen" [ $((DX + DW / 2 - 512)) -ge -2 ] && [ $((DX + DW / 2 - 512)) -le 2 ]
 shot=$(e2e_shot first-start)
 # Pixels near the hot-light blue: many in the title's row, none among the
@@ -45,11 +46,14 @@ e2e_check "the radio buttons' captions are not" [ "$(blue_pixels 75 62 150 60)" 
 # Choose "звуки WinAPI", clear the check box, OK.
 click_at $((19 + 40 + 8)) $((15 + 92 + 8))
 click_at $((19 + 24 + 8)) $((15 + 24 + 8))
+# «Читать вопросы вслух», below the buttons.
+click_at $((43 + 8)) $((197 + 8))
 e2e_shot changed >/dev/null
 click_at $((90 + 40)) $((160 + 12))
 e2e_wait_exit "$SETUP_PID" 10
 e2e_check "OK closes the program with status 0" e2e_status_is 0
 e2e_check "OK stored Beep_On 0, speaker 0, audio 0, WinAPI 1" [ "$(values)" = 0001 ]
+e2e_check "and reading aloud on" [ "$(stored Read_Aloud)" = 1 ]
 stored_by_setup=$(cat "$(SETTINGS)")
 
 # Cancel after changes leaves the file as it was.

@@ -71,7 +71,8 @@ TEST_F(SoundSetup, ControlsStandWhereTheyBelong) {
   TFrmSetupBeep f(nullptr, Speaker(true));
   EXPECT_EQ(f.objectName(), "FrmSetupBeep");
   EXPECT_EQ(f.windowTitle(), "Настройка звуковых сигналов");
-  EXPECT_EQ(f.size(), QSize(281, 201));
+  // The signals' dialog as it always was, with one row added below.
+  EXPECT_EQ(f.size(), QSize(281, 226));
   EXPECT_EQ(f.minimumSize(), f.maximumSize());
   struct Row {
     QWidget* w;
@@ -88,6 +89,7 @@ TEST_F(SoundSetup, ControlsStandWhereTheyBelong) {
       {f.RadioButton_BeepWinAPI, "RadioButton_BeepWinAPI", {40, 92, 175, 17}, "звуки WinAPI (NT-платформа)", false},
       {f.Button_OK, "Button_OK", {90, 160, 81, 25}, "OK", true},
       {f.Button_Cancel, "Button_Cancel", {178, 160, 81, 25}, "Отмена", true},
+      {f.CheckBox_ReadAloud, "CheckBox_ReadAloud", {43, 197, 200, 17}, "Читать вопросы вслух", false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -108,6 +110,46 @@ TEST_F(SoundSetup, ControlsStandWhereTheyBelong) {
   EXPECT_EQ(f.CheckBox_AllowSound->nextInFocusChain(), f.RadioButton_Beep);
   EXPECT_EQ(f.RadioButton_BeepWinAPI->nextInFocusChain(), f.Button_OK);
   EXPECT_EQ(f.Button_OK->nextInFocusChain(), f.Button_Cancel);
+  EXPECT_EQ(f.CheckBox_ReadAloud->parentWidget(), &f);
+  // The added row comes after Cancel.
+  // The added row is the next stop of Tab after Cancel (the speaker note
+  // between them in the chain takes no focus).
+  QWidget* next = f.Button_Cancel->nextInFocusChain();
+  while (next && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+  EXPECT_EQ(next, f.CheckBox_ReadAloud);
+}
+
+// Read aloud: shown as stored (off when missing), written by OK beside the
+// four values and never by opening or Cancel.
+TEST_F(SoundSetup, ReadAloudShowsWhatIsStoredAndOkStoresTheTick) {
+  auto readAloud = [this] {
+    const soundstore::ValueRead r = RegKeyView(File()).Read("Read_Aloud");
+    return r.kind == soundstore::ValueKind::Dword ? int(r.value) : -1;
+  };
+  {
+    TFrmSetupBeep f(nullptr, Speaker(true));
+    EXPECT_FALSE(f.CheckBox_ReadAloud->isChecked());
+    EXPECT_EQ(readAloud(), -1) << "opening writes the four values only";
+    f.show();
+    QTest::mouseClick(f.CheckBox_ReadAloud, Qt::LeftButton);
+    QTest::mouseClick(f.Button_Cancel, Qt::LeftButton);
+    EXPECT_EQ(readAloud(), -1);
+  }
+  {
+    TFrmSetupBeep f(nullptr, Speaker(true));
+    f.show();
+    QTest::mouseClick(f.CheckBox_ReadAloud, Qt::LeftButton);
+    QTest::mouseClick(f.Button_OK, Qt::LeftButton);
+    EXPECT_EQ(readAloud(), 1);
+    EXPECT_EQ(Stored(), (std::vector<int>{1, 1, 0, 0}));
+  }
+  TFrmSetupBeep f(nullptr, Speaker(true));
+  EXPECT_TRUE(f.CheckBox_ReadAloud->isChecked());
+  f.show();
+  QTest::mouseClick(f.CheckBox_ReadAloud, Qt::LeftButton);
+  QTest::keyClick(f.CheckBox_ReadAloud, Qt::Key_Return);
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(readAloud(), 0);
 }
 
 TEST_F(SoundSetup, FirstStartSelectsTheSystemSpeakerAndStoresTheDefaults) {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointingDevice>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -31,15 +32,19 @@
 #include "screens/form_ticket.h"
 #include "assets/pngcells.h"
 #include "screens/answer_mark.h"
+#include "screens/read_aloud.h"
 #include "screens/rule_note.h"
+#include "screens/speaker_button.h"
 #include "screens/screen_host.h"
 #include "screens/ticket_review.h"
 #include "shell/fpagecontrol.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
+#include "sound/settings.h"
 #include "sound/signals.h"
 #include "support/fake_main_window.h"
 #include "support/fake_platform.h"
+#include "support/mouse.h"
 #include "ticket/ticket_state.h"
 
 namespace {
@@ -485,3 +490,40 @@ TEST_F(TicketReview, ABankWithoutTheRuleShowsTheSameReviewWithoutTheNote) {
 }
 
 }  // namespace
+
+TEST_F(TicketReview, ReadAloudSaysTheTotalsAndTheReviewedQuestionAndStopsForThePanelAndTheClose) {
+  CurrentSoundSettings().Read_Aloud = true;
+  const auto off = qScopeGuard([] { CurrentSoundSettings().Read_Aloud = false; });
+  QStringList log;
+  platform.speech.log = &log;
+  Begin();
+  PlayTicket();
+  const QStringList said = platform.speech.Said();
+  ASSERT_FALSE(said.isEmpty());
+  EXPECT_EQ(said.back(), QStringLiteral("Правильных ответов: 8. Неправильных ответов: 2. Время: 0 минут 0 секунд."));
+  finish->Timer_Show_BtnRetryTimer();
+
+  // The review reads the question it shows, and again by F5 and the speaker.
+  log.clear();
+  Press(vk::Space);
+  ASSERT_TRUE(review->IsOpen());
+  ASSERT_EQ(review->Current(), 1);
+  const questionbank::Question& q = questions_[0];
+  const QString question = readaloud::Spoken(q.Say.isEmpty() ? q.QText : q.Say);
+  ASSERT_EQ(platform.speech.Said().size(), 1);
+  const QString first = platform.speech.Said().front();
+  EXPECT_TRUE(first.startsWith(question)) << first.toStdString();
+  EXPECT_TRUE(first.contains(QStringLiteral(" Вариант 1. "))) << first.toStdString();
+  EXPECT_FALSE(review->findChild<TSpeakerButton*>()->isHidden());
+  Press(static_cast<uint16_t>(vk::F5));
+  testmouse::Click(review->findChild<TSpeakerButton*>());
+  EXPECT_EQ(platform.speech.Said(), QStringList({first, first, first}));
+
+  // Closed, and the panel opened: silence, and nothing read for either.
+  log.clear();
+  Press(vk::Escape);
+  ASSERT_FALSE(review->IsOpen());
+  Press(vk::Enter);
+  ASSERT_TRUE(finish->Img_MenuRetry->isVisible());
+  EXPECT_EQ(log, QStringList({QStringLiteral("stop"), QStringLiteral("stop")}));
+}

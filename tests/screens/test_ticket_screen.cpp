@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -44,7 +45,11 @@
 #include "support/fake_platform.h"
 #include "screens/form_ticket.h"
 #include "screens/answer_mark.h"
+#include "screens/question_view.h"
+#include "screens/read_aloud.h"
 #include "screens/rule_note.h"
+#include "screens/speaker_button.h"
+#include "sound/settings.h"
 #include "ticket/ticket_state.h"
 
 namespace {
@@ -143,7 +148,9 @@ std::vector<questionbank::Question> Questions() {
   g.VarText[0] = QStringLiteral("OV1");
   g.RightAnswer = 3;
   qs.push_back(g);
+  qs.back().VarSay[0] = QStringLiteral("знак пять");
   qs.push_back(Wide(4, {"Альфа", "Бета", "Гамма", "Дельта", "Эпсилон"}, 4, 1));
+  qs.back().Say = QStringLiteral("Вопро\u0301с четы\u0301ре");
   for (int n = 5; n <= 10; ++n) qs.push_back(Wide(n, {"Да", "Нет", "", "", ""}, 1));
   return qs;
 }
@@ -1306,4 +1313,143 @@ TEST_F(TicketRuleNote, EveryEndedTicketIsHandedOverOnceWithHowItEnded) {
   main.Window()->show();
   StartWith(true);
   EXPECT_EQ(kept.size(), 4u);
+}
+
+// ---- Reading aloud ----
+
+class TicketReadAloud : public TicketRuleNote {
+ protected:
+  void SetUp() override {
+    CurrentSoundSettings().Read_Aloud = true;
+    platform.speech.log = &log;
+    TicketRuleNote::SetUp();
+    ticket->Hooks.PlayWin = [this] { log << QStringLiteral("signal:win"); };
+    ticket->Hooks.PlayLose = [this] { log << QStringLiteral("signal:lose"); };
+  }
+  void TearDown() override { CurrentSoundSettings().Read_Aloud = false; }
+  QString LastSaid() const { return platform.speech.Said().value(platform.speech.Said().size() - 1); }
+  // A new ticket, with nothing yet heard of it.
+  void Restart() {
+    main.FPC()->ActivatePage(menu);
+    Start();
+    log.clear();
+  }
+  QStringList log;
+};
+
+TEST_F(TicketReadAloud, EachQuestionIsReadAsShownWithItsVariantsInTheTicketsOrder) {
+  StartWith(true);
+  log = QStringList{QStringLiteral("say:") + LastSaid()};
+  EXPECT_TRUE(Shown(ticket->View().Speaker));
+  EXPECT_EQ(LastSaid(), QStringLiteral("Вопрос 1. Вариант 1. Уступить дорогу. Вариант 2. 50 метров. "
+                                       "Вариант 3. Ехать дальше."));
+  // The shuffled question: its spoken text, its variants in the order shown.
+  Click(ticket->Img_QButton[3]);
+  ASSERT_EQ(State().CurrentQuestion, 4);
+  const char* names[] = {"Альфа", "Бета", "Гамма", "Дельта", "Эпсилон"};
+  QString expected = QStringLiteral("Вопро\u0301с четы\u0301ре.");
+  for (int i = 1; i <= 5; ++i)
+    expected += QStringLiteral(" Вариант %1. %2.").arg(i).arg(QString::fromUtf8(names[State().Plan(4).OrderAt(i) - 1]));
+  EXPECT_EQ(LastSaid(), expected);
+  // Picture variants by their description; one without says its number.
+  Click(ticket->Img_QButton[2]);
+  EXPECT_EQ(LastSaid(), QStringLiteral("Вопрос 3. Вариант 1. знак пять. Вариант 2. Вариант 3. Вариант 4. Вариант 5."));
+  EXPECT_FALSE(log.contains(QStringLiteral("stop"))) << "a new question cuts the old one off by itself";
+}
+
+TEST_F(TicketReadAloud, TheVerdictIsReadAndAfterAWrongAnswerTheRule) {
+  StartWith(true);
+  Press(Digit(1));
+  Press(vk::Enter);
+  ASSERT_EQ(State().Result.WrongCount, 1);
+  EXPECT_EQ(LastSaid(), QStringLiteral("Неправильно. Ваш ответ: 1. Правильный ответ: 2. "
+                                       "Правила дорожного движения, пункт 24.8. "
+                                       "Потому что так велят правила для велосипедистов."));
+  Press(vk::Enter);
+  EXPECT_TRUE(LastSaid().startsWith(QStringLiteral("Вопрос 2. Вариант 1.")));
+  Press(Digit(1));
+  Press(vk::Enter);
+  ASSERT_EQ(State().Result.RightCount, 1);
+  EXPECT_EQ(LastSaid(), QStringLiteral("Правильно."));
+}
+
+TEST_F(TicketReadAloud, TheRepeatKeyAndTheSpeakerReadTheQuestionAgain) {
+  const QString first = LastSaid();
+  ASSERT_TRUE(first.startsWith(QStringLiteral("Вопрос 1.")));
+  log.clear();
+  Press(vk::F5);
+  Click(ticket->View().Speaker);
+  EXPECT_EQ(platform.speech.Said(), QStringList({first, first}));
+  // Also once judged; nothing else on the screen changes for it.
+  Press(Digit(1));
+  Press(vk::Enter);
+  log.clear();
+  Press(vk::F5);
+  EXPECT_EQ(platform.speech.Said(), QStringList({first}));
+  EXPECT_TRUE(State().AnswerShown);
+  EXPECT_EQ(State().CurrentQuestion, 1);
+}
+
+TEST_F(TicketReadAloud, ReadingStopsWhenTheTicketEndsBeforeItsSignal) {
+  struct Case {
+    const char* how;
+    std::function<void()> end;
+    QStringList tail;  // the log's end
+  };
+  const Case cases[] = {
+      {"Escape to the menu", [this] { Press(vk::Escape); }, {QStringLiteral("stop")}},
+      {"the tenth answer",
+       [this] {
+         for (int n = 1; n <= kQuestionCount; ++n) AnswerWith(1);
+       },
+       {QStringLiteral("stop"), QStringLiteral("signal:win"), QStringLiteral("stop")}},
+      {"time out", [this] { Tick(kTicketTimeLimit); },
+       {QStringLiteral("stop"), QStringLiteral("signal:lose"), QStringLiteral("stop")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Restart();
+    c.end();
+    EXPECT_NE(ActivePage(), ticket);
+    ASSERT_GE(log.size(), c.tail.size());
+    EXPECT_EQ(log.mid(log.size() - c.tail.size()), c.tail) << log.join(u'|').toStdString();
+  }
+}
+
+TEST_F(TicketReadAloud, WithoutTheChoiceOrAServiceNothingIsReadAndNoSpeakerShows) {
+  struct Case {
+    const char* what;
+    bool chosen, available;
+  };
+  for (const Case& c : {Case{"not chosen", false, true}, Case{"no service", true, false}}) {
+    SCOPED_TRACE(c.what);
+    CurrentSoundSettings().Read_Aloud = c.chosen;
+    platform.speech.available = c.available;
+    Restart();
+    Press(vk::F5);
+    Click(ticket->View().Speaker);
+    AnswerWith(1);
+    Press(vk::Escape);
+    EXPECT_TRUE(log.isEmpty()) << log.join(u'|').toStdString();
+    EXPECT_FALSE(Shown(ticket->View().Speaker));
+  }
+}
+
+TEST_F(TicketReadAloud, ATextAskedForDuringASignalIsReadWhenItEnds) {
+  log.clear();
+  SignalPlaying = true;
+  readaloud::Say(QStringLiteral("после сигнала"));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(log.isEmpty());
+  SignalPlaying = false;
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !log.isEmpty(); }, 5000));
+  EXPECT_EQ(log, QStringList({QStringLiteral("say:после сигнала")}));
+  // Stopped meanwhile: never read.
+  log.clear();
+  SignalPlaying = true;
+  readaloud::Say(QStringLiteral("отменено"));
+  readaloud::Stop();
+  SignalPlaying = false;
+  QTest::qWait(200);
+  EXPECT_EQ(log, QStringList({QStringLiteral("stop")}));
 }

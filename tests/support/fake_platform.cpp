@@ -47,6 +47,13 @@ std::unique_ptr<platform::RunningProcess> Processes::Start(const QString& progra
   return std::make_unique<Running>(waitsUntilEnd);
 }
 
+QStringList Speech::Said() const {
+  QStringList said;
+  for (const QString& entry : *log)
+    if (entry.startsWith(QStringLiteral("say:"))) said << entry.mid(4);
+  return said;
+}
+
 FakePlatform::FakePlatform() : previous_(platform::services()) {
   platform::Services s = previous_;
   s.display = &display;
@@ -56,6 +63,7 @@ FakePlatform::FakePlatform() : previous_(platform::services()) {
   s.clipboard = &clipboard;
   s.processes = &processes;
   s.messageBoxes = &messageBoxes;
+  s.speech = &speech;
   platform::setServices(s);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/services.h"
+#include "platform/speech.h"
 
 class QWidget;
 
@@ -70,6 +71,22 @@ struct MessageBoxes : platform::MessageBoxes {
   void ShowWarning(const QString& title, const QString& text) override { shown.emplace_back(title, text); }
 };
 
+// Records what it is asked to say, in order: "say:<text>", "stop". A test
+// may share its log with recorders of other things (the signals) to see
+// the order of both.
+struct Speech : platform::Speech {
+  bool available = true;  // what the service answered
+  bool started = false;
+  QStringList own;
+  QStringList* log = &own;
+  void Start() override { started = true; }
+  bool Available() const override { return available; }
+  void Say(const QString& text) override { *log << QStringLiteral("say:") + text; }
+  void Stop() override { *log << QStringLiteral("stop"); }
+  // The texts said, without the stops.
+  QStringList Said() const;
+};
+
 class FakePlatform {
  public:
   FakePlatform();
@@ -84,6 +101,7 @@ class FakePlatform {
   Clipboard clipboard;
   Processes processes;
   MessageBoxes messageBoxes;
+  Speech speech;
 
  private:
   platform::Services previous_;

@@ -132,6 +132,23 @@ TEST(ShippedBank, KeepsOneLetterWordsAndDashesOnTheirLineAndPlacesEveryNote) {
   }
 }
 
+// Every question has its spoken text, and what is read aloud of it (the
+// spoken text, each variant's spoken text or else what is shown) holds no
+// digit: a voice reads "7 лет" as "семь лет", not "семи".
+TEST(ShippedBank, EveryQuestionIsSaidWithItsNumbersInWords) {
+  const auto qs = SourceQuestions();
+  ASSERT_EQ(qs.size(), 10u);
+  const QRegularExpression digit(QStringLiteral("\\d"));
+  for (size_t n = 0; n < qs.size(); ++n) {
+    const auto& q = qs[n];
+    EXPECT_FALSE(q.Say.isEmpty()) << "question " << n + 1;
+    QStringList said{q.Say};
+    for (int v = 0; v < questionbank::kVariantFields; ++v)
+      said << (!q.VarSay[v].isEmpty() ? q.VarSay[v] : q.HasGraphicVariants() ? q.VarMeaning[v] : q.VarText[v]);
+    for (const QString& t : said) EXPECT_FALSE(t.contains(digit)) << "question " << n + 1 << ": " << t.toStdString();
+  }
+}
+
 TEST(ShippedBank, CoversTheThreeModesOfTheTicketScreen) {
   const auto qs = SourceQuestions();
   int graphic = 0, text43 = 0, wide = 0, rotated = 0;

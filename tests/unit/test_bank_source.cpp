@@ -167,6 +167,16 @@ const Broken kBroken[] = {
     {"note with no room beside the subject",
      [](QJsonArray& q) { Set(q, 3, "NotePlace", "top"); Set(q, 3, "Subject", "0 40 530 200"); },
      "question 3 «Вопрос номер 3»: field NotePlace: top leaves 40 units beside the subject \"0 40 530 200\"; the note needs 70"},
+    {"spoken text with another word", [](QJsonArray& q) { Set(q, 4, "Say", "Вопрос но́мер пять"); },
+     "question 4 «Вопрос номер 4»: field Say: says \"пять\" for \"4\"; it may differ from what is shown only by"},
+    {"spoken variant missing a word", [](QJsonArray& q) { Set(q, 2, "VarSay_3", "Не"); },
+     "question 2 «Вопрос номер 2»: field VarSay_3: ends before \"знаю\""},
+    {"spoken variant of no variant", [](QJsonArray& q) { Set(q, 2, "VarSay_4", "Может быть"); },
+     "question 2 «Вопрос номер 2»: field VarSay_4: the question has no variant 4"},
+    {"spoken meaning that is another one", [](QJsonArray& q) {
+       Set(q, 1, "VarMeaning_1", "знак 4.4.1");
+       Set(q, 1, "VarSay_1", "знак четыре точка пять точка один");
+     }, "question 1 «Вопрос номер 1»: field VarSay_1: says \"четыре точка пять точка один\" for \"4.4.1\""},
     {"nine questions", [](QJsonArray& q) { q.removeLast(); }, "the source holds 9 questions; a ticket needs at least 10"},
     {"not an object", [](QJsonArray& q) { q[9] = 5; }, "question 10: not an object"},
 };
@@ -187,6 +197,35 @@ INSTANTIATE_TEST_SUITE_P(Sources, BrokenSource, ::testing::ValuesIn(kBroken), []
     if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
   return n;
 });
+
+// What a spoken text may change: stress marks, and a number (with its unit)
+// in words, in any case; and what it may not.
+TEST(BankSource, SpokenTextsDifferOnlyByStressMarksAndNumbersInWords) {
+  struct Case {
+    const char* shown;
+    const char* spoken;
+    const char* difference;  // empty: they agree
+  };
+  const Case cases[] = {
+      {"Можно ли велосипедисту?", "Можно ли велосипеди\u0301сту?", ""},
+      {"Старше 14\u00a0лет", "Старше четырнадцати лет", ""},
+      {"от 7\u00a0до 14\u00a0лет", "от семи до четырнадцати лет", ""},
+      {"на 0,3\u00a0м", "на ноль целых три десятых метра", ""},
+      {"знак 5.19.1 «Пешеходный переход»", "знак пять точка девятнадцать точка один «Пешеходный переход»", ""},
+      {"пункт 24.8", "пункт двадцать четыре точка восемь", ""},
+      {"Старше 14\u00a0лет", "Старше 14 лет", ""},
+      {"Старше 14\u00a0лет", "Старше двенадцати лет", "says \"двенадцати\" for \"14\""},
+      {"на 0,3\u00a0м", "на ноль целых три десятых", "says \"ноль целых три десятых\" for \"0,3 м\""},
+      {"Старше 14\u00a0лет", "Старше четырнадцати с половиной лет", "says \"четырнадцати с половиной\" for \"14\""},
+      {"Можно ехать", "Нельзя ехать", "says \"нельзя\" where the shown text has \"можно\""},
+      {"Можно ехать", "Можно ехать быстро", "says \"быстро\" after the end of the shown text"},
+      {"Можно ехать быстро", "Можно ехать", "ends before \"быстро\""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(questionbank::SpokenDifference(QString::fromUtf8(c.shown), QString::fromUtf8(c.spoken)),
+              QString::fromUtf8(c.difference))
+        << c.spoken;
+}
 
 TEST(BankSource, TextsAtTheLimitsPass) {
   QJsonArray src = ValidSource();

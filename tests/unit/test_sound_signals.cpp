@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/services.h"
+#include "platform/speech.h"
 #include "sound/settings.h"
 #include "sound/signals.h"
 #include "support/fake_sound.h"
@@ -275,3 +277,37 @@ TEST_F(SoundSignals, FailureInsideALongSignalStillClearsSignalPlaying) {
 }
 
 }  // namespace
+
+namespace {
+// A speech service whose stops land in the sound's own log, so that their
+// order with the signal's sounds shows.
+struct StopRecorder : platform::Speech {
+  fake::SoundLog* log = nullptr;
+  void Start() override {}
+  bool Available() const override { return true; }
+  void Say(const QString&) override { log->events.push_back("say"); }
+  void Stop() override { log->events.push_back("speech stop"); }
+};
+}  // namespace
+
+TEST_F(SoundSignals, ASignalCutsOffReadingBeforeItSoundsAndSilenceCutsNothing) {
+  StopRecorder speech;
+  speech.log = &sound.log;
+  platform::Services s = platform::services();
+  s.speech = &speech;
+  platform::setServices(s);
+  for (const Signal& sig : Signals()) {
+    SCOPED_TRACE(sig.name);
+    Start(Settings(false, true, false));
+    sig.play();
+    EXPECT_EQ(sound.Events(), Seq{"speech stop"} + sig.recorded);
+    CloseSound();
+    // With the signals off nothing sounds, and nothing being read is cut.
+    Start(Settings(false, true, false, false));
+    sig.play();
+    EXPECT_TRUE(sound.Events().empty());
+    CloseSound();
+  }
+  s.speech = nullptr;
+  platform::setServices(s);
+}
