@@ -134,7 +134,7 @@ int TTicketReview::QuestionOfDigit(uint16_t key) {
 uint16_t TTicketReview::DigitOfQuestion(int n) { return n == 10 ? '0' : static_cast<uint16_t>('0' + n); }
 
 // The ticket screen's places, so that a question looks as it did there.
-void TTicketReview::LayOut() {
+void TTicketReview::LayOutReview() {
   const LayoutValues& L = Layout();
   const int OX = L.LayoutOriginX, OY = L.LayoutOriginY, AW = L.LayoutWidth, AH = L.LayoutHeight;
   const int SW = L.MonitorWidth, SH = L.MonitorHeight;
@@ -186,7 +186,7 @@ void TTicketReview::Open(int n) {
   if (n < 1 || n > kQuestionCount || !ticket_) return;
   if (stale_) {
     stale_ = false;
-    LayOut();
+    LayOutReview();
   }
   ShowQuestion(n);
   raise();

@@ -100,7 +100,7 @@ class TTicketReview : public QWidget {
   TPNGCells* PNGCells_Results = nullptr;
 
  private:
-  void LayOut();
+  void LayOutReview();
   void ShowQuestion(int n);
   // Continue's strip for the question on screen: the way back to the
   // results at the last one.

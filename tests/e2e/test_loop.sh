@@ -90,16 +90,16 @@ loop_at() {
   e2e_check "main window at ${W}x${H}" e2e_wait_window Brimvale 20
   local shown_at
   shown_at=$(date +%s%N)
-  sleep 1
-  e2e_check "logo: white page, logo centred" logo_shown
+  # The logo holds for two seconds after its fade: a busy machine may show
+  # it late, but it cannot skip it.
+  e2e_check "logo: white page, logo centred" e2e_wait_for 30 logo_shown
   e2e_check "menu follows the logo" e2e_wait_for 30 menu_shown
   local logo_ms=$((($(date +%s%N) - shown_at) / 1000000))
   e2e_log "menu seen ${logo_ms} ms after the window"
   e2e_check "the logo stays about three seconds" [ "$logo_ms" -ge 2800 ]
 
   e2e_key Escape
-  sleep 0.4
-  e2e_check "Esc opens the quit panel over the start button" quit_panel_shown
+  e2e_check "Esc opens the quit panel over the start button" e2e_wait_for 30 quit_panel_shown
   e2e_key Escape
   sleep 0.6
 
@@ -126,8 +126,7 @@ loop_at() {
     e2e_key Escape
     e2e_check "Esc leaves the ticket for the menu" e2e_wait_for 30 menu_shown menu-after-ticket
     e2e_click $((W - 10)) 10
-    sleep 0.5
-    e2e_check "the close button opens the quit panel" quit_panel_shown
+    e2e_check "the close button opens the quit panel" e2e_wait_for 30 quit_panel_shown
     e2e_click $((START_X - $(R 36) + $(R 60))) $((START_Y - $(R 48) + $(R 66) + $(R 10)))
   else
     e2e_key Return
@@ -135,8 +134,7 @@ loop_at() {
     e2e_key Escape
     e2e_check "Esc leaves the ticket for the menu" e2e_wait_for 30 menu_shown menu-after-ticket
     e2e_key Escape
-    sleep 0.4
-    e2e_check "Esc opens the quit panel" quit_panel_shown
+    e2e_check "Esc opens the quit panel" e2e_wait_for 30 quit_panel_shown
     e2e_key Return
   fi
   e2e_check "Yes on the quit panel ends the program with status 0" ended_with_zero "$pid"

@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib.sh"
 W=1280
 H=1024
 BPFPACK="$E2E_PROGRAM_DIR/../tools/bpfpack/bpfpack"
-FOLDER="$E2E_PROGRAM_DIR/FORM.D"   # the layout of a 1280x1024 monitor
+FOLDER=FORM.D   # the layout of a 1280x1024 monitor
 
 # Colours the ticket screen draws itself (not art): the selected variant and
 # the strong phase of the frame cursor, and the right and wrong marks.
@@ -154,7 +154,7 @@ mouse_ticket() {
 }
 
 [ -x "$BPFPACK" ] || { e2e_log "bpfpack not built at $BPFPACK"; exit 1; }
-"$BPFPACK" unpack "$FOLDER/TASK.BPF" "$E2E_TMP/TASK.png" >/dev/null
+"$BPFPACK" unpack "$E2E_PROGRAM_DIR/$FOLDER/TASK.BPF" "$E2E_TMP/TASK.png" >/dev/null
 e2e_start_x "$W" "$H"
 keyboard_ticket
 mouse_ticket
