@@ -23,7 +23,8 @@ int RunClosedScreen(int argc, char** argv, const char* text) {
   auto* label = new QLabel(QString::fromUtf8(text), &window);
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
-  const QRect area = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 800, 600);
+  const QRect area =
+      QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 800, 600);
   QFont face(QStringLiteral("Liberation Sans"));
   face.setStyleHint(QFont::SansSerif);
   face.setPixelSize(qMax(16, area.height() / 20));

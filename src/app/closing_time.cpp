@@ -1,12 +1,12 @@
 #include "app/closing_time.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
 #include <csignal>
 #include <memory>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include "app/monitor_watcher.h"
+#include "app/startup_times.h"
 #include "platform/linux_services.h"
 #include "platform/speech.h"
 #include "platform/start_anew.h"
@@ -17,18 +18,17 @@
 #include "screens/form_finish.h"
 #include "screens/form_logo.h"
 #include "screens/form_menu.h"
+#include "screens/form_ticket.h"
+#include "screens/read_aloud.h"
+#include "shell/display_scale.h"
 #include "shell/errors.h"
 #include "shell/fpagecontrol.h"
 #include "shell/keys.h"
 #include "shell/kiosk.h"
-#include "shell/display_scale.h"
 #include "shell/layout.h"
-#include "app/startup_times.h"
 #include "shell/termination.h"
-#include "screens/read_aloud.h"
 #include "sound/settings.h"
 #include "sound/signals.h"
-#include "screens/form_ticket.h"
 
 TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FormMain"));
@@ -122,9 +122,8 @@ void TFormMain::SetForms(TFormLogo* logo, TFormMenu* menu, TFormTicket* ticket, 
   });
   connect(&requests, &ScreenRequests::ErrorReported, this, &TFormMain::ReportError);
   connect(&requests, &ScreenRequests::CloseRequested, this, &TFormMain::CloseMain);
-  connect(&requests, &ScreenRequests::KeyHanded, this, [this](QObject* sender, uint16_t key) {
-    FormKeyDown(sender, key, Qt::NoModifier);
-  });
+  connect(&requests, &ScreenRequests::KeyHanded, this,
+          [this](QObject* sender, uint16_t key) { FormKeyDown(sender, key, Qt::NoModifier); });
 }
 
 void TFormMain::showEvent(QShowEvent* e) {
@@ -254,8 +253,9 @@ void TFormMain::ReportError(const QString& message, bool closeAfter) {
   // Once the close handler has run the program is ending: no more reports.
   if (!closed_) {
     // What the learner is shown, the operator finds in the log.
-    platform::SystemLog(platform::LogPriority::Error,
-                        QStringLiteral("report: ") + message + (closeAfter ? QStringLiteral(" (the program ends)") : QString()));
+    platform::SystemLog(
+        platform::LogPriority::Error,
+        QStringLiteral("report: ") + message + (closeAfter ? QStringLiteral(" (the program ends)") : QString()));
     platform::DropCurtain();  // a report shows above everything
     if (error_ != nullptr) error_->ShowReport(message, this);
   }

@@ -5,50 +5,50 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
-#include <optional>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include "app/closing_time.h"
+#include "app/form_main.h"
+#include "app/startup_times.h"
+#include "assets/pinned_files.h"
+#include "platform/audio.h"
 #include "platform/heartbeat.h"
 #include "platform/linux_services.h"
+#include "platform/speaker.h"
 #include "platform/start_anew.h"
 #include "platform/stop.h"
 #include "platform/system_log.h"
-#include "app/closing_time.h"
-#include "assets/pinned_files.h"
+#include "platform/x11_monitor.h"
 #include "questionbank/tickets_db.h"
 #include "results/keeper.h"
 #include "results/results_db.h"
 #include "screens/form_finish.h"
 #include "screens/form_logo.h"
 #include "screens/form_menu.h"
-#include "shell/errors.h"
-#include "app/form_main.h"
+#include "screens/form_ticket.h"
+#include "screens/startup_pictures.h"
 #include "shell/display_scale.h"
+#include "shell/errors.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
 #include "shell/picture_prefetch.h"
-#include "app/startup_times.h"
 #include "shell/termination.h"
-#include "platform/x11_monitor.h"
-#include "platform/audio.h"
-#include "platform/speaker.h"
 #include "sound/audio_alsa.h"
-#include "sound/speech_qt.h"
 #include "sound/settings.h"
 #include "sound/signals.h"
-#include "sound/store.h"
 #include "sound/speaker_pcspkr.h"
-#include "screens/form_ticket.h"
-#include "screens/startup_pictures.h"
+#include "sound/speech_qt.h"
+#include "sound/store.h"
 
 namespace {
 
@@ -149,14 +149,10 @@ QByteArray DisplayArgument(int argc, char** argv) {
 
 QString SoundWayName() {
   switch (ChooseSoundWay(CurrentSoundSettings(), platform::IsWin9x(), PortLibraryLoaded)) {
-    case SoundWay::None:
-      return QStringLiteral("none");
-    case SoundWay::SpeakerPorts:
-      return QStringLiteral("PC speaker");
-    case SoundWay::BeepCall:
-      return QStringLiteral("beep tones");
-    case SoundWay::Recorded:
-      return QStringLiteral("recorded sounds");
+    case SoundWay::None: return QStringLiteral("none");
+    case SoundWay::SpeakerPorts: return QStringLiteral("PC speaker");
+    case SoundWay::BeepCall: return QStringLiteral("beep tones");
+    case SoundWay::Recorded: return QStringLiteral("recorded sounds");
   }
   return {};
 }
@@ -164,16 +160,17 @@ QString SoundWayName() {
 // The operator's line for a start: what this seat runs, and how.
 void LogStart() {
   const LayoutValues& v = Layout();
-  platform::SystemLog(platform::LogPriority::Info,
-                      QStringLiteral("start: version %1, layout %2x%3 on a %4x%5 monitor, scale %6, pixel ratio %7, sound: %8")
-                          .arg(QStringLiteral(BRIMVALE_VERSION))
-                          .arg(v.LayoutWidth)
-                          .arg(v.LayoutHeight)
-                          .arg(v.MonitorWidth)
-                          .arg(v.MonitorHeight)
-                          .arg(v.LayoutScale)
-                          .arg(ToolkitPixelRatio())
-                          .arg(SoundWayName()));
+  platform::SystemLog(
+      platform::LogPriority::Info,
+      QStringLiteral("start: version %1, layout %2x%3 on a %4x%5 monitor, scale %6, pixel ratio %7, sound: %8")
+          .arg(QStringLiteral(BRIMVALE_VERSION))
+          .arg(v.LayoutWidth)
+          .arg(v.LayoutHeight)
+          .arg(v.MonitorWidth)
+          .arg(v.MonitorHeight)
+          .arg(v.LayoutScale)
+          .arg(ToolkitPixelRatio())
+          .arg(SoundWayName()));
 }
 
 // Set when the run ends for a fresh start at a new monitor's scale: the
@@ -439,7 +436,7 @@ int RunOnce(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("brimvale"));
   startup_times::Mark("qt-end");
   std::optional<results::ResultsKeeper> keeper;  // after the windows are gone
-  RunEnd end(pf);  // given back before the application object
+  RunEnd end(pf);                                // given back before the application object
   end.marked = true;
 
   if (!StartServices(app, onX, end)) return 1;

@@ -12,6 +12,7 @@
 //   brimvale-startup-end
 //
 // Otherwise every call tests one flag and the program behaves the same.
+#include <sys/resource.h>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -21,7 +22,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <sys/resource.h>
 
 #include "assets/picturefile.h"
 

@@ -67,7 +67,6 @@ constexpr std::size_t kDescramblePiece = 32768;
 
 // Signature + scrambled body: the bytes of a picture file named fileName
 // (the name alone or a full path; only the name counts).
-QByteArray ScramblePictureFile(const QByteArray& plainBody, SignatureKind kind,
-                               const QString& fileName, uint16_t key);
+QByteArray ScramblePictureFile(const QByteArray& plainBody, SignatureKind kind, const QString& fileName, uint16_t key);
 
 }  // namespace bpf

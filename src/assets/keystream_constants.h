@@ -30,9 +30,7 @@ constexpr std::array<uint8_t, 7> kPngSignaturePlain = {'B', 'v', 'P', 'N', 'G', 
 constexpr std::array<uint8_t, 7> kBmpSignaturePlain = {'B', 'v', 'B', 'M', 'P', 0x1A, 0x0A};
 
 constexpr uint32_t Step(uint32_t s) { return s * kMultiplier + kIncrement; }
-constexpr uint8_t DrawByte(uint32_t s) {
-  return static_cast<uint8_t>((static_cast<uint64_t>(s) * 255u) >> 32);
-}
+constexpr uint8_t DrawByte(uint32_t s) { return static_cast<uint8_t>((static_cast<uint64_t>(s) * 255u) >> 32); }
 // Masking is done at compile time, so the program's image holds only the
 // masked bytes.
 constexpr std::array<uint8_t, 7> Mask(std::array<uint8_t, 7> plain, uint32_t seed) {

@@ -1,5 +1,10 @@
 #include "assets/picturefile.h"
 
+#include <png.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -13,11 +18,6 @@
 #include <cstring>
 #include <ctime>
 #include <new>
-#include <png.h>
-#include <sys/mman.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "assets/keystream.h"
 #include "assets/keystream_constants.h"
@@ -54,7 +54,8 @@ class Pixels {
         auto* base = static_cast<uint8_t*>(m);
         auto* start = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(base) + kHuge - 1) & ~(kHuge - 1));
         if (start > base) ::munmap(base, static_cast<std::size_t>(start - base));
-        if (base + span > start + length) ::munmap(start + length, static_cast<std::size_t>(base + span - start - length));
+        if (base + span > start + length)
+          ::munmap(start + length, static_cast<std::size_t>(base + span - start - length));
         ::madvise(start, length, MADV_HUGEPAGE);  // a hint: without huge pages it is ordinary memory
         Populate(start, std::min(length, (size + kPage - 1) / kPage * kPage));  // not the rounding beyond
         p->data_ = start;
@@ -172,7 +173,7 @@ bool RunPng(PngJob* job, bool strictCrc) {
   job->colorType = ct;
   job->alpha = (ct & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(job->png, job->info, PNG_INFO_tRNS) != 0;
 
-  png_set_expand(job->png);  // palette, low-depth grey and tRNS to 8-bit (+alpha)
+  png_set_expand(job->png);    // palette, low-depth grey and tRNS to 8-bit (+alpha)
   png_set_strip_16(job->png);  // 16-bit samples keep their high byte
   if (!(ct & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(job->png);
   png_set_bgr(job->png);
@@ -329,7 +330,8 @@ class LoadTiming {
   ~LoadTiming() {
     if (!on_) return;
     PictureLoadLog& log = PictureLoads();
-    log.nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count();
+    log.nanoseconds +=
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count();
     log.cpuNanoseconds += ThisThreadCpuNanoseconds() - cpuStart_;
     log.pageFaults += ThisThreadPageFaults() - faultsStart_;
     try {
@@ -380,9 +382,10 @@ bool DecodePng(const uint8_t* data, std::size_t size, bool strictCrc, TPicture& 
     return false;
   }
   // The image takes over the decoded pixels without another copy.
-  QImage img(job.pixels->Data(), static_cast<int>(job.width), static_cast<int>(job.height),
-             static_cast<qsizetype>(job.width) * 4, job.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32,
-             [](void* p) { Pixels::Free(p); }, job.pixels);
+  QImage img(
+      job.pixels->Data(), static_cast<int>(job.width), static_cast<int>(job.height),
+      static_cast<qsizetype>(job.width) * 4, job.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32,
+      [](void* p) { Pixels::Free(p); }, job.pixels);
   if (img.isNull()) {
     Pixels::Free(job.pixels);
     out.Clear();
@@ -501,9 +504,8 @@ bool SaveImageAsPictureFile(const QImage& image, const QString& path, PictureKin
   QByteArray body;
   QBuffer buf(&body);
   buf.open(QIODevice::WriteOnly);
-  const bool ok = kind == PictureKind::Png
-                      ? image.save(&buf, "PNG")
-                      : image.convertToFormat(QImage::Format_RGB888).save(&buf, "BMP");
+  const bool ok = kind == PictureKind::Png ? image.save(&buf, "PNG")
+                                           : image.convertToFormat(QImage::Format_RGB888).save(&buf, "BMP");
   if (!ok) return false;
   return WritePictureFile(path, kind, body, key);
 }

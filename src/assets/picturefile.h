@@ -62,12 +62,10 @@ constexpr long long kMaxPictureFileBytes = 256LL * 1024 * 1024;
 // Writing picture files (the writer tool; tests make their own pictures).
 // path's file name sets the keystream. false when the file cannot be
 // written; a partly written file is removed.
-bool WritePictureFile(const QString& path, PictureKind kind, const QByteArray& plainBody,
-                      uint16_t key = PictureKey);
+bool WritePictureFile(const QString& path, PictureKind kind, const QByteArray& plainBody, uint16_t key = PictureKey);
 // Encodes image as PNG (PictureKind::Png) or as a 24-bit BMP
 // (PictureKind::Bitmap) and writes it as a picture file.
-bool SaveImageAsPictureFile(const QImage& image, const QString& path, PictureKind kind,
-                            uint16_t key = PictureKey);
+bool SaveImageAsPictureFile(const QImage& image, const QString& path, PictureKind kind, uint16_t key = PictureKey);
 // Reads a picture file back to its plain body (descrambled), with its kind.
 // false when missing, unreadable or of unknown signature.
 bool ReadPictureFileBody(const QString& path, uint16_t key, PictureKind& kind, QByteArray& body);

@@ -1,10 +1,10 @@
 #include "assets/pinned_files.h"
 
-#include <QDir>
-#include <QFile>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
+#include <QDir>
+#include <QFile>
 
 #include <mutex>
 #include <unordered_map>

@@ -6,9 +6,9 @@
 // it. A folder pinned at the start has every file in it opened once, and a
 // later read of one of those names reads the file that was there at the
 // start, whatever the name means now.
+#include <sys/stat.h>
 #include <QByteArray>
 #include <QString>
-#include <sys/stat.h>
 
 namespace pinned {
 

@@ -47,8 +47,9 @@ void TPNGCells::MakeCells() {
         if (share) {
           auto* keep = new QImage(argb);
           const uchar* at = keep->constScanLine(ch * r) + static_cast<qsizetype>(cw) * c * 4;
-          QImage cell(at, cw, ch, keep->bytesPerLine(), QImage::Format_ARGB32,
-                      [](void* k) { delete static_cast<QImage*>(k); }, keep);
+          QImage cell(
+              at, cw, ch, keep->bytesPerLine(), QImage::Format_ARGB32, [](void* k) { delete static_cast<QImage*>(k); },
+              keep);
           if (cell.isNull()) {  // nothing took the strip over
             delete keep;
             continue;

@@ -91,8 +91,8 @@ void TImage::PrepareShown() {
     // Drawn as the opaque pixels they are, without the copy a pixmap
     // would make: the large pictures (backgrounds, questions) are opaque.
     source_ = img;
-    shownImage_ = QImage(source_.constBits(), source_.width(), source_.height(), source_.bytesPerLine(),
-                         QImage::Format_RGB32);
+    shownImage_ =
+        QImage(source_.constBits(), source_.width(), source_.height(), source_.bytesPerLine(), QImage::Format_RGB32);
     // A picture drawn for a dense monitor keeps its logical size.
     shownImage_.setDevicePixelRatio(source_.devicePixelRatio());
   } else {

@@ -89,9 +89,9 @@ class TImage : public QWidget {
   void PrepareShown();
   void DropShown();
   TPicture picture_;
-  QImage source_;      // keeps the pixels shownImage_ looks into
-  QImage shownImage_;  // drawn as is; may look into source_'s pixels
-  QPixmap cache_;      // drawn when shownImage_ is null
+  QImage source_;        // keeps the pixels shownImage_ looks into
+  QImage shownImage_;    // drawn as is; may look into source_'s pixels
+  QPixmap cache_;        // drawn when shownImage_ is null
   QImage deviceSource_;  // shownImage_, or cache_'s pixels
   QImage deviceView_;    // deviceSource_'s pixels at one device pixel each
   bool cacheValid_ = false;

@@ -26,13 +26,12 @@ void WireStripButton(QObject* context, TImageMouse* button, std::function<const 
                      ShowStripCell(button, strip(), rules.PressedCell);
                      button->SetTag(1);
                    });
-  QObject::connect(
-      button, &TImage::MouseUp, context,
-      [button, strip, rules, ready, action](TImage*, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
-        if (b != Qt::LeftButton || !ready()) return;
-        const bool held = button->Tag() == 1;
-        if (!held && !rules.ActsAfterDragOff) return;
-        if (held && rules.ReleasedCell != 0) ShowStripCell(button, strip(), rules.ReleasedCell);
-        action();
-      });
+  QObject::connect(button, &TImage::MouseUp, context,
+                   [button, strip, rules, ready, action](TImage*, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
+                     if (b != Qt::LeftButton || !ready()) return;
+                     const bool held = button->Tag() == 1;
+                     if (!held && !rules.ActsAfterDragOff) return;
+                     if (held && rules.ReleasedCell != 0) ShowStripCell(button, strip(), rules.ReleasedCell);
+                     action();
+                   });
 }

@@ -49,8 +49,6 @@ TLabel::TLabel(QWidget* parent) : QWidget(parent) {
   AdjustBounds();
 }
 
-
-
 void TLabel::SetCaption(const QString& s) {
   if (s == caption_) return;
   caption_ = s;

@@ -3,11 +3,7 @@
 #include <QPainter>
 #include <QPen>
 
-TShape::TShape(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_NoSystemBackground);
-}
-
-
+TShape::TShape(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_NoSystemBackground); }
 
 void TShape::SetPenWidth(int w) {
   w = w < 0 ? 0 : w;

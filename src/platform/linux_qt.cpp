@@ -63,9 +63,7 @@ class WindowPin : public QObject, public QAbstractNativeEventFilter {
   }
 
  private:
-  bool Hidden() const {
-    return handle_->windowStates().testFlag(Qt::WindowMinimized) || !handle_->isExposed();
-  }
+  bool Hidden() const { return handle_->windowStates().testFlag(Qt::WindowMinimized) || !handle_->isExposed(); }
   void ScheduleBringBack() {
     // An expose of a window that was never mapped, or one the program
     // itself hides (at its end), is left alone.
@@ -201,8 +199,7 @@ class QtKeyLock : public QObject, public KeyLock {
         // A pop-up menu took the grab for itself and let it go on closing.
         if (auto* w = qobject_cast<QWidget*>(watched); w != nullptr && w->windowType() == Qt::Popup) ScheduleRefresh();
         break;
-      default:
-        break;
+      default: break;
     }
     return false;
   }

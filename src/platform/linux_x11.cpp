@@ -161,12 +161,12 @@ class X11InstanceMarks : public InstanceMarks {
     if (!dpy_ || marker_) return marker_ != 0;
     XSetWindowAttributes attrs{};
     attrs.override_redirect = True;  // borderless: no frame from the window manager
-    marker_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), -1, -1, 1, 1, 0, CopyFromParent, InputOnly,
-                            CopyFromParent, CWOverrideRedirect, &attrs);
+    marker_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), -1, -1, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
+                            CWOverrideRedirect, &attrs);
     const QByteArray name = title.toUtf8();
     XStoreName(dpy_, marker_, name.constData());
-    XChangeProperty(dpy_, marker_, XInternAtom(dpy_, "_NET_WM_NAME", False), XInternAtom(dpy_, "UTF8_STRING", False),
-                    8, PropModeReplace, reinterpret_cast<const unsigned char*>(name.constData()), name.size());
+    XChangeProperty(dpy_, marker_, XInternAtom(dpy_, "_NET_WM_NAME", False), XInternAtom(dpy_, "UTF8_STRING", False), 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(name.constData()), name.size());
     XUnmapWindow(dpy_, marker_);
     XFlush(dpy_);
     return true;
@@ -380,8 +380,7 @@ void AskX11PinBack(unsigned long window, unsigned parts) {
   if (dpy == nullptr || window == 0 || parts == 0) return;
   QuietRequests quiet(dpy);
   const Window w = static_cast<Window>(window);
-  if (parts & kPinAllDesktops)
-    SendWindowRequest(dpy, w, XInternAtom(dpy, "_NET_WM_DESKTOP", False), 0xFFFFFFFFl, 0, 0);
+  if (parts & kPinAllDesktops) SendWindowRequest(dpy, w, XInternAtom(dpy, "_NET_WM_DESKTOP", False), 0xFFFFFFFFl, 0, 0);
   const Atom netState = XInternAtom(dpy, "_NET_WM_STATE", False);
   const auto ask = [&](long action, const char* state) {
     SendWindowRequest(dpy, w, netState, action, static_cast<long>(XInternAtom(dpy, state, False)), 0);
@@ -430,7 +429,8 @@ const char* X11DisplayName() { return g_displayName.empty() ? nullptr : g_displa
 
 QString X11DisplayProblem() {
   const char* name = X11DisplayName();
-  if (name == nullptr && qEnvironmentVariableIsEmpty("DISPLAY")) return QStringLiteral("no X display: DISPLAY is not set");
+  if (name == nullptr && qEnvironmentVariableIsEmpty("DISPLAY"))
+    return QStringLiteral("no X display: DISPLAY is not set");
   ::Display* dpy = XOpenDisplay(name);
   if (dpy != nullptr) {
     XCloseDisplay(dpy);

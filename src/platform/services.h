@@ -98,9 +98,9 @@ class MessageBoxes {
   virtual void ShowWarning(const QString& title, const QString& text) = 0;
 };
 
-class AudioOutput;   // sound/ : PCM playback (ALSA)
-class SpeakerDevice; // sound/ : the PC speaker's tone generator
-class Speech;        // platform/speech.h : texts read aloud
+class AudioOutput;    // sound/ : PCM playback (ALSA)
+class SpeakerDevice;  // sound/ : the PC speaker's tone generator
+class Speech;         // platform/speech.h : texts read aloud
 
 struct Services {
   Display* display = nullptr;

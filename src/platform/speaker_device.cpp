@@ -1,10 +1,10 @@
-#include <QDir>
-#include <QFile>
-#include <climits>
 #include <fcntl.h>
 #include <linux/input.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <climits>
 
 #include "platform/speaker.h"
 

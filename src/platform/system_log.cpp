@@ -1,17 +1,17 @@
 #include "platform/system_log.h"
 
-#include <QByteArray>
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
-#include <mutex>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <QByteArray>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
 
 namespace platform {
 namespace {
@@ -85,8 +85,8 @@ QByteArray SystemLogLine(LogPriority priority, const QString& text, long long un
   tm local{};
   ::localtime_r(&t, &local);
   char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%s %2d %02d:%02d:%02d", kMonths[local.tm_mon % 12], local.tm_mday,
-                local.tm_hour, local.tm_min, local.tm_sec);
+  std::snprintf(stamp, sizeof stamp, "%s %2d %02d:%02d:%02d", kMonths[local.tm_mon % 12], local.tm_mday, local.tm_hour,
+                local.tm_min, local.tm_sec);
   // A report's line breaks would split it into lines the log reads as
   // separate messages, or escapes: one line, its parts joined by spaces.
   QString oneLine = text;

@@ -140,7 +140,8 @@ QMargins ExpectedFrameMargins(QWidget* window, int timeoutMs) {
         answered = ReadFrameExtents(x, w, &margins);
     }
     if (answered) break;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd fd{ConnectionNumber(x.dpy()), POLLIN, 0};
     poll(&fd, 1, static_cast<int>(left.count()));

@@ -70,13 +70,14 @@ bool IsNumber(const QString& word) { return !word.isEmpty() && word.front().isDi
 // stems are tried longest first, so that "пятнадцать" is not "пять".
 int NumberWordValue(const QString& w) {
   static const std::pair<const char*, int> kStems[] = {
-      {"одиннадцат", 11}, {"двенадцат", 12}, {"тринадцат", 13}, {"четырнадцат", 14}, {"пятнадцат", 15},
+      {"одиннадцат", 11}, {"двенадцат", 12}, {"тринадцат", 13},   {"четырнадцат", 14}, {"пятнадцат", 15},
       {"шестнадцат", 16}, {"семнадцат", 17}, {"восемнадцат", 18}, {"девятнадцат", 19}, {"двадцат", 20},
-      {"тридцат", 30}, {"сорок", 40}, {"пятьдесят", 50}, {"пятидесят", 50}, {"шестьдесят", 60},
-      {"шестидесят", 60}, {"семьдесят", 70}, {"семидесят", 70}, {"восемьдесят", 80}, {"восьмидесят", 80},
-      {"девяност", 90}, {"десят", 10}, {"ноль", 0}, {"нол", 0}, {"нул", 0}, {"один", 1}, {"одн", 1},
-      {"дв", 2}, {"три", 3}, {"тр", 3}, {"четыр", 4}, {"пят", 5}, {"шест", 6}, {"сем", 7}, {"восем", 8},
-      {"восьм", 8}, {"девят", 9}};
+      {"тридцат", 30},    {"сорок", 40},     {"пятьдесят", 50},   {"пятидесят", 50},   {"шестьдесят", 60},
+      {"шестидесят", 60}, {"семьдесят", 70}, {"семидесят", 70},   {"восемьдесят", 80}, {"восьмидесят", 80},
+      {"девяност", 90},   {"десят", 10},     {"ноль", 0},         {"нол", 0},          {"нул", 0},
+      {"один", 1},        {"одн", 1},        {"дв", 2},           {"три", 3},          {"тр", 3},
+      {"четыр", 4},       {"пят", 5},        {"шест", 6},         {"сем", 7},          {"восем", 8},
+      {"восьм", 8},       {"девят", 9}};
   for (const auto& [stem, value] : kStems)
     if (w.startsWith(QString::fromUtf8(stem))) return value;
   return -1;
@@ -116,7 +117,9 @@ bool IsUnit(const QString& word) {
   return kUnits.contains(word);
 }
 // Spaces at which a line does not break.
-bool IsNoBreakSpace(QChar c) { return c == kNoBreakSpace || c == QChar(0x202f) || c == QChar(0x2007) || c == QChar(0x2060); }
+bool IsNoBreakSpace(QChar c) {
+  return c == kNoBreakSpace || c == QChar(0x202f) || c == QChar(0x2007) || c == QChar(0x2060);
+}
 // Spaces at which a line may break: every other white space, and the
 // zero-width space.
 bool IsBreakSpace(QChar c) { return (c.isSpace() && !IsNoBreakSpace(c)) || c == QChar(0x200b); }
@@ -226,9 +229,9 @@ std::vector<Question> ParseSource(const QByteArray& json, QStringList& errors) {
     for (const QuestionField& f : QuestionFields()) {
       if (MayBeLeftOut(f) && !o.contains(f.Name())) continue;
       const bool shown = IsShownText(f);
-      ok = read(f.Name(), f.IsText(), [&](const QVariant& v) {
-             f.Set(q, shown ? QVariant(JoinShortWords(v.toString())) : v);
-           }) && ok;
+      ok = read(f.Name(), f.IsText(),
+                [&](const QVariant& v) { f.Set(q, shown ? QVariant(JoinShortWords(v.toString())) : v); }) &&
+           ok;
     }
     for (auto it = o.begin(); it != o.end(); ++it) {
       if (!expected.contains(it.key())) {
@@ -278,7 +281,8 @@ class QuestionCheck {
   void CheckName(const QString& field, const QString& name) {
     if (name.isEmpty()) return;
     if (!IsPictureName(name)) {
-      Err(field, QStringLiteral("\"%1\" is not a picture name (letters, digits, _ and - only, no extension)").arg(name));
+      Err(field,
+          QStringLiteral("\"%1\" is not a picture name (letters, digits, _ and - only, no extension)").arg(name));
       return;
     }
     if (missing_) {
@@ -388,8 +392,7 @@ QString SpokenDifference(const QString& shown, const QString& spoken) {
       const auto [number, used] = SpokenNumber(said);
       // After the number only the words of its unit, and only with one.
       if (number != s[i] || (used < said.size()) != (k > i + 1))
-        return QStringLiteral("says \"%1\" for \"%2\"")
-            .arg(said.join(u' '), QStringList(s.mid(i, k - i)).join(u' '));
+        return QStringLiteral("says \"%1\" for \"%2\"").arg(said.join(u' '), QStringList(s.mid(i, k - i)).join(u' '));
       i = k - 1;
       continue;
     }
@@ -464,10 +467,11 @@ QStringList CheckShownTexts(const std::vector<Question>& questions) {
       if (t.isEmpty()) continue;
       const QChar last = t.back();
       if (QStringLiteral("?!…,;:").contains(last))
-        errors << FieldError(i, q.QText, QStringLiteral("VarText_%1").arg(v + 1),
-                             QStringLiteral("ends with \"%1\", which the screen would show as \"%1.\" (it puts a full "
-                                            "stop after every variant that lacks one); end it with a word or a full stop")
-                                 .arg(last));
+        errors << FieldError(
+            i, q.QText, QStringLiteral("VarText_%1").arg(v + 1),
+            QStringLiteral("ends with \"%1\", which the screen would show as \"%1.\" (it puts a full "
+                           "stop after every variant that lacks one); end it with a word or a full stop")
+                .arg(last));
     }
   }
   return errors;
@@ -480,7 +484,8 @@ bool WriteBank(const QString& path, const QByteArray& password, const std::vecto
     return false;
   };
   // SQLCipher takes an empty key as "no encryption" and refuses it here.
-  if (password.isEmpty()) return fail(QStringLiteral("the bank password is empty (build setting BRIMVALE_BANK_PASSWORD)"));
+  if (password.isEmpty())
+    return fail(QStringLiteral("the bank password is empty (build setting BRIMVALE_BANK_PASSWORD)"));
   const QString tmp = path + QStringLiteral(".part");
   QFile::remove(tmp);
   {

@@ -83,7 +83,6 @@ qsizetype BreaksAfterShortWord(const QString& text);
 // fields of FieldNames() in order, one row per question in the given order.
 // Written beside the target and renamed over it, so that a failure never
 // leaves a half-written bank. false with a message on error.
-bool WriteBank(const QString& path, const QByteArray& password, const std::vector<Question>& questions,
-               QString* error);
+bool WriteBank(const QString& path, const QByteArray& password, const std::vector<Question>& questions, QString* error);
 
 }  // namespace questionbank

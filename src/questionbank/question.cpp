@@ -2,7 +2,6 @@
 
 #include <utility>
 
-
 namespace questionbank {
 
 QVariant QuestionField::Get(const Question& q) const {
@@ -73,9 +72,11 @@ const QStringList& FieldNames() {
 }
 
 bool ParseNotePlace(const QString& text, NoteSide* side) {
-  static const std::pair<const char*, NoteSide> kSides[] = {
-      {"", NoteSide::Bottom}, {"bottom", NoteSide::Bottom}, {"top", NoteSide::Top},
-      {"left", NoteSide::Left}, {"right", NoteSide::Right}};
+  static const std::pair<const char*, NoteSide> kSides[] = {{"", NoteSide::Bottom},
+                                                            {"bottom", NoteSide::Bottom},
+                                                            {"top", NoteSide::Top},
+                                                            {"left", NoteSide::Left},
+                                                            {"right", NoteSide::Right}};
   for (const auto& [name, s] : kSides) {
     if (text == QLatin1String(name)) {
       if (side) *side = s;

@@ -83,8 +83,7 @@ class QuestionField {
       : name_(name), text_(text), optional_(true) {}
   constexpr QuestionField(const char* name, int Question::*number) : name_(name), number_(number) {}
   constexpr QuestionField(const char* name, Variant variant) : name_(name), variant_(variant.index) {}
-  constexpr QuestionField(const char* name, Meaning meaning)
-      : name_(name), meaning_(meaning.index), optional_(true) {}
+  constexpr QuestionField(const char* name, Meaning meaning) : name_(name), meaning_(meaning.index), optional_(true) {}
   constexpr QuestionField(const char* name, Spoken spoken) : name_(name), spoken_(spoken.index), optional_(true) {}
 
   QString Name() const { return QLatin1String(name_); }

@@ -36,9 +36,7 @@ bool Db::Open(const QString& path, const QByteArray& key, int flags) {
   return true;
 }
 
-bool Db::OpenReadOnly(const QString& path, const QByteArray& key) {
-  return Open(path, key, SQLITE_OPEN_READONLY);
-}
+bool Db::OpenReadOnly(const QString& path, const QByteArray& key) { return Open(path, key, SQLITE_OPEN_READONLY); }
 
 bool Db::OpenForWriting(const QString& path, const QByteArray& key) {
   return Open(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
@@ -101,12 +99,8 @@ std::vector<QVariant> Stmt::RowValues() const {
   values.reserve(n);
   for (int i = 0; i < n; ++i) {
     switch (sqlite3_column_type(st_, i)) {
-      case SQLITE_INTEGER:
-        values.emplace_back(static_cast<qlonglong>(sqlite3_column_int64(st_, i)));
-        break;
-      case SQLITE_FLOAT:
-        values.emplace_back(sqlite3_column_double(st_, i));
-        break;
+      case SQLITE_INTEGER: values.emplace_back(static_cast<qlonglong>(sqlite3_column_int64(st_, i))); break;
+      case SQLITE_FLOAT: values.emplace_back(sqlite3_column_double(st_, i)); break;
       case SQLITE_TEXT: {
         const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
         const int len = sqlite3_column_bytes(st_, i);
@@ -119,9 +113,7 @@ std::vector<QVariant> Stmt::RowValues() const {
         values.emplace_back(b ? QByteArray(static_cast<const char*>(b), len) : QByteArray(""));
         break;
       }
-      default:
-        values.emplace_back();
-        break;
+      default: values.emplace_back(); break;
     }
   }
   return values;
@@ -134,12 +126,8 @@ bool Stmt::Bind(int index, const QVariant& value) {
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::Bool:
-      rc = sqlite3_bind_int64(st_, index, value.toLongLong());
-      break;
-    case QMetaType::Double:
-      rc = sqlite3_bind_double(st_, index, value.toDouble());
-      break;
+    case QMetaType::Bool: rc = sqlite3_bind_int64(st_, index, value.toLongLong()); break;
+    case QMetaType::Double: rc = sqlite3_bind_double(st_, index, value.toDouble()); break;
     default:
       if (value.isNull()) {
         rc = sqlite3_bind_null(st_, index);

@@ -1,5 +1,8 @@
 #include "questionbank/tickets_db.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -7,9 +10,6 @@
 #include <QTemporaryFile>
 #include <cerrno>
 #include <climits>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "questionbank/bank_password.h"
 #include "questionbank/sqlite_cipher.h"
@@ -89,9 +89,7 @@ struct TDataModule_DB::Impl {
 };
 
 TDataModule_DB::TDataModule_DB() : d(std::make_unique<Impl>()) {}
-TDataModule_DB::TDataModule_DB(const QString& programFolder) : TDataModule_DB() {
-  SetProgramFolder(programFolder);
-}
+TDataModule_DB::TDataModule_DB(const QString& programFolder) : TDataModule_DB() { SetProgramFolder(programFolder); }
 TDataModule_DB::~TDataModule_DB() {
   if (d->pinnedFd >= 0) ::close(d->pinnedFd);
 }
@@ -133,7 +131,8 @@ bool ReadBank(const QString& path, QStringList& columns, std::vector<std::vector
 
 // Whether path still names the file open as fd (same file, unchanged).
 bool SameFile(const QString& path, int fd) {
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   if (::stat(QFile::encodeName(path).constData(), &a) != 0 || fstat(fd, &b) != 0) return false;
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
          a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
@@ -269,19 +268,15 @@ TDataModule_DB::BankStatus TDataModule_DB::Status() const {
 QString TDataModule_DB::StatusText() const {
   const QString file = questionbank::kBankFileName;
   switch (Status()) {
-    case BankStatus::Usable:
-      return {};
-    case BankStatus::NotFound:
-      return QStringLiteral("Не найден файл вопросов: %1").arg(file);
-    case BankStatus::Unreadable:
-      return QStringLiteral("Ошибка чтения файла: %1").arg(file);
+    case BankStatus::Usable: return {};
+    case BankStatus::NotFound: return QStringLiteral("Не найден файл вопросов: %1").arg(file);
+    case BankStatus::Unreadable: return QStringLiteral("Ошибка чтения файла: %1").arg(file);
     case BankStatus::FieldMissing:
       for (const questionbank::QuestionField& f : questionbank::QuestionFields())
         if (!f.IsOptional() && d->Column(f.Name()) < 0)
           return QStringLiteral("В файле вопросов %1 нет поля %2").arg(file, f.Name());
       return {};
-    case BankStatus::TooFewRows:
-      return QStringLiteral("В файле вопросов %1 меньше десяти вопросов").arg(file);
+    case BankStatus::TooFewRows: return QStringLiteral("В файле вопросов %1 меньше десяти вопросов").arg(file);
   }
   return {};
 }

@@ -1,8 +1,8 @@
 #include "results/keeper.h"
 
+#include <unistd.h>
 #include <chrono>
 #include <system_error>
-#include <unistd.h>
 
 #include "platform/system_log.h"
 #include "results/log_line.h"

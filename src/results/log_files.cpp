@@ -1,11 +1,11 @@
 #include "results/log_files.h"
 
-#include <QFile>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
 
 #include "results/log_line.h"
 
@@ -36,7 +36,8 @@ void ReadLogFile(const QString& path, const QDateTime& now, LogReading& into) {
       into.seen.insert(key);
       into.tickets.push_back(std::move(parsed.record));
     }
-    if (parsed.kind == LogLine::Kind::Bad) into.problems << QStringLiteral("%1:%2: %3").arg(path).arg(lineNumber).arg(parsed.problem);
+    if (parsed.kind == LogLine::Kind::Bad)
+      into.problems << QStringLiteral("%1:%2: %3").arg(path).arg(lineNumber).arg(parsed.problem);
   };
   char buffer[65536];
   for (;;) {
@@ -54,7 +55,8 @@ void ReadLogFile(const QString& path, const QDateTime& now, LogReading& into) {
     if (n == 0) break;
     pending.append(buffer, n);
     qsizetype start = 0;
-    for (qsizetype nl; (nl = pending.indexOf('\n', start)) >= 0; start = nl + 1) takeLine(pending.mid(start, nl - start));
+    for (qsizetype nl; (nl = pending.indexOf('\n', start)) >= 0; start = nl + 1)
+      takeLine(pending.mid(start, nl - start));
     pending.remove(0, start);
   }
   // A gzip file cut short reads as its end: zlib tells it apart.

@@ -1,8 +1,8 @@
 #pragma once
 // The tickets in log files as a syslog daemon writes and rotates them:
 // plain, or compressed with gzip (syslog.2.gz). Only read, never written.
-#include <QDateTime>
 #include <QByteArray>
+#include <QDateTime>
 #include <QSet>
 #include <QString>
 #include <QStringList>

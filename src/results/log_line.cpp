@@ -59,7 +59,7 @@ QString ResultLogText(const TicketRecord& r, int maxBytes) {
   // The longest clause loses its last character until the line fits.
   while (line.toUtf8().size() > maxBytes) {
     auto longest = std::max_element(clauses.begin(), clauses.end(),
-                                     [](const QString& a, const QString& b) { return a.size() < b.size(); });
+                                    [](const QString& a, const QString& b) { return a.size() < b.size(); });
     if (longest->isEmpty()) return head;
     longest->chop(1);
     line = text();
@@ -82,13 +82,20 @@ QString SplitResultFields(const QString& fields, RawResultFields& f) {
     if (eq <= 0) return QStringLiteral("\"%1\" is no key=value field").arg(part);
     const QString key = part.left(eq);
     const QString value = part.mid(eq + 1);
-    if (key == QLatin1String("how")) f.how = value;
-    else if (key == QLatin1String("right")) f.right = value;
-    else if (key == QLatin1String("wrong")) f.wrong = value;
-    else if (key == QLatin1String("time")) f.time = value;
-    else if (key == QLatin1String("version")) f.version = value;
-    else if (key == QLatin1String("answers")) f.answers = value;
-    else if (key == QLatin1String("started")) f.started = value;
+    if (key == QLatin1String("how"))
+      f.how = value;
+    else if (key == QLatin1String("right"))
+      f.right = value;
+    else if (key == QLatin1String("wrong"))
+      f.wrong = value;
+    else if (key == QLatin1String("time"))
+      f.time = value;
+    else if (key == QLatin1String("version"))
+      f.version = value;
+    else if (key == QLatin1String("answers"))
+      f.answers = value;
+    else if (key == QLatin1String("started"))
+      f.started = value;
     else if (key == QLatin1String("clauses")) {
       f.clauses = value;
       f.haveClauses = true;
@@ -101,7 +108,8 @@ QString SplitResultFields(const QString& fields, RawResultFields& f) {
 // how=, time=, version= and started= into `r`; the problem, or an empty text.
 QString ReadTicketFields(const RawResultFields& f, TicketRecord& r) {
   const auto how = HowFromName(f.how);
-  if (!how) return f.how.isEmpty() ? QStringLiteral("no how=") : QStringLiteral("how=%1 is no way a ticket ends").arg(f.how);
+  if (!how)
+    return f.how.isEmpty() ? QStringLiteral("no how=") : QStringLiteral("how=%1 is no way a ticket ends").arg(f.how);
   r.how = *how;
   const auto time = SecondsOfMinSec(f.time);
   if (!time) return QStringLiteral("time=%1 is no mm:ss").arg(f.time);

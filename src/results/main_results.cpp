@@ -1,15 +1,15 @@
 // brimvale-results: what a class got wrong, from a seat's results database
 // or from the log lines of a room of seats. See brimvale-results(1).
+#include <pwd.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 #include <algorithm>
-#include <optional>
 #include <cstdio>
-#include <pwd.h>
-#include <unistd.h>
+#include <optional>
 
 #include "results/log_files.h"
 #include "results/report.h"

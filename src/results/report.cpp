@@ -8,9 +8,7 @@
 namespace results {
 namespace {
 
-int HowIndex(How how) {
-  return static_cast<int>(std::find(kAllHows.begin(), kAllHows.end(), how) - kAllHows.begin());
-}
+int HowIndex(How how) { return static_cast<int>(std::find(kAllHows.begin(), kAllHows.end(), how) - kAllHows.begin()); }
 
 QString Percent(double share) { return QString::number(share * 100.0, 'f', 0) + QLatin1Char('%'); }
 QString Average(double value) { return QString::number(value, 'f', 1); }
@@ -75,7 +73,8 @@ Summary Summarize(const std::vector<TicketRecord>& tickets) {
 QString SummaryText(const Summary& s) {
   QString out;
   out += QStringLiteral("Tickets: %1\n").arg(s.tickets);
-  for (How how : kAllHows) out += QStringLiteral("  %1 %2\n").arg(HowName(how) + QLatin1Char(':'), -9).arg(s.byHow[HowIndex(how)], 4);
+  for (How how : kAllHows)
+    out += QStringLiteral("  %1 %2\n").arg(HowName(how) + QLatin1Char(':'), -9).arg(s.byHow[HowIndex(how)], 4);
   out += QStringLiteral("Right answers on average: %1 of %2\n").arg(Average(s.averageRight)).arg(kQuestions);
   out += QStringLiteral("\nAnswered wrong, worst first:\n");
   for (const Summary::Question& q : s.questions)
@@ -94,9 +93,9 @@ QString SummaryText(const Summary& s) {
 }
 
 QString CsvText(const std::vector<TicketRecord>& tickets) {
-  QStringList header{QStringLiteral("seat"),  QStringLiteral("started"), QStringLiteral("ended"),
-                     QStringLiteral("how"),   QStringLiteral("right"),   QStringLiteral("wrong"),
-                     QStringLiteral("time"),  QStringLiteral("version")};
+  QStringList header{QStringLiteral("seat"), QStringLiteral("started"), QStringLiteral("ended"),
+                     QStringLiteral("how"),  QStringLiteral("right"),   QStringLiteral("wrong"),
+                     QStringLiteral("time"), QStringLiteral("version")};
   for (int n = 1; n <= kQuestions; ++n) header << QStringLiteral("q%1").arg(n);
   QString out = header.join(QLatin1Char(',')) + QStringLiteral("\r\n");
   for (const TicketRecord& t : tickets) {
@@ -154,9 +153,8 @@ QString HtmlPage(const Summary& s) {
     page += QStringLiteral("<rect x=\"0\" y=\"%1\" width=\"%2\" height=\"18\" fill=\"#e8eef3\"/>\n")
                 .arg(y + 20)
                 .arg(kBarWidth);
-    page += QStringLiteral("<rect x=\"0\" y=\"%1\" width=\"%2\" height=\"18\" fill=\"#c8452f\"/>\n")
-                .arg(y + 20)
-                .arg(bar);
+    page +=
+        QStringLiteral("<rect x=\"0\" y=\"%1\" width=\"%2\" height=\"18\" fill=\"#c8452f\"/>\n").arg(y + 20).arg(bar);
     page += QStringLiteral("<text x=\"%1\" y=\"%2\">%3 (%4 of %5)</text>\n")
                 .arg(kBarWidth + 8)
                 .arg(y + 34)

@@ -1,5 +1,8 @@
 #include "results/results_db.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,9 +12,6 @@
 #include <QThread>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #ifndef SQLITE_HAS_CODEC
 #define SQLITE_HAS_CODEC 1
@@ -92,7 +92,8 @@ struct ResultsWriter::Connection {
   QString Error() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
 };
 
-ResultsWriter::ResultsWriter(QString path, int lockPatienceMs) : path_(std::move(path)), lockPatienceMs_(lockPatienceMs) {}
+ResultsWriter::ResultsWriter(QString path, int lockPatienceMs)
+    : path_(std::move(path)), lockPatienceMs_(lockPatienceMs) {}
 ResultsWriter::~ResultsWriter() = default;
 
 ResultsWriter::Failure ResultsWriter::Open(QString& why) {
@@ -144,8 +145,8 @@ ResultsWriter::Failure ResultsWriter::Write(const TicketRecord& t, QString& why)
   if (rc != SQLITE_OK) return failed(rc);
   Statement ticket;
   rc = sqlite3_prepare_v2(c.db,
-                          "INSERT INTO tickets(started, ended, how, time_used, seat, version) VALUES (?,?,?,?,?,?)",
-                          -1, &ticket.st, nullptr);
+                          "INSERT INTO tickets(started, ended, how, time_used, seat, version) VALUES (?,?,?,?,?,?)", -1,
+                          &ticket.st, nullptr);
   if (rc != SQLITE_OK) return failed(rc);
   BindText(ticket.st, 1, Stamp(t.started));
   BindText(ticket.st, 2, Stamp(t.ended));
@@ -186,7 +187,8 @@ QString ResultsWriter::SetAside() {
   // written for: they go with it, or the new file would take them in.
   for (const char* suffix : {"-wal", "-shm", "-journal"}) {
     const QString from = path_ + QLatin1String(suffix);
-    if (QFileInfo::exists(from)) ::rename(QFile::encodeName(from).constData(), QFile::encodeName(aside + QLatin1String(suffix)).constData());
+    if (QFileInfo::exists(from))
+      ::rename(QFile::encodeName(from).constData(), QFile::encodeName(aside + QLatin1String(suffix)).constData());
   }
   if (::rename(QFile::encodeName(path_).constData(), QFile::encodeName(aside).constData()) != 0)
     return QStringLiteral("cannot be set aside: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
@@ -213,8 +215,9 @@ ResultsWriter::Outcome ResultsWriter::Store(const TicketRecord& ticket) {
       }
       db_.reset();
       out.locked = true;
-      out.problem = QStringLiteral("results database %1 is locked by another program (%2): tickets wait until it is free")
-                        .arg(path_, why);
+      out.problem =
+          QStringLiteral("results database %1 is locked by another program (%2): tickets wait until it is free")
+              .arg(path_, why);
       return out;
     }
     if (f == Failure::Other || setAside_) {
@@ -228,7 +231,8 @@ ResultsWriter::Outcome ResultsWriter::Store(const TicketRecord& ticket) {
     // Damaged: once.
     setAside_ = true;
     const QString aside = SetAside();
-    out.problem = QStringLiteral("results database %1 damaged (%2): set aside as %3, a new one begun").arg(path_, why, aside);
+    out.problem =
+        QStringLiteral("results database %1 damaged (%2): set aside as %3, a new one begun").arg(path_, why, aside);
     waited.restart();
   }
 }
@@ -273,7 +277,8 @@ struct FileState {
 FileState StateOf(const QString& path) {
   struct stat st {};
   if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
-  return {true, static_cast<qint64>(st.st_size), static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  return {true, static_cast<qint64>(st.st_size),
+          static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 }  // namespace

@@ -6,14 +6,10 @@ namespace results {
 
 QString HowName(How how) {
   switch (how) {
-    case How::Finished:
-      return QStringLiteral("finished");
-    case How::Time:
-      return QStringLiteral("time");
-    case How::Left:
-      return QStringLiteral("left");
-    case How::Quit:
-      return QStringLiteral("quit");
+    case How::Finished: return QStringLiteral("finished");
+    case How::Time: return QStringLiteral("time");
+    case How::Left: return QStringLiteral("left");
+    case How::Quit: return QStringLiteral("quit");
   }
   return QString();
 }
@@ -26,12 +22,9 @@ std::optional<How> HowFromName(const QString& name) {
 
 QString VerdictName(Verdict verdict) {
   switch (verdict) {
-    case Verdict::Right:
-      return QStringLiteral("right");
-    case Verdict::Wrong:
-      return QStringLiteral("wrong");
-    case Verdict::Unanswered:
-      return QStringLiteral("unanswered");
+    case Verdict::Right: return QStringLiteral("right");
+    case Verdict::Wrong: return QStringLiteral("wrong");
+    case Verdict::Unanswered: return QStringLiteral("unanswered");
   }
   return QString();
 }
@@ -44,12 +37,9 @@ std::optional<Verdict> VerdictFromName(const QString& name) {
 
 char VerdictMark(Verdict verdict) {
   switch (verdict) {
-    case Verdict::Right:
-      return '+';
-    case Verdict::Wrong:
-      return '-';
-    case Verdict::Unanswered:
-      return '.';
+    case Verdict::Right: return '+';
+    case Verdict::Wrong: return '-';
+    case Verdict::Unanswered: return '.';
   }
   return '.';
 }

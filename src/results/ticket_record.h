@@ -41,9 +41,9 @@ struct TicketRecord {
   QDateTime started;
   QDateTime ended;
   How how = How::Quit;
-  int timeUsed = 0;  // seconds on the ticket's clock
-  QString seat;      // the host name
-  QString version;   // of the program that kept it
+  int timeUsed = 0;                                     // seconds on the ticket's clock
+  QString seat;                                         // the host name
+  QString version;                                      // of the program that kept it
   std::array<QuestionOutcome, kQuestions> questions{};  // question n at [n - 1]
 
   int Count(Verdict verdict) const;

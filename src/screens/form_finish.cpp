@@ -3,14 +3,14 @@
 #include <QHideEvent>
 #include <QShowEvent>
 
-#include "controls/imagemouse.h"
 #include "assets/pngcells.h"
-#include "controls/stripcell.h"
 #include "controls/image.h"
+#include "controls/imagemouse.h"
 #include "controls/label.h"
+#include "controls/stripcell.h"
+#include "screens/read_aloud.h"
 #include "screens/screen_util.h"
 #include "screens/ticket_review.h"
-#include "screens/read_aloud.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"
 #include "ticket/ticket_state.h"
@@ -85,10 +85,12 @@ TFormFinish::TFormFinish(QWidget* parent) : TScreenForm(parent) {
   Timer_Show_BtnRetry->setInterval(1000);
   connect(Timer_Show_BtnRetry, &QTimer::timeout, this, &TFormFinish::Timer_Show_BtnRetryTimer);
 
-  WireStripButton(this, ImageMouse_ButtonRestart, [this] { return PNGCells_BtnRestart; }, {}, [this] {
-    RestartByMouse = true;
-    screens::HandKeyToMain(this, vk::Escape);
-  });
+  WireStripButton(
+      this, ImageMouse_ButtonRestart, [this] { return PNGCells_BtnRestart; }, {},
+      [this] {
+        RestartByMouse = true;
+        screens::HandKeyToMain(this, vk::Escape);
+      });
   connect(Img_MenuRetry_Yes, &TImage::Click, this, [this](TImage* s) { Img_MenuRetry_YesClick(s); });
   connect(Img_MenuRetry_No, &TImage::Click, this, [this](TImage* s) { Img_MenuRetry_NoClick(s); });
 
@@ -99,9 +101,9 @@ TFormFinish::TFormFinish(QWidget* parent) : TScreenForm(parent) {
 TFormFinish::~TFormFinish() = default;
 
 std::vector<LayoutPictureName> TFormFinish::StartupPictures() {
-  return {{QStringLiteral("FINISH.BPF"), false}, {QStringLiteral("BtnRetry.BPF"), true},
+  return {{QStringLiteral("FINISH.BPF"), false},     {QStringLiteral("BtnRetry.BPF"), true},
           {QStringLiteral("PANELRETRY.BPF"), false}, {QStringLiteral("RetryYes.BPF"), true},
-          {QStringLiteral("RetryNo.BPF"), true}, {QStringLiteral("CAY.BPF"), false},
+          {QStringLiteral("RetryNo.BPF"), true},     {QStringLiteral("CAY.BPF"), false},
           {QStringLiteral("CAN.BPF"), false}};
 }
 
@@ -109,7 +111,6 @@ void TFormFinish::LayoutFinish() {
   const LayoutValues& v = Layout();
   const int SW = v.MonitorWidth, SH = v.MonitorHeight;
   const int OX = v.LayoutOriginX, OY = v.LayoutOriginY, AH = v.LayoutHeight;
-
 
   screens::LoadImage(ImgFinish_Main, QStringLiteral("FINISH.BPF"));
   ImgFinish_Main->move(SW / 2 - ImgFinish_Main->width() / 2, SH / 2 - ImgFinish_Main->height() / 2);
@@ -170,8 +171,7 @@ void TFormFinish::LayoutFinish() {
   SetTimeUsed(0);
   L_TotalYes->move(ResImgYes->x() + ResImgYes->width(),
                    ResImgYes->y() + ResImgYes->height() / 2 - L_TotalYes->height() / 2);
-  L_TotalNo->move(ResImgNo->x() + ResImgNo->width(),
-                  ResImgNo->y() + ResImgNo->height() / 2 - L_TotalNo->height() / 2);
+  L_TotalNo->move(ResImgNo->x() + ResImgNo->width(), ResImgNo->y() + ResImgNo->height() / 2 - L_TotalNo->height() / 2);
 }
 
 void TFormFinish::ClearResults() {
@@ -206,7 +206,7 @@ void TFormFinish::ShowResults(const TicketState& ticket) {
     if (mark) {
       // A mark that fails to load here is not reported: the numbers say it.
       screens::LoadImage(mark, e.Correct == 1 ? QStringLiteral("CAY.BPF") : QStringLiteral("CAN.BPF"),
-                        screens::OnFailure::Quiet);
+                         screens::OnFailure::Quiet);
       mark->show();
     }
   }

@@ -6,8 +6,8 @@
 #include "controls/image.h"
 #include "controls/label.h"
 #include "controls/shape.h"
-#include "screens/screen_util.h"
 #include "screens/screen_host.h"
+#include "screens/screen_util.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"
 
@@ -42,9 +42,7 @@ TFormLogo::~TFormLogo() = default;
 
 QString TFormLogo::SiteText() { return QStringLiteral("www.tarvonel.ru"); }
 
-std::vector<LayoutPictureName> TFormLogo::StartupPictures() {
-  return {{QStringLiteral("LOGO.BPF"), false}};
-}
+std::vector<LayoutPictureName> TFormLogo::StartupPictures() { return {{QStringLiteral("LOGO.BPF"), false}}; }
 
 void TFormLogo::LayoutLogo() {
   const LayoutValues& v = Layout();

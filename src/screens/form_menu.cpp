@@ -1,10 +1,10 @@
 #include "screens/form_menu.h"
 
-#include "controls/imagemouse.h"
 #include "assets/pngcells.h"
-#include "controls/stripcell.h"
 #include "controls/image.h"
+#include "controls/imagemouse.h"
 #include "controls/label.h"
+#include "controls/stripcell.h"
 #include "questionbank/tickets_db.h"
 #include "screens/screen_util.h"
 #include "shell/layout.h"
@@ -40,34 +40,32 @@ TFormMenu::TFormMenu(QWidget* parent) : TScreenForm(parent) {
 
   // The start button rests on cell 2 and lights cell 4 under the pointer;
   // a release opens no cell of its own, the start shows its press.
-  WireStripButton(this, ImgMenu_Start, [this] { return PNGCells_StartMenu; },
-                  {.RestCell = 2, .HoverCell = 4, .ReleasedCell = 0, .EnterArms = false},
-                  [this] { screens::HandKeyToMain(this, vk::Enter); });
+  WireStripButton(
+      this, ImgMenu_Start, [this] { return PNGCells_StartMenu; },
+      {.RestCell = 2, .HoverCell = 4, .ReleasedCell = 0, .EnterArms = false},
+      [this] { screens::HandKeyToMain(this, vk::Enter); });
   // The close button sleeps while the quit panel is up.
-  WireStripButton(this, Img_CloseButton, [this] { return PNGCells_CloseButton; },
-                  {.Ready = [this] { return !QuitPanel.IsShown(); }},
-                  [this] { screens::HandKeyToMain(this, vk::Escape); });
+  WireStripButton(
+      this, Img_CloseButton, [this] { return PNGCells_CloseButton; },
+      {.Ready = [this] { return !QuitPanel.IsShown(); }}, [this] { screens::HandKeyToMain(this, vk::Escape); });
   connect(Img_MenuClose_Yes, &TImage::Click, this, [this](TImage* s) { Img_MenuClose_YesClick(s); });
   connect(Img_MenuClose_No, &TImage::Click, this, [this](TImage* s) { Img_MenuClose_NoClick(s); });
 }
 
 TFormMenu::~TFormMenu() = default;
 
-QString TFormMenu::CopyrightText() {
-  return QStringLiteral("© 2024 Тарвонел\nВсе права защищены");
-}
+QString TFormMenu::CopyrightText() { return QStringLiteral("© 2024 Тарвонел\nВсе права защищены"); }
 
 std::vector<LayoutPictureName> TFormMenu::StartupPictures() {
   return {{QStringLiteral("StartPic.BPF"), false}, {QStringLiteral("BtnClose.BPF"), true},
           {QStringLiteral("MenuStart.BPF"), true}, {QStringLiteral("PanelQuit.BPF"), true},
-          {QStringLiteral("QuitYes.BPF"), true}, {QStringLiteral("QuitNo.BPF"), true}};
+          {QStringLiteral("QuitYes.BPF"), true},   {QStringLiteral("QuitNo.BPF"), true}};
 }
 
 void TFormMenu::LayoutMenu() {
   const LayoutValues& v = Layout();
   const int SW = v.MonitorWidth, SH = v.MonitorHeight;
   const int OX = v.LayoutOriginX, OY = v.LayoutOriginY, AW = v.LayoutWidth, AH = v.LayoutHeight;
-
 
   // Background, centred on the screen.
   screens::LoadImage(Img_Background, QStringLiteral("StartPic.BPF"));

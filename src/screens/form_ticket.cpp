@@ -4,22 +4,22 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "controls/imagemouse.h"
 #include "assets/picclip.h"
 #include "assets/picturefile.h"
 #include "assets/pngcells.h"
-#include "controls/stripcell.h"
 #include "controls/image.h"
+#include "controls/imagemouse.h"
 #include "controls/label.h"
 #include "controls/shape.h"
+#include "controls/stripcell.h"
 #include "questionbank/tickets_db.h"
 #include "screens/answer_mark.h"
 #include "screens/next_question_pictures.h"
 #include "screens/question_view.h"
 #include "screens/read_aloud.h"
 #include "screens/rule_note.h"
-#include "screens/speaker_button.h"
 #include "screens/screen_util.h"
+#include "screens/speaker_button.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
@@ -33,9 +33,7 @@ namespace {
 constexpr int kAnimateMs = 50;
 
 bool IsDigitKey(uint16_t key) { return key >= vk::Digit1 && key <= vk::Digit5; }
-bool IsArrowKey(uint16_t key) {
-  return key == vk::Left || key == vk::Up || key == vk::Right || key == vk::Down;
-}
+bool IsArrowKey(uint16_t key) { return key == vk::Left || key == vk::Up || key == vk::Right || key == vk::Down; }
 
 }  // namespace
 
@@ -86,10 +84,13 @@ TFormTicket::TFormTicket(QWidget* parent) : TScreenForm(parent), ahead_(std::mak
 
   // The two bottom buttons. A press dragged off Apply still applies: the
   // learner meant it.
-  WireStripButton(this, ImageMouse_Apply, [this] { return PNGCells_BtnApply; }, {.ActsAfterDragOff = true}, [this] {
-    if (MouseMayAct()) ApplyAnswer();
-  });
-  WireStripButton(this, ImageMouse_SkipCont, [this] { return SkipContStrip(); }, {}, [this] { SkipContClicked(); });
+  WireStripButton(
+      this, ImageMouse_Apply, [this] { return PNGCells_BtnApply; }, {.ActsAfterDragOff = true},
+      [this] {
+        if (MouseMayAct()) ApplyAnswer();
+      });
+  WireStripButton(
+      this, ImageMouse_SkipCont, [this] { return SkipContStrip(); }, {}, [this] { SkipContClicked(); });
 }
 
 TFormTicket::~TFormTicket() { HandOverEndedTicket(); }
@@ -155,9 +156,7 @@ bool TFormTicket::LoadOrReport(TImage* image, const QString& name) {
   return screens::LoadImage(image, name, screens::OnFailure::ReportAndClose);
 }
 
-TPNGCells* TFormTicket::SkipContStrip() const {
-  return ContinueMode ? PNGCells_BtnContinue : PNGCells_BtnSkip;
-}
+TPNGCells* TFormTicket::SkipContStrip() const { return ContinueMode ? PNGCells_BtnContinue : PNGCells_BtnSkip; }
 
 void TFormTicket::ReadRow(int n) {
   TDataModule_DB& db = DataModule_DB();
@@ -174,13 +173,13 @@ bool TFormTicket::WaitStillRunning(int ms) {
 // ---- Layout ----
 
 std::vector<LayoutPictureName> TFormTicket::StartupPictures() {
-  return {{QStringLiteral("BGRND.BPF"), false}, {QStringLiteral("DUMMY_43.BPF"), false},
-          {QStringLiteral("DUMMY.BPF"), false}, {QStringLiteral("TASK.BPF"), false},
-          {QStringLiteral("TaskRect.BPF"), false}, {QStringLiteral("CLOCKBG.BPF"), false},
-          {QStringLiteral("QBD.BPF"), true}, {QStringLiteral("DIGTM.BPF"), false},
-          {QStringLiteral("ANICUR.BPF"), false}, {QStringLiteral("VarRight.BPF"), false},
+  return {{QStringLiteral("BGRND.BPF"), false},       {QStringLiteral("DUMMY_43.BPF"), false},
+          {QStringLiteral("DUMMY.BPF"), false},       {QStringLiteral("TASK.BPF"), false},
+          {QStringLiteral("TaskRect.BPF"), false},    {QStringLiteral("CLOCKBG.BPF"), false},
+          {QStringLiteral("QBD.BPF"), true},          {QStringLiteral("DIGTM.BPF"), false},
+          {QStringLiteral("ANICUR.BPF"), false},      {QStringLiteral("VarRight.BPF"), false},
           {QStringLiteral("BottomTrans.BPF"), false}, {QStringLiteral("BTNAPPLY.BPF"), true},
-          {QStringLiteral("BTNSKIP.BPF"), true}, {QStringLiteral("BTNCONT.BPF"), true},
+          {QStringLiteral("BTNSKIP.BPF"), true},      {QStringLiteral("BTNCONT.BPF"), true},
           {QStringLiteral("HELP.BPF"), false}};
 }
 
@@ -623,9 +622,7 @@ void TFormTicket::HandleKeyDown(uint16_t key) {
   // An ended ticket takes no more keys.
   if (!t.Running) return;
   switch (key) {
-    case vk::F5:
-      ReadQuestionAloud();
-      return;
+    case vk::F5: ReadQuestionAloud(); return;
     case vk::Enter:
       if (t.AnswerShown) {
         if (!ClickByKey(ImageMouse_SkipCont)) return;
@@ -655,8 +652,7 @@ void TFormTicket::HandleKeyDown(uint16_t key) {
         ShowPage(Page::Menu);
       }
       return;
-    default:
-      break;
+    default: break;
   }
   if (IsDigitKey(key)) {
     const int d = key - vk::Digit1 + 1;
@@ -760,8 +756,9 @@ void TFormTicket::HandOverEndedTicket() {
   for (int n = 1; n <= kQuestionCount; ++n) {
     const AnswerEntry& a = t.Result.Answer(n);
     results::QuestionOutcome& q = record.questions[n - 1];
-    q.verdict = !a.Answered ? results::Verdict::Unanswered : a.Correct ? results::Verdict::Right
-                                                                      : results::Verdict::Wrong;
+    q.verdict = !a.Answered ? results::Verdict::Unanswered
+                : a.Correct ? results::Verdict::Right
+                            : results::Verdict::Wrong;
     q.chosen = a.Answered ? a.Chosen : 0;
     q.right = a.Answered ? a.Right : t.Plan(n).RightPos;
     q.clause = bank.SetRecNo(n) ? bank.FieldText(QStringLiteral("Clause")) : QString();

@@ -6,12 +6,12 @@
 #include <functional>
 
 struct ScreenHooks {
-  std::function<void(int)> Wait;      // WaitPumping(ms)
-  std::function<void()> PlayOpen;     // PlayOpenSignal
-  std::function<void()> PlayClose;    // PlayCloseSignal
-  std::function<void()> PlayHorn;     // PlayHornSignal
-  std::function<void()> PlayWin;      // PlayWinSignal
-  std::function<void()> PlayLose;     // PlayLoseSignal
+  std::function<void(int)> Wait;    // WaitPumping(ms)
+  std::function<void()> PlayOpen;   // PlayOpenSignal
+  std::function<void()> PlayClose;  // PlayCloseSignal
+  std::function<void()> PlayHorn;   // PlayHornSignal
+  std::function<void()> PlayWin;    // PlayWinSignal
+  std::function<void()> PlayLose;   // PlayLoseSignal
 
   // The program's defaults.
   static ScreenHooks Defaults();

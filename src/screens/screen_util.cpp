@@ -2,10 +2,10 @@
 
 #include "assets/picturefile.h"
 #include "assets/pngcells.h"
-#include "controls/stripcell.h"
 #include "controls/image.h"
-#include "controls/label.h"
 #include "controls/imagemouse.h"
+#include "controls/label.h"
+#include "controls/stripcell.h"
 #include "screens/screen_host.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"

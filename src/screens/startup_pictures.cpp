@@ -7,8 +7,8 @@
 
 std::vector<LayoutPictureName> AllStartupPictures() {
   std::vector<LayoutPictureName> all;
-  for (const auto& screen : {TFormLogo::StartupPictures(), TFormMenu::StartupPictures(),
-                             TFormFinish::StartupPictures(), TFormTicket::StartupPictures()})
+  for (const auto& screen : {TFormLogo::StartupPictures(), TFormMenu::StartupPictures(), TFormFinish::StartupPictures(),
+                             TFormTicket::StartupPictures()})
     all.insert(all.end(), screen.begin(), screen.end());
   return all;
 }

@@ -10,11 +10,11 @@
 #include "screens/answer_mark.h"
 #include "screens/form_ticket.h"
 #include "screens/question_view.h"
+#include "screens/read_aloud.h"
 #include "screens/rule_note.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_host.h"
 #include "screens/screen_util.h"
-#include "screens/read_aloud.h"
 #include "screens/speaker_button.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
@@ -22,8 +22,8 @@
 using questionbank::QuestionMode;
 using screens::CentredOn;
 using screens::NewImage;
-using screens::TicketTextStyle;
 using screens::NewStrip;
+using screens::TicketTextStyle;
 
 namespace {
 
@@ -95,13 +95,16 @@ TTicketReview::TTicketReview(QWidget* page, const ScreenHooks* hooks) : QWidget(
   PNGCells_Continue = NewStrip(this, name(QStringLiteral("PNGCells_Continue")), 4);
   PNGCells_Results = NewStrip(this, name(QStringLiteral("PNGCells_Results")), 4);
 
-  WireStripButton(this, ImageMouse_Close, [this] { return PNGCells_Close; }, {},
-                  [this] { screens::HandKeyToMain(this, vk::Escape); });
-  WireStripButton(this, ImageMouse_Continue, [this] { return ContinueStrip(); }, {}, [this] {
-    byMouse_ = true;
-    screens::HandKeyToMain(this, vk::Enter);
-    byMouse_ = false;
-  });
+  WireStripButton(
+      this, ImageMouse_Close, [this] { return PNGCells_Close; }, {},
+      [this] { screens::HandKeyToMain(this, vk::Escape); });
+  WireStripButton(
+      this, ImageMouse_Continue, [this] { return ContinueStrip(); }, {},
+      [this] {
+        byMouse_ = true;
+        screens::HandKeyToMain(this, vk::Enter);
+        byMouse_ = false;
+      });
   hide();
 }
 
@@ -157,7 +160,8 @@ void TTicketReview::LayOutReview() {
   // The cross with its word: the review closes to the results.
   screens::LoadStrip(PNGCells_Close, QStringLiteral("ReviewClose.BPF"));
   ShowStripCell(ImageMouse_Close, PNGCells_Close, 1);
-  ImageMouse_Close->move(OX + AW - ImageMouse_Close->width() - R(8), OY + Img_Task->height() / 2 - ImageMouse_Close->height() / 2);
+  ImageMouse_Close->move(OX + AW - ImageMouse_Close->width() - R(8),
+                         OY + Img_Task->height() / 2 - ImageMouse_Close->height() / 2);
 
   TicketTextStyle(L_Title);
   L_Title->SetFontColor(Qt::white);
@@ -175,7 +179,8 @@ void TTicketReview::LayOutReview() {
   screens::LoadStrip(PNGCells_Results, QStringLiteral("BTNRESULTS.BPF"));
   ShowStripCell(ImageMouse_Continue, PNGCells_Continue, 1);
   const int middle = SW / 2 - ImageMouse_Continue->width() / 2;
-  ImageMouse_Continue->move(middle + ImageMouse_Continue->width() + R(30), CentredOn(Img_PanelBottom, ImageMouse_Continue));
+  ImageMouse_Continue->move(middle + ImageMouse_Continue->width() + R(30),
+                            CentredOn(Img_PanelBottom, ImageMouse_Continue));
   screens::LoadImage(Img_Tip, QStringLiteral("MSGNOCORR.BPF"));
   Img_Tip->move(middle - R(30) - Img_Tip->width(), CentredOn(Img_PanelBottom, Img_Tip));
 
@@ -266,7 +271,7 @@ void TTicketReview::ShowBottom(const AnswerEntry& e) {
 
 TPNGCells* TTicketReview::ContinueStrip() const {
   return current_ >= 1 && ticket_ && NextToReview(ticket_->Result, current_) == 0 ? PNGCells_Results
-                                                                                     : PNGCells_Continue;
+                                                                                  : PNGCells_Continue;
 }
 
 void TTicketReview::PressContinue() {

@@ -1,5 +1,6 @@
 #include "shell/errors.h"
 
+#include <qdrawutil.h>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,7 +16,6 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QWheelEvent>
-#include <qdrawutil.h>
 
 #include "platform/services.h"
 #include "platform/window_frame.h"

@@ -62,6 +62,4 @@ QString ProgramFolderRule(const QString& programPath, QChar separator) {
   return cut >= 0 ? programPath.left(cut + 1) : QString();
 }
 
-QString LayoutFile(const QString& name) {
-  return Layout().ProgramFolder + Layout().LayoutFolder + name;
-}
+QString LayoutFile(const QString& name) { return Layout().ProgramFolder + Layout().LayoutFolder + name; }

@@ -16,7 +16,7 @@ struct LayoutValues {
   double LayoutScale = 0.0;
   QString LayoutFolder;  // "FORM.A/" … "FORM.D/"
   uint8_t LayoutIndex = 0;
-  int32_t TicketFontHeight = 0;   // negative: character height in pixels
+  int32_t TicketFontHeight = 0;  // negative: character height in pixels
   int32_t ResultsFontHeight = 0;
   // On a dense monitor, the folder beside LayoutFolder with the same
   // pictures drawn DenseRatio times denser ("FORM.D@2x/"); empty otherwise.

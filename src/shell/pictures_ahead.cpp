@@ -84,8 +84,8 @@ void PicturesAhead::SetEnabled(bool on) {
 }
 
 std::shared_ptr<PicturesAhead::Slot> PicturesAhead::Named(const QString& name, bool kept) {
-  const auto held = std::find_if(entries_.begin(), entries_.end(),
-                                 [&](const std::shared_ptr<Slot>& e) { return e->name == name; });
+  const auto held =
+      std::find_if(entries_.begin(), entries_.end(), [&](const std::shared_ptr<Slot>& e) { return e->name == name; });
   if (held != entries_.end()) {
     (*held)->kept = (*held)->kept || kept;
     return *held;
@@ -180,9 +180,8 @@ bool PicturesAhead::HandOver(TPicture& target, const QString& name) {
 void PicturesAhead::WaitIdle() {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [&] {
-    return workerFailed_ || std::all_of(entries_.begin(), entries_.end(), [](const std::shared_ptr<Slot>& e) {
-             return e->state == Slot::State::Done;
-           });
+    return workerFailed_ || std::all_of(entries_.begin(), entries_.end(),
+                                        [](const std::shared_ptr<Slot>& e) { return e->state == Slot::State::Done; });
   });
 }
 

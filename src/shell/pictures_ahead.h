@@ -71,10 +71,10 @@ class PicturesAhead {
 
   // For the tests: what was taken from here and what was not.
   struct Tally {
-    int served = 0;  // handed over
-    int missed = 0;  // asked for but never wanted
-    int failed = 0;  // decoded ahead, the decode failed
-    int stale = 0;   // decoded ahead, a file changed since
+    int served = 0;    // handed over
+    int missed = 0;    // asked for but never wanted
+    int failed = 0;    // decoded ahead, the decode failed
+    int stale = 0;     // decoded ahead, a file changed since
     int mostHeld = 0;  // decoded pictures held at once, at most, not counting kept ones
   };
   Tally Tallied() const;

@@ -61,8 +61,8 @@ QByteArray MakeWav8(const QByteArray& samples, uint32_t sampleRate) {
   PutU32(out, static_cast<uint32_t>(36 + samples.size() + (samples.size() & 1)));
   out += "WAVEfmt ";
   PutU32(out, 16);
-  PutU16(out, 1);           // PCM
-  PutU16(out, 1);           // mono
+  PutU16(out, 1);  // PCM
+  PutU16(out, 1);  // mono
   PutU32(out, sampleRate);
   PutU32(out, sampleRate);  // bytes per second
   PutU16(out, 1);           // block align

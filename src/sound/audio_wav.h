@@ -12,9 +12,7 @@ struct WavPcm {
   QByteArray samples;          // whole frames only
   uint32_t FrameBytes() const { return channels * (bitsPerSample / 8u); }
   uint32_t Frames() const { return FrameBytes() ? static_cast<uint32_t>(samples.size()) / FrameBytes() : 0; }
-  uint32_t DurationMs() const {
-    return sampleRate ? static_cast<uint32_t>(uint64_t(Frames()) * 1000 / sampleRate) : 0;
-  }
+  uint32_t DurationMs() const { return sampleRate ? static_cast<uint32_t>(uint64_t(Frames()) * 1000 / sampleRate) : 0; }
 };
 
 // RIFF/WAVE with a PCM "fmt " chunk and a "data" chunk; a data chunk that

@@ -26,15 +26,15 @@ enum class Encoding { Bytes, Utf8Bom, Utf16 };
 // every value, and on a start every byte of them is memory touched for the
 // first time.
 struct Item {
-  const char* name = nullptr;    // between the quotes, escapes undone
-  const char* data = nullptr;    // text after "=", trimmed
+  const char* name = nullptr;  // between the quotes, escapes undone
+  const char* data = nullptr;  // text after "=", trimmed
   uint32_t nameSize = 0;
   uint32_t dataSize = 0;
-  uint32_t rawBegin = 0;         // its physical lines as they stand, line ends
-  uint32_t rawEnd = 0;           //   included, as offsets in the text
+  uint32_t rawBegin = 0;  // its physical lines as they stand, line ends
+  uint32_t rawEnd = 0;    //   included, as offsets in the text
   bool isValue = false;
-  bool deleted = false;          // taken away by a later "-" line
-  bool openEnd = false;          // its last line still ends in "\"
+  bool deleted = false;  // taken away by a later "-" line
+  bool openEnd = false;  // its last line still ends in "\"
 
   View Name() const { return View(name, nameSize); }
   View Data() const { return View(data, dataSize); }
@@ -43,10 +43,10 @@ struct Item {
 // A section: its header line and the lines after it. Kept as ranges of
 // the text, so that a section of another key is written back in one piece.
 struct Block {
-  View headerLine;               // empty for the lines before the first section
+  View headerLine;  // empty for the lines before the first section
   bool ours = false;
-  bool deletion = false;         // [-key]
-  View body;                     // the lines after the header, line ends included
+  bool deletion = false;  // [-key]
+  View body;              // the lines after the header, line ends included
 };
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
@@ -113,16 +113,16 @@ struct Document {
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
 
-  std::string keyPath;            // the key it was taken apart for
+  std::string keyPath;  // the key it was taken apart for
   bool valid = false;
   Encoding encoding = Encoding::Bytes;
-  QByteArray storage;             // holds the working text
-  View text;                      // the working text (without a byte-order mark)
-  View head;                      // the lines up to and including the header line
-  std::vector<Block> blocks;      // blocks[0] holds the lines before any section
+  QByteArray storage;         // holds the working text
+  View text;                  // the working text (without a byte-order mark)
+  View head;                  // the lines up to and including the header line
+  std::vector<Block> blocks;  // blocks[0] holds the lines before any section
   bool keyExists = false;
-  std::vector<Item> items;        // the key's values and comments, in order
-  NameIndex where;                // value name -> items
+  std::vector<Item> items;          // the key's values and comments, in order
+  NameIndex where;                  // value name -> items
   std::deque<std::string> spelled;  // names with escapes undone, values joined from several lines
 };
 
@@ -429,7 +429,9 @@ std::optional<uint32_t> HexNumber(View s, size_t maxDigits) {
   return v;
 }
 
-bool StartsWithFolded(View s, View prefix) { return s.size() >= prefix.size() && SameName(s.substr(0, prefix.size()), prefix); }
+bool StartsWithFolded(View s, View prefix) {
+  return s.size() >= prefix.size() && SameName(s.substr(0, prefix.size()), prefix);
+}
 
 ValueRead ReadDword(View data) {
   ValueRead r;
@@ -469,7 +471,6 @@ ValueRead ReadValue(const Document& d, View name) {
   const uint32_t at = LiveItem(d, name);
   return at == kNoItem ? ValueRead{} : ReadDword(d.items[at].Data());
 }
-
 
 QByteArray DwordLine(const QByteArray& name, uint32_t value) {
   QByteArray out("\"");
@@ -640,12 +641,9 @@ void Render(const Document& d, const Dwords& dwords, Out& text) {
 // damaged file's new text is plain).
 QByteArray Encoded(const Document& d, QByteArray text) {
   switch (d.valid ? d.encoding : Encoding::Bytes) {
-    case Encoding::Utf16:
-      return WorkingTextToUtf16(text);
-    case Encoding::Utf8Bom:
-      return text.prepend("\xEF\xBB\xBF");
-    case Encoding::Bytes:
-      break;
+    case Encoding::Utf16: return WorkingTextToUtf16(text);
+    case Encoding::Utf8Bom: return text.prepend("\xEF\xBB\xBF");
+    case Encoding::Bytes: break;
   }
   return text;
 }

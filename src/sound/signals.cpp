@@ -114,8 +114,8 @@ constexpr Note kOpenNotes[] = {{1200, 100, 0}, {1000, 100, 0}};
 constexpr Note kCloseNotes[] = {{1000, 100, 0}, {1200, 100, 0}};
 constexpr Note kHornNotes[] = {{800, 500, 500}, {800, 500, 500}, {1200, 800, 0}};
 constexpr Note kWinNotes[] = {{800, 100, 0}, {900, 100, 0}, {1000, 100, 0}, {1100, 100, 0}, {1200, 100, 500}};
-constexpr Note kLoseNotes[] = {{1000, 200, 400}, {1000, 200, 400}, {1000, 200, 400}, {1000, 200, 400},
-                               {1000, 200, 400}};
+constexpr Note kLoseNotes[] = {
+    {1000, 200, 400}, {1000, 200, 400}, {1000, 200, 400}, {1000, 200, 400}, {1000, 200, 400}};
 
 constexpr SignalRow kOpen{"BEEP_OPEN_WAV", false, false, kOpenNotes};
 constexpr SignalRow kClose{"BEEP_CLOSE_WAV", true, false, kCloseNotes};
@@ -140,11 +140,8 @@ void Sound(SoundWay way, const SignalRow& row) {
         if (n.gapMs > 0) Wait(n.gapMs);
       }
       break;
-    case SoundWay::Recorded:
-      PlayWavResource(QLatin1String(row.recording), row.waitForRecording);
-      break;
-    case SoundWay::None:
-      break;
+    case SoundWay::Recorded: PlayWavResource(QLatin1String(row.recording), row.waitForRecording); break;
+    case SoundWay::None: break;
   }
 }
 

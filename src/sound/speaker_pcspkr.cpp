@@ -1,10 +1,10 @@
 #include "sound/speaker_pcspkr.h"
 
-#include <QFile>
-#include <cerrno>
 #include <fcntl.h>
 #include <linux/input.h>
 #include <unistd.h>
+#include <QFile>
+#include <cerrno>
 
 namespace {
 

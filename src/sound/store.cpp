@@ -1,5 +1,9 @@
 #include "sound/store.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,11 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <functional>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace soundstore {
 
@@ -164,9 +164,9 @@ bool KeepUnreadable(const QByteArray& target, const QByteArray& content) {
     QByteArray kept;
     if (ReadFileState(folder + "/" + QFile::encodeName(entry), kept) == FileState::Read && kept == content) return true;
   }
-  timespec now {};
+  timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
-  tm utc {};
+  tm utc{};
   ::gmtime_r(&now.tv_sec, &utc);
   char stamp[48];
   const size_t len = ::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &utc);
@@ -254,8 +254,9 @@ Outcome ReadThenWrite(const QString& path, const std::function<Dwords(const RegK
     if (lockFd < 0) {
       result.problem = QStringLiteral("cannot open the lock file %1.lock: %2").arg(path, ErrorText(errno));
     } else if (!TakeLock(lockFd)) {
-      result.problem = QStringLiteral("the lock %1.lock is held by another program; the file is read without it "
-                                      "and not written")
+      result.problem = QStringLiteral(
+                           "the lock %1.lock is held by another program; the file is read without it "
+                           "and not written")
                            .arg(path);
       ::close(lockFd);
       lockFd = -1;
@@ -271,8 +272,9 @@ Outcome ReadThenWrite(const QString& path, const std::function<Dwords(const RegK
   // A file that exists but cannot be read is left alone rather than
   // replaced by one that would lose what it holds.
   if (lockFd >= 0 && state == FileState::Unreadable) {
-    result.problem = QStringLiteral("%1 cannot be read (not a file, a loop of links, larger than %2 bytes, or no "
-                                    "permission); it is left as it is")
+    result.problem = QStringLiteral(
+                         "%1 cannot be read (not a file, a loop of links, larger than %2 bytes, or no "
+                         "permission); it is left as it is")
                          .arg(path)
                          .arg(kMaxFileSize);
   } else if (lockFd >= 0) {
@@ -296,8 +298,9 @@ Outcome ReadThenWrite(const QString& path, const std::function<Dwords(const RegK
                              .arg(bytes.size())
                              .arg(kMaxFileSize);
       } else if (foreign && !KeepUnreadable(*target, old)) {
-        result.problem = QStringLiteral("%1 is not in registry format and cannot be kept aside: %2; it is left as it is")
-                             .arg(path, ErrorText(errno));
+        result.problem =
+            QStringLiteral("%1 is not in registry format and cannot be kept aside: %2; it is left as it is")
+                .arg(path, ErrorText(errno));
       } else if (!ReplaceFile(*target, bytes, keepMode)) {
         result.problem = QStringLiteral("cannot write %1: %2").arg(path, ErrorText(errno));
       } else {

@@ -11,8 +11,8 @@
 #include <array>
 
 #include "platform/services.h"
-#include "platform/system_log.h"
 #include "platform/speaker.h"
+#include "platform/system_log.h"
 #include "platform/window_frame.h"
 #include "sound/store.h"
 
@@ -51,8 +51,8 @@ std::array<soundstore::BoolSetting, 4> Values(SetupSettings& s) {
 SetupSettings LoadSetupSettings() {
   SetupSettings s;
   const auto values = Values(s);
-  const soundstore::BoolSetting read[] = {values[0], values[1], values[2], values[3],
-                                          {soundstore::kReadAloud, &s.Read_Aloud}};
+  const soundstore::BoolSetting read[] = {
+      values[0], values[1], values[2], values[3], {soundstore::kReadAloud, &s.Read_Aloud}};
   // Read and written back from one reading of the file.
   const soundstore::Outcome outcome = soundstore::LoadAndSaveBoolSettings(soundstore::SettingsFilePath(), read, values);
   if (!outcome.ok)

@@ -1,13 +1,13 @@
 #include "soundsetup/user_store.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/speaker.h"
@@ -94,8 +94,13 @@ ssize_t Receive(int fd, unsigned char* data, size_t size) {
     if (n <= 0) break;
     if (req[0] == 'L' && n == 1) {
       const SetupSettings s = LoadSetupSettings();
-      const unsigned char reply[7] = {1, s.Beep_On, s.Beep_From_SysSpeaker, s.Beep_From_Auduo, s.Sound_From_WinAPI,
-                                      platform::CanOpenSpeakerDevice(), s.Read_Aloud};
+      const unsigned char reply[7] = {1,
+                                      s.Beep_On,
+                                      s.Beep_From_SysSpeaker,
+                                      s.Beep_From_Auduo,
+                                      s.Sound_From_WinAPI,
+                                      platform::CanOpenSpeakerDevice(),
+                                      s.Read_Aloud};
       if (!SendAll(fd, reply, sizeof reply)) break;
     } else if (req[0] == 'A' && n == 2) {
       const unsigned char reply[1] = {static_cast<unsigned char>(SaveReadAloud(req[1] != 0).isEmpty() ? 1 : 0)};
@@ -141,7 +146,7 @@ bool DropToCaller(std::string* error) {
   // away of the session comes back.
   if (!std::getenv("XAUTHORITY")) setenv("XAUTHORITY", (caller.home + "/.Xauthority").c_str(), 1);
   const std::string runtime = "/run/user/" + std::to_string(caller.uid);
-  struct stat st{};
+  struct stat st {};
   if (!std::getenv("XDG_RUNTIME_DIR") && stat(runtime.c_str(), &st) == 0 && st.st_uid == caller.uid)
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   TakeEnvironment(caller);
@@ -162,7 +167,7 @@ std::unique_ptr<UserStoreWorker> UserStoreWorker::Start(const std::string& user,
     *error = "setting another user's choice needs root: sudo soundsetup --user " + user;
     return nullptr;
   }
-  struct stat home{};
+  struct stat home {};
   if (target.home.empty() || target.home[0] != '/' || stat(target.home.c_str(), &home) != 0 || !S_ISDIR(home.st_mode)) {
     *error = user + " has no home folder (" + target.home + ")";
     return nullptr;

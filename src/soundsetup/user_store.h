@@ -5,10 +5,10 @@
 // that user under the store's usual rules (lock, links, neighbours), and
 // nothing is ever written as root into the user's home. The dialog itself
 // then runs as the operator who called sudo, not as root.
+#include <sys/types.h>
 #include <memory>
 #include <string>
 #include <utility>
-#include <sys/types.h>
 
 #include "soundsetup/main_u.h"
 

@@ -77,8 +77,8 @@ void PrepareTextPlan(QuestionPlan& plan, const std::array<bool, kMaxVariants>& p
   if (plan.Shuffle && count > 0) {
     DrawFn drawFn = draw;
     if (!drawFn) {
-      Generator().seed(static_cast<std::mt19937::result_type>(
-          std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+      Generator().seed(
+          static_cast<std::mt19937::result_type>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
       drawFn = ClockDraw;
     }
     for (int i = 1; i <= count; ++i) {
@@ -136,8 +136,7 @@ QString DecorateVariantText(const QString& text, int position) {
   if (text.isEmpty()) return text;
   QString s = text;
   const QChar first = s.front();
-  if (first < QLatin1Char('0') || first > QLatin1Char('9'))
-    s = QString::number(position) + QStringLiteral(".  ") + s;
+  if (first < QLatin1Char('0') || first > QLatin1Char('9')) s = QString::number(position) + QStringLiteral(".  ") + s;
   if (!s.endsWith(QLatin1Char('.'))) s += QLatin1Char('.');
   return s;
 }

@@ -27,7 +27,7 @@ struct AnswerEntry {
 
 struct TicketResult {
   std::array<AnswerEntry, kQuestionCount> Answers{};  // question n at [n - 1]
-  int32_t TimeUsed = 0;  // seconds elapsed at the last answer, or the limit on time-out
+  int32_t TimeUsed = 0;                               // seconds elapsed at the last answer, or the limit on time-out
   uint8_t RightCount = 0;
   uint8_t WrongCount = 0;
 
@@ -40,10 +40,10 @@ struct TicketResult {
 
 // How the text variants of one question are presented during this ticket.
 struct QuestionPlan {
-  uint8_t Shuffle = 0;   // the row's AutoRotation was non-zero
-  uint8_t Prepared = 0;  // Order and RightPos are fixed for this ticket
+  uint8_t Shuffle = 0;                        // the row's AutoRotation was non-zero
+  uint8_t Prepared = 0;                       // Order and RightPos are fixed for this ticket
   std::array<uint8_t, kMaxVariants> Order{};  // stored variant number shown at position i at [i - 1]
-  uint8_t RightPos = 0;  // display position of the right variant
+  uint8_t RightPos = 0;                       // display position of the right variant
 
   // i = 1..5; 0 outside.
   uint8_t OrderAt(int i) const { return i >= 1 && i <= kMaxVariants ? Order[i - 1] : 0; }

@@ -3,12 +3,12 @@
 // The goal: the picture file costs at most 5 % more than the plain decode.
 //
 //   build/release/bench/bench_pictures
+#include <benchmark/benchmark.h>
+#include <png.h>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <png.h>
 
 #include <memory>
 #include <random>
@@ -29,8 +29,7 @@ struct Fixture {
         const bool panel = x > 200 && x < 1080 && y > 180 && y < 700;
         const int n = static_cast<int>(rng() % 8);
         const int a = std::min(255, std::min({x, y, 1279 - x, 1023 - y}) * 8);
-        line[x] = panel ? qRgba(255, 255, 255, 255)
-                        : qRgba((x / 5 + n) & 255, (y / 4 + n) & 255, (x + y) / 9 & 255, a);
+        line[x] = panel ? qRgba(255, 255, 255, 255) : qRgba((x / 5 + n) & 255, (y / 4 + n) & 255, (x + y) / 9 & 255, a);
       }
     }
     QBuffer buf(&png);

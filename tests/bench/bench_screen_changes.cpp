@@ -41,6 +41,7 @@
 // $BRIMVALE_PROGRAM_DIR. Defaults: 10 repetitions, medians only; any
 // --benchmark_* flag given overrides them (--benchmark_filter=2x/ runs one
 // monitor's rows).
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -48,7 +49,6 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
@@ -59,22 +59,22 @@
 #include <vector>
 
 #include "assets/picturefile.h"
+#include "plain_decode.h"
+#include "program_folder.h"
 #include "questionbank/tickets_db.h"
 #include "results/keeper.h"
 #include "screens/form_finish.h"
 #include "screens/form_logo.h"
 #include "screens/form_menu.h"
+#include "screens/form_ticket.h"
 #include "shell/display_scale.h"
 #include "shell/fpagecontrol.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
 #include "shell/pictures_ahead.h"
-#include "plain_decode.h"
-#include "program_folder.h"
 #include "side_by_side.h"
 #include "support/fake_main_window.h"
 #include "support/fake_platform.h"
-#include "screens/form_ticket.h"
 #include "ticket/ticket_state.h"
 
 namespace {
@@ -426,9 +426,12 @@ void RegisterRows(const Monitor& mon, std::vector<sbs::Goal>& goals) {
   constexpr double kFrameMs = 1000.0 / 60;
   const std::string budget = "one 60 Hz frame";
   const auto add = [&](const std::string& title, const std::string& row, const std::string& baseline) {
-    goals.push_back({mon.name + " " + title, {row}, baseline.empty() ? std::vector<std::string>{}
-                                                                      : std::vector<std::string>{baseline},
-                     0.0, kFrameMs, budget});
+    goals.push_back({mon.name + " " + title,
+                     {row},
+                     baseline.empty() ? std::vector<std::string>{} : std::vector<std::string>{baseline},
+                     0.0,
+                     kFrameMs,
+                     budget});
   };
   // Owned here for the run: RegisterBenchmark copies the mode into its
   // closure.
@@ -475,7 +478,6 @@ std::vector<char*> WithDefaults(int argc, char** argv) {
   return args;
 }
 
-
 // The rows of every monitor, each in a process of its own: the toolkit's
 // scale is set once per process. Their output is passed on, but for the
 // rows of their side-by-side tables, which are gathered into one.
@@ -489,8 +491,10 @@ int RunEveryMonitor(int argc, char** argv) {
     const auto quote = [](std::string& to, const char* arg) {
       to.push_back('\'');
       for (const char* c = arg; *c != '\0'; ++c) {
-        if (*c == '\'') to.append("'\\''");
-        else to.push_back(*c);
+        if (*c == '\'')
+          to.append("'\\''");
+        else
+          to.push_back(*c);
       }
       to.push_back('\'');
     };
@@ -566,8 +570,8 @@ int main(int argc, char** argv) {
   reporter.PrintGoals(goals, true, kRowPrefix, false);
   std::printf("\nFirst visits at %s (once per program run, one sample each; the page's pictures become pixmaps):\n",
               mon->name.c_str());
-  for (const auto& [name, once] : {std::pair{"menu to ticket", screens.firstTicket},
-                                   std::pair{"ticket to results", screens.firstResults}})
+  for (const auto& [name, once] :
+       {std::pair{"menu to ticket", screens.firstTicket}, std::pair{"ticket to results", screens.firstResults}})
     std::printf("  %-20s %8.2f ms, processor %8.2f ms, %ld pages touched first\n", name, once.ms, once.cpuMs,
                 once.pageFaults);
   g_screens = nullptr;

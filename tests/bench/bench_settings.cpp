@@ -9,12 +9,12 @@
 // a hand-edited file may take, each of which must stay linear.
 //
 //   build/release/bench/bench_settings
+#include <benchmark/benchmark.h>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include <cstdlib>
 

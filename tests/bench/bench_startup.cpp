@@ -22,6 +22,7 @@
 // The program folder is build/release/program beside the bench folder, or
 // $BRIMVALE_PROGRAM_DIR. Defaults: 15 repetitions of one start each,
 // medians only; any --benchmark_* flag given overrides them.
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -30,25 +31,24 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QWidget>
-#include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <map>
-#include <poll.h>
 #include <string>
-#include <sys/mman.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
+#include "app/startup_times.h"
 #include "plain_decode.h"
 #include "program_folder.h"
-#include "app/startup_times.h"
 #include "side_by_side.h"
 
 extern char** environ;
@@ -108,7 +108,7 @@ int PlainDecodeOnce(const char* file) {
 
 // What a child printed: its stamps and the pictures it loaded.
 struct Stamp {
-  long long wall = 0, cpu = 0, faults = 0;                     // µs since main, processor µs, page faults
+  long long wall = 0, cpu = 0, faults = 0;                       // µs since main, processor µs, page faults
   long long pictureWall = 0, pictureCpu = 0, pictureFaults = 0;  // the same, in picture loads so far
 };
 
@@ -205,8 +205,10 @@ void Stop(pid_t pid, int fd, int sig) {
       return;
     }
     // Keep the pipe drained so that the child never blocks writing.
-    if (fd >= 0) ReadLine(fd, buffer, line, 100);
-    else ::usleep(100 * 1000);
+    if (fd >= 0)
+      ReadLine(fd, buffer, line, 100);
+    else
+      ::usleep(100 * 1000);
   }
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
@@ -570,11 +572,12 @@ void PrintPhases(const sbs::Reporter& reporter) {
     }
   }
   const double page = FreshPageMicroseconds();
-  std::printf("  a page of fresh memory touched first costs %.2f processor us here: the program's %.0f first touches "
-              "come to about %.0f ms, the bare window's %.0f to %.0f ms\n",
-              page, Median(g_program.faults["total"]), page * Median(g_program.faults["total"]) / 1000,
-              g_bare.faults.empty() ? 0.0 : Median(g_bare.faults["total"]),
-              g_bare.faults.empty() ? 0.0 : page * Median(g_bare.faults["total"]) / 1000);
+  std::printf(
+      "  a page of fresh memory touched first costs %.2f processor us here: the program's %.0f first touches "
+      "come to about %.0f ms, the bare window's %.0f to %.0f ms\n",
+      page, Median(g_program.faults["total"]), page * Median(g_program.faults["total"]) / 1000,
+      g_bare.faults.empty() ? 0.0 : Median(g_bare.faults["total"]),
+      g_bare.faults.empty() ? 0.0 : page * Median(g_bare.faults["total"]) / 1000);
   std::printf("  largest phase beyond the baseline (wall): %s, %.2f ms beyond\n", largest.c_str(), largestBeyond);
 }
 

@@ -4,10 +4,10 @@
 // memory by libpng's own simplified reader into a fresh 8-bit BGRA buffer,
 // as a loaded picture gets one. A bitmap goes through Qt's reader, which is
 // what the program uses for bitmaps too.
-#include <QImage>
-#include <QString>
 #include <benchmark/benchmark.h>
 #include <png.h>
+#include <QImage>
+#include <QString>
 
 #include <cstdint>
 #include <memory>

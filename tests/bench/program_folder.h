@@ -7,8 +7,8 @@
 
 inline QString BenchProgramFolder() {
   const QByteArray env = qgetenv("BRIMVALE_PROGRAM_DIR");
-  const QString dir = env.isEmpty() ? QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() +
-                                          QStringLiteral("/../program")
-                                    : QString::fromLocal8Bit(env);
+  const QString dir = env.isEmpty()
+                          ? QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/../program")
+                          : QString::fromLocal8Bit(env);
   return QDir(dir).absolutePath() + QLatin1Char('/');
 }

@@ -108,8 +108,8 @@ class Reporter : public benchmark::ConsoleReporter {
         const std::string ratio = base > 0 ? Fixed(measured / base) + "x" : "-";
         std::printf("%s  %-40s %-9s %9.2f %9s %7s %9.2f  %s (%.0f%% of %s)\n", rowPrefix, cpu ? "" : g.title.c_str(),
                     cpu ? "processor" : "real", measured, g.baselines.empty() ? "-" : Fixed(base).c_str(),
-                    ratio.c_str(), budget, measured <= budget ? "met" : "MISSED", budget > 0 ? 100 * measured / budget : 0,
-                    g.budgetText.c_str());
+                    ratio.c_str(), budget, measured <= budget ? "met" : "MISSED",
+                    budget > 0 ? 100 * measured / budget : 0, g.budgetText.c_str());
       }
     }
   }

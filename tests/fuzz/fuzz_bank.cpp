@@ -56,9 +56,9 @@ struct Reader {
 
 // The column names a generated table may have: the fields, a case variant
 // and a stranger.
-const char* const kColumns[] = {"QText",     "Aspect_43", "Graph",     "VarGraph",  "RightAnswer", "VarText_1",
-                                "VarText_2", "VarText_3", "VarText_4", "VarText_5", "AutoRotation", "qtext",
-                                "Extra"};
+const char* const kColumns[] = {"QText",        "Aspect_43", "Graph",     "VarGraph",  "RightAnswer",
+                                "VarText_1",    "VarText_2", "VarText_3", "VarText_4", "VarText_5",
+                                "AutoRotation", "qtext",     "Extra"};
 constexpr int kColumnCount = sizeof(kColumns) / sizeof(kColumns[0]);
 
 void WriteTable(const std::string& path, Reader in) {
@@ -98,9 +98,7 @@ void WriteTable(const std::string& path, Reader in) {
         for (size_t c = 0; c < cols.size(); ++c) {
           const int i = static_cast<int>(c) + 1;
           switch (in.Byte() % 5) {
-            case 0:
-              sqlite3_bind_null(st, i);
-              break;
+            case 0: sqlite3_bind_null(st, i); break;
             case 1: {
               const uint64_t base = in.Byte();
               const uint64_t shifted = base << (in.Byte() % 56);
@@ -108,14 +106,16 @@ void WriteTable(const std::string& path, Reader in) {
               break;
             }
             case 2: {
-              const double vals[] = {0.0, -1.5, 3.0, 1e300, -1e300, 2147483648.0, std::numeric_limits<double>::infinity()};
+              const double vals[] = {
+                  0.0, -1.5, 3.0, 1e300, -1e300, 2147483648.0, std::numeric_limits<double>::infinity()};
               sqlite3_bind_double(st, i, vals[in.Byte() % 7]);
               break;
             }
             case 3:
             case 4: {
               std::string bytes;
-              for (int len = in.Byte() % 48; len > 0 && !in.Empty(); --len) bytes.push_back(static_cast<char>(in.Byte()));
+              for (int len = in.Byte() % 48; len > 0 && !in.Empty(); --len)
+                bytes.push_back(static_cast<char>(in.Byte()));
               if (in.Byte() & 1)
                 sqlite3_bind_text(st, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
               else

@@ -4,13 +4,13 @@
 // picture file, so that plain PNG and BMP seeds reach the decoders.
 //
 //   build/fuzz/fuzz/fuzz_pictures -max_total_time=3600 CORPUS_DIR tests/data/pngsuite/png
+#include <unistd.h>
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "assets/keystream.h"
 #include "assets/picturefile.h"

@@ -32,7 +32,8 @@ void ReadEveryByte(const TPicture& pic) {
 bool LoadBoth(const QString& path, int& failures) {
   TPicture pic, png;
   const bool ok = LoadPictureFile(pic, path, PictureKey);
-  if (ok) ReadEveryByte(pic);
+  if (ok)
+    ReadEveryByte(pic);
   else if (!pic.IsEmpty()) {
     std::printf("FAIL %s: failed load left a picture\n", qPrintable(path));
     ++failures;

@@ -1,13 +1,13 @@
 // The image button and the picture clip, as real widgets.
+#include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
-#include <gtest/gtest.h>
 
-#include "controls/imagemouse.h"
 #include "assets/picclip.h"
 #include "assets/picturefile.h"
+#include "controls/imagemouse.h"
 
 namespace {
 

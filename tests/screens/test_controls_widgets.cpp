@@ -1,20 +1,20 @@
 // The plain controls: image sizing, stretching and transparency; the
 // pointer's crossings during a held press; the strip button's cells and
 // action; label fonts and auto size; the frame shape's outline.
+#include <gtest/gtest.h>
 #include <QEnterEvent>
 #include <QFontInfo>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "assets/pngcells.h"
-#include "controls/imagemouse.h"
 #include "controls/image.h"
+#include "controls/imagemouse.h"
 #include "controls/label.h"
 #include "controls/shape.h"
 #include "controls/stripcell.h"
@@ -213,11 +213,13 @@ struct HeldPressCase {
 TEST(Image, EachCrossingOfAHeldPressIsReportedOnceAndInOrder) {
   const QPoint in(10, 10), out(-20, 50);
   const std::vector<HeldPressCase> cases = {
-      {"out, back, out, released out", Qt::LeftButton, {out, in, out}, out,
-       {"down", "leave", "enter", "leave", "up"}},
+      {"out, back, out, released out", Qt::LeftButton, {out, in, out}, out, {"down", "leave", "enter", "leave", "up"}},
       {"released out with no move seen", Qt::LeftButton, {}, out, {"down", "leave", "up"}},
       {"out and back, released in", Qt::LeftButton, {out, in}, in, {"down", "leave", "enter", "click", "up"}},
-      {"moves that stay inside or outside", Qt::LeftButton, {QPoint(39, 29), out, QPoint(40, 5)}, out,
+      {"moves that stay inside or outside",
+       Qt::LeftButton,
+       {QPoint(39, 29), out, QPoint(40, 5)},
+       out,
        {"down", "leave", "up"}},
       {"right button, out and released", Qt::RightButton, {out}, out, {"down", "leave", "up"}},
   };
@@ -336,7 +338,8 @@ TEST(StripButton, TheRulesDecideTheCellsAndWhetherTheReleaseActs) {
     rules.Ready = [&ready] { return ready; };
     int acts = 0;
     QObject context;
-    WireStripButton(&context, &button, [&strip] { return &strip; }, rules, [&acts] { ++acts; });
+    WireStripButton(
+        &context, &button, [&strip] { return &strip; }, rules, [&acts] { ++acts; });
 
     const QPoint in(10, 10), out(-20, 50);
     QPoint at = in;

@@ -4,8 +4,8 @@
 // program folder: the logo, the menu, the results and the ticket with its
 // first question, laid out for a logical 1920x1080 monitor with plain
 // pictures and again with each dense folder.
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <map>
@@ -16,12 +16,12 @@
 #include "screens/form_finish.h"
 #include "screens/form_logo.h"
 #include "screens/form_menu.h"
+#include "screens/form_ticket.h"
 #include "shell/display_scale.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
 #include "support/fake_main_window.h"
 #include "support/fake_platform.h"
-#include "screens/form_ticket.h"
 
 namespace {
 
@@ -105,7 +105,9 @@ TEST(DenseScreens, LayOutAsOnAPlainMonitorWithEveryPictureDrawnForTheFactor) {
       const Shown& was = plain.at(name);
       EXPECT_EQ(shown.geometry, was.geometry) << name << " at " << f.num << "/" << f.den;
       EXPECT_EQ(shown.hasPicture, was.hasPicture) << name;
-      if (shown.hasPicture) { EXPECT_DOUBLE_EQ(shown.ratio, f.Value()) << name << " is not the dense copy"; }
+      if (shown.hasPicture) {
+        EXPECT_DOUBLE_EQ(shown.ratio, f.Value()) << name << " is not the dense copy";
+      }
     }
   }
   Layout() = LayoutValues{};

@@ -1,11 +1,11 @@
 // The two programs' dialogs as windows: whatever minimises them (a window
 // manager's button, key or request arrives as a minimised window state),
 // they are back on screen at once.
+#include <gtest/gtest.h>
 #include <QDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>

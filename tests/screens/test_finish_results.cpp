@@ -2,19 +2,19 @@
 // one-second delay, the retry panel by keys and mouse. Real widgets on the
 // offscreen platform, the fake main window, pictures made here; waits and
 // signals are recorded, not served.
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "support/mouse.h"
 
-#include "controls/imagemouse.h"
 #include "assets/picturefile.h"
 #include "controls/image.h"
+#include "controls/imagemouse.h"
 #include "controls/label.h"
 #include "screens/form_finish.h"
 #include "shell/kiosk.h"
@@ -37,7 +37,8 @@ const QColor kWrongMark(200, 0, 0);
 void WriteStrip(const QString& folder, const QString& name, QSize cell, int cells) {
   QImage img(cell.width(), cell.height() * cells, QImage::Format_RGB32);
   QPainter p(&img);
-  for (int k = 1; k <= cells; ++k) p.fillRect(0, (k - 1) * cell.height(), cell.width(), cell.height(), QColor(10 * k, 50, 100));
+  for (int k = 1; k <= cells; ++k)
+    p.fillRect(0, (k - 1) * cell.height(), cell.width(), cell.height(), QColor(10 * k, 50, 100));
   p.end();
   ASSERT_TRUE(SaveImageAsPictureFile(img, folder + name, PictureKind::Png));
 }
@@ -80,7 +81,6 @@ class MenuPage : public TScreenForm {
   void FormKeyUp(QObject*, uint16_t&, Qt::KeyboardModifiers) override { EnterEscReleased = true; }
   int keys = 0;
 };
-
 
 class FinishTest : public ::testing::Test {
  protected:
@@ -224,7 +224,8 @@ TEST_F(FinishTest, LayoutOfRowsTotalsAndTime) {
   EXPECT_EQ(finish->L_TotalYes->x(), finish->ResImgYes->x() + 24);
   EXPECT_EQ(finish->L_TotalNo->x(), finish->ResImgNo->x() + 24);
   EXPECT_EQ(finish->L_TotalYes->y(), finish->ResImgYes->y() + 12 - finish->L_TotalYes->height() / 2);
-  EXPECT_EQ(finish->ImageMouse_ButtonRestart->pos(), QPoint(OX + R(470), v.LayoutOriginY + v.LayoutHeight / 2 + R(191)));
+  EXPECT_EQ(finish->ImageMouse_ButtonRestart->pos(),
+            QPoint(OX + R(470), v.LayoutOriginY + v.LayoutHeight / 2 + R(191)));
   EXPECT_EQ(finish->ImgFinish_Main->pos(), QPoint(512 - 450, 384 - 300));
   EXPECT_TRUE(main.reports.empty());
 }

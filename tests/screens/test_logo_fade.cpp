@@ -1,10 +1,10 @@
 // The logo screen: its layout per layout, the 100 ms start, the waits and
 // the 16-step fade, and the hand-over to the menu with the pointer centred
 // and shown. The timer is driven directly and the waits are recorded.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "assets/picturefile.h"
 #include "controls/image.h"
@@ -61,8 +61,8 @@ TEST_F(LogoTest, LayoutPerMonitor) {
     int fontHeight, siteLeft;  // siteLeft without the layout origin
   };
   // 1920x1080 takes the 1280x1024 layout, centred: origin 320, 28.
-  for (const Case& c : {Case{800, 600, -16, 310}, Case{1024, 768, -20, 397}, Case{1280, 1024, -26, 496},
-                        Case{1920, 1080, -26, 496}}) {
+  for (const Case& c :
+       {Case{800, 600, -16, 310}, Case{1024, 768, -20, 397}, Case{1280, 1024, -26, 496}, Case{1920, 1080, -26, 496}}) {
     SCOPED_TRACE(c.w);
     UseMonitor(c.w, c.h);
     TFormLogo logo;

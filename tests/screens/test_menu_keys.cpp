@@ -2,6 +2,8 @@
 // the quit confirmation. Real widgets on the offscreen platform, the fake
 // main window, pictures made here; waits and signals are recorded, not
 // served.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEnterEvent>
@@ -9,16 +11,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "support/mouse.h"
 
 #include <stdexcept>
 
-#include "controls/imagemouse.h"
 #include "assets/picturefile.h"
 #include "controls/image.h"
+#include "controls/imagemouse.h"
 #include "controls/label.h"
 #include "questionbank/bank_password.h"
 #include "questionbank/bank_source.h"
@@ -33,16 +33,17 @@
 namespace {
 
 using testmouse::Click;
-using testmouse::SendMouse;
 using testmouse::Enter;
 using testmouse::Leave;
+using testmouse::SendMouse;
 
 // Every cell of a strip is one solid colour whose red part is 10 x its
 // number, so the cell a control shows can be read off its picture.
 void WriteStrip(const QString& folder, const QString& name, QSize cell, int cells) {
   QImage img(cell.width(), cell.height() * cells, QImage::Format_RGB32);
   QPainter p(&img);
-  for (int k = 1; k <= cells; ++k) p.fillRect(0, (k - 1) * cell.height(), cell.width(), cell.height(), QColor(10 * k, 50, 100));
+  for (int k = 1; k <= cells; ++k)
+    p.fillRect(0, (k - 1) * cell.height(), cell.width(), cell.height(), QColor(10 * k, 50, 100));
   p.end();
   ASSERT_TRUE(SaveImageAsPictureFile(img, folder + name, PictureKind::Png));
 }
@@ -75,7 +76,6 @@ bool WriteBankWith(const QString& path, int rows) {
   QString error;
   return questionbank::WriteBank(path, BRIMVALE_BANK_PASSWORD, qs, &error);
 }
-
 
 class MenuTest : public ::testing::Test {
  protected:

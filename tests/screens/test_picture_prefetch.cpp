@@ -4,10 +4,10 @@
 // of start-up pictures cannot go stale unnoticed), nothing listed may go
 // unused, and what they show and report must be exactly what they show and
 // report without a prefetch, also when files are missing or damaged.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,14 +20,14 @@
 #include "screens/form_finish.h"
 #include "screens/form_logo.h"
 #include "screens/form_menu.h"
+#include "screens/form_ticket.h"
+#include "screens/startup_pictures.h"
 #include "shell/display_scale.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
 #include "shell/picture_prefetch.h"
 #include "support/fake_main_window.h"
 #include "support/fake_platform.h"
-#include "screens/form_ticket.h"
-#include "screens/startup_pictures.h"
 
 namespace {
 
@@ -96,8 +96,7 @@ Outcome LayOut(const QString& programDir, QSize monitor, const ScaleFactor& f, b
     for (auto* image : page->findChildren<TImage*>())
       out.pictures[page->objectName().toStdString() + "/" + image->objectName().toStdString()] =
           Fingerprint(image->Picture());
-  for (const auto& r : main.reports)
-    out.reports.push_back(r.message.toStdString() + (r.closeAfter ? " (closes)" : ""));
+  for (const auto& r : main.reports) out.reports.push_back(r.message.toStdString() + (r.closeAfter ? " (closes)" : ""));
   Layout() = LayoutValues{};
   return out;
 }
@@ -167,13 +166,17 @@ TEST_F(PicturePrefetch, MissingOrDamagedFilesReportAsWithout) {
        kPlain,
        {{"FORM.D/CAY.BPF", truncate}, {"FORM.D/BtnClose.BPF", truncate}},
        {kRead + "BtnClose.BPF", kRead + "CAY.BPF"}},
-      {"strips of the wrong kind", kPlain, {{"FORM.D/QBD.BPF", bitmap}, {"FORM.D/RetryNo.BPF", bitmap}},
+      {"strips of the wrong kind",
+       kPlain,
+       {{"FORM.D/QBD.BPF", bitmap}, {"FORM.D/RetryNo.BPF", bitmap}},
        {kRead + "RetryNo.BPF", kRead + "QBD.BPF (closes)"}},
       {"dense copies missing or cut short, plain copies there",
        kDense,
        {{"FORM.D@2x/StartPic.BPF", remove}, {"FORM.D@2x/BTNAPPLY.BPF", truncate}},
        {}},
-      {"dense and plain copy both missing", kDense, {{"FORM.D@2x/HELP.BPF", remove}, {"FORM.D/HELP.BPF", remove}},
+      {"dense and plain copy both missing",
+       kDense,
+       {{"FORM.D@2x/HELP.BPF", remove}, {"FORM.D/HELP.BPF", remove}},
        {kRead + "HELP.BPF (closes)"}},
   };
   for (const Case& c : cases) {

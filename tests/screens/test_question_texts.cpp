@@ -3,8 +3,8 @@
 // variant inside the screen, and a question text as long as the bank
 // builder allows, made of the widest letters, still inside the area. Real
 // widgets on the offscreen platform with the shipped program folder.
-#include <QFontMetrics>
 #include <gtest/gtest.h>
+#include <QFontMetrics>
 
 #include <climits>
 #include <cstdlib>
@@ -30,7 +30,8 @@ QString ProgramDir() {
 // number of lines that makes.
 int TextHeight(const TLabel* label, const QString& text) {
   const QFontMetrics fm(label->EffectiveFont());
-  return fm.boundingRect(QRect(0, 0, label->width(), INT_MAX / 4), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text)
+  return fm
+      .boundingRect(QRect(0, 0, label->width(), INT_MAX / 4), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text)
       .height();
 }
 int Lines(const TLabel* label, const QString& text) {

@@ -1,25 +1,25 @@
 // The main window's page switching, key routing and kiosk measures, with
 // stand-in pages and fake platform services.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
-#include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QImage>
-#include <QScreen>
-#include <gtest/gtest.h>
 
 #include <optional>
 
-#include "shell/errors.h"
 #include "app/form_main.h"
+#include "shell/errors.h"
 #include "shell/fpagecontrol.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"
@@ -101,7 +101,7 @@ TEST_F(MainWindowTest, ForwardedKeyIsClearedAndSignalDropsKeyDownsOnly) {
   EXPECT_EQ(key, 0);
   EXPECT_EQ(menu->downs.size(), 1u);  // the second press was lost
   main->FormKeyUp(menu, key = 13, {});
-  EXPECT_EQ(menu->ups.size(), 1u);    // key-up does not look at the signal
+  EXPECT_EQ(menu->ups.size(), 1u);  // key-up does not look at the signal
 }
 
 TEST_F(MainWindowTest, AltF4AndAltTabDoNothing) {
@@ -298,8 +298,7 @@ TEST_F(ErrorDialogTest, CCopiesTheWholeReportFramed) {
   });
   dlg.ShowReport(QStringLiteral("Первая строка\r\nВторая строка"), nullptr);
   const QString sep(58, QLatin1Char('-'));
-  EXPECT_EQ(platform.clipboard.text,
-            sep + "\r\nПервая строка\r\nВторая строка\r\n" + sep + "\r\n");
+  EXPECT_EQ(platform.clipboard.text, sep + "\r\nПервая строка\r\nВторая строка\r\n" + sep + "\r\n");
   EXPECT_EQ(dlg.MemErrMsg->document()->blockCount(), 2);
 }
 
@@ -326,8 +325,7 @@ TEST_F(ErrorDialogTest, KeyLockFollowsTheDialogAndComesBack) {
   dlg.setObjectName(QStringLiteral("Frm_Error"));
   WhenDialogUp(dlg, [&] { QTest::keyClick(dlg.bsSkinButton_Close, Qt::Key_Escape); });
   dlg.ShowReport(QStringLiteral("x"), &mainWindow);
-  EXPECT_EQ(platform.keyLock.calls,
-            QStringList({"lock:FormMain", "lock:Frm_Error", "lock:FormMain"}));
+  EXPECT_EQ(platform.keyLock.calls, QStringList({"lock:FormMain", "lock:Frm_Error", "lock:FormMain"}));
   EXPECT_EQ(LockWindow(), &mainWindow);
   SetSystemKeysLocked(&mainWindow, false);
 }

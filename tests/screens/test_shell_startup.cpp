@@ -1,14 +1,14 @@
 // The main window's first show and its termination path, with the real
 // logo form and error dialog, fake platform services and an empty program
 // folder (so every picture load reports).
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <gtest/gtest.h>
 
+#include "app/form_main.h"
 #include "screens/form_logo.h"
 #include "shell/errors.h"
-#include "app/form_main.h"
 #include "shell/fpagecontrol.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"

@@ -1,5 +1,6 @@
 // soundsetup's dialog on the offscreen platform: its controls, what it
 // shows for what is stored, and what OK, Cancel and Enter store.
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "sound/store.h"
 #include "soundsetup/main_u.h"
@@ -27,7 +27,8 @@ SetupStore Speaker(bool usable) {
   return store;
 }
 
-const QByteArray kHead = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Tarvonel\\Brimvale]\r\n";
+const QByteArray kHead =
+    "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Tarvonel\\Brimvale]\r\n";
 
 class SoundSetup : public ::testing::Test {
  protected:
@@ -161,8 +162,9 @@ TEST_F(SoundSetup, FirstStartSelectsTheSystemSpeakerAndStoresTheDefaults) {
 }
 
 TEST_F(SoundSetup, AfterBrimvalesFirstRunShowsAudioAndAddsBeepOn) {
-  Store("\"Beep_From_SysSpeaker\"=dword:00000000\r\n\"Beep_From_Auduo\"=dword:00000001\r\n"
-        "\"Sound_From_WinAPI\"=dword:00000000\r\n");
+  Store(
+      "\"Beep_From_SysSpeaker\"=dword:00000000\r\n\"Beep_From_Auduo\"=dword:00000001\r\n"
+      "\"Sound_From_WinAPI\"=dword:00000000\r\n");
   TFrmSetupBeep f(nullptr, Speaker(true));
   EXPECT_TRUE(f.CheckBox_AllowSound->isChecked());
   EXPECT_EQ(Radios(f), (std::vector<bool>{false, true, false}));
@@ -177,7 +179,7 @@ TEST_F(SoundSetup, StoredValuesChooseTheRadioButton) {
     std::vector<bool> radios;
   };
   const Row rows[] = {
-      {1, 1, 1, 0, {false, true, false}}, {1, 1, 1, 1, {false, false, true}}, {1, 1, 0, 1, {false, false, true}},
+      {1, 1, 1, 0, {false, true, false}},  {1, 1, 1, 1, {false, false, true}}, {1, 1, 0, 1, {false, false, true}},
       {1, 0, 0, 0, {false, false, false}}, {0, 0, 0, 1, {false, false, true}},
   };
   for (const Row& r : rows) {
@@ -241,7 +243,8 @@ TEST_F(SoundSetup, ClearedCheckBoxDisablesTheRadioButtonsAndOkStoresBeepOnZero) 
   f.show();
   QTest::mouseClick(f.RadioButton_BeepWinAPI, Qt::LeftButton);
   QTest::mouseClick(f.CheckBox_AllowSound, Qt::LeftButton);
-  for (QRadioButton* r : {f.RadioButton_Beep, f.RadioButton_Audio, f.RadioButton_BeepWinAPI}) EXPECT_FALSE(r->isEnabled());
+  for (QRadioButton* r : {f.RadioButton_Beep, f.RadioButton_Audio, f.RadioButton_BeepWinAPI})
+    EXPECT_FALSE(r->isEnabled());
   QTest::mouseClick(f.Button_OK, Qt::LeftButton);
   EXPECT_FALSE(f.isVisible());
   // A disabled radio button still gives its state.

@@ -4,6 +4,7 @@
 // one), then the review opened by key, click and touch. The results screen's
 // own ways (its first second, the restart panel and its keys) stay as they
 // were around it.
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "assets/picture.h"
+#include "assets/pngcells.h"
 #include "controls/image.h"
 #include "controls/imagemouse.h"
 #include "controls/label.h"
@@ -28,14 +29,13 @@
 #include "questionbank/bank_source.h"
 #include "questionbank/sqlite_cipher.h"
 #include "questionbank/tickets_db.h"
+#include "screens/answer_mark.h"
 #include "screens/form_finish.h"
 #include "screens/form_ticket.h"
-#include "assets/pngcells.h"
-#include "screens/answer_mark.h"
 #include "screens/read_aloud.h"
 #include "screens/rule_note.h"
-#include "screens/speaker_button.h"
 #include "screens/screen_host.h"
+#include "screens/speaker_button.h"
 #include "screens/ticket_review.h"
 #include "shell/fpagecontrol.h"
 #include "shell/layout.h"
@@ -150,8 +150,8 @@ class TicketReview : public ::testing::Test {
     main.AddPage(finish);
     main.Install();
     App().FillResults = [this] { finish->ShowResults(ticket->State()); };
-    const ScreenHooks quiet{[this](int ms) { waits.push_back(ms); }, [this] { signals_.push_back("open"); },
-                            [] {}, [] {}, [] {}, [] {}};
+    const ScreenHooks quiet{
+        [this](int ms) { waits.push_back(ms); }, [this] { signals_.push_back("open"); }, [] {}, [] {}, [] {}, [] {}};
     ticket->Hooks = quiet;
     finish->Hooks = quiet;
     main.Window()->show();
@@ -204,7 +204,8 @@ class TicketReview : public ::testing::Test {
          std::to_string(finish->Img_MenuRetry_Yes->Tag());
     for (int n = 1; n <= kQuestionCount; ++n)
       s += "; " + finish->L_RightAnswer[n - 1]->Caption().toStdString() + " " +
-           finish->L_CursAnswer[n - 1]->Caption().toStdString() + " " + std::to_string(finish->Res_Img[n - 1]->isVisible());
+           finish->L_CursAnswer[n - 1]->Caption().toStdString() + " " +
+           std::to_string(finish->Res_Img[n - 1]->isVisible());
     return s + "; " + finish->L_TotalYes->Caption().toStdString() + finish->L_TotalNo->Caption().toStdString();
   }
   std::string main_FPC_name() const {
@@ -327,8 +328,7 @@ TEST_F(TicketReview, ShowsTheQuestionAsTheTicketJudgedItWithItsRule) {
   // A graphic variant is told in words.
   EXPECT_TRUE(review->RuleNote->YourAnswer().startsWith(
       QStringLiteral("Ваш ответ: %1\u00a0— %2").arg(e3.Chosen).arg(questions_[2].VarMeaning[e3.Chosen - 1])));
-  EXPECT_TRUE(review->RuleNote->RightAnswer().startsWith(
-      QStringLiteral("Правильный ответ: %1\u00a0— ").arg(e3.Right)));
+  EXPECT_TRUE(review->RuleNote->RightAnswer().startsWith(QStringLiteral("Правильный ответ: %1\u00a0— ").arg(e3.Right)));
 
   // Question 2, answered right: green, and only the right variant coloured.
   Press('2');

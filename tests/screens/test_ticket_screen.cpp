@@ -3,6 +3,7 @@
 // limit. Real widgets on the offscreen platform, the fake main window, a
 // small question bank and pictures made here; waits and signals are
 // recorded instead of served, and the time limit is driven tick by tick.
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-#include <gtest/gtest.h>
 
 #include <QThread>
 
@@ -25,11 +25,11 @@
 #include <string>
 #include <vector>
 
-#include "controls/imagemouse.h"
 #include "assets/picclip.h"
 #include "assets/picturefile.h"
 #include "assets/pngcells.h"
 #include "controls/image.h"
+#include "controls/imagemouse.h"
 #include "controls/label.h"
 #include "controls/shape.h"
 #include "questionbank/bank_password.h"
@@ -37,19 +37,19 @@
 #include "questionbank/sqlite_cipher.h"
 #include "questionbank/tickets_db.h"
 #include "results/ticket_record.h"
-#include "shell/fpagecontrol.h"
-#include "shell/layout.h"
-#include "shell/pictures_ahead.h"
-#include "sound/signals.h"
-#include "support/fake_main_window.h"
-#include "support/fake_platform.h"
-#include "screens/form_ticket.h"
 #include "screens/answer_mark.h"
+#include "screens/form_ticket.h"
 #include "screens/question_view.h"
 #include "screens/read_aloud.h"
 #include "screens/rule_note.h"
 #include "screens/speaker_button.h"
+#include "shell/fpagecontrol.h"
+#include "shell/layout.h"
+#include "shell/pictures_ahead.h"
 #include "sound/settings.h"
+#include "sound/signals.h"
+#include "support/fake_main_window.h"
+#include "support/fake_platform.h"
 #include "ticket/ticket_state.h"
 
 namespace {
@@ -66,7 +66,8 @@ void WriteGrid(const QString& folder, const QString& name, QSize cell, int cols,
   QPainter p(&img);
   for (int c = 0; c < cols; ++c)
     for (int r = 0; r < rows; ++r)
-      p.fillRect(c * cell.width(), r * cell.height(), cell.width(), cell.height(), QColor(5 * (c * rows + r + 1), green, 90));
+      p.fillRect(c * cell.width(), r * cell.height(), cell.width(), cell.height(),
+                 QColor(5 * (c * rows + r + 1), green, 90));
   p.end();
   ASSERT_TRUE(SaveImageAsPictureFile(img, folder + name, PictureKind::Png));
 }
@@ -209,8 +210,8 @@ class TicketScreen : public ::testing::Test {
     WriteSolid(f, QStringLiteral("GV.BPF"), {1011, 192}, kVariantsPicture);
     WriteSolid(f, QStringLiteral("OV1.BPF"), {1011, 307}, kOverlay);
     QString error;
-    ASSERT_TRUE(questionbank::WriteBank(Layout().ProgramFolder + QStringLiteral("Tickets.dbs"),
-                                        BRIMVALE_BANK_PASSWORD, Questions(), &error))
+    ASSERT_TRUE(questionbank::WriteBank(Layout().ProgramFolder + QStringLiteral("Tickets.dbs"), BRIMVALE_BANK_PASSWORD,
+                                        Questions(), &error))
         << error.toStdString();
   }
   static void TearDownTestSuite() {
@@ -326,7 +327,9 @@ TEST_F(TicketScreen, LayoutPlacesTheControlsByTheLayoutValues) {
   };
   for (const Place& p : places) {
     EXPECT_EQ(p.w->x(), p.x) << p.w->objectName().toStdString();
-    if (p.w != ticket->ImageMouse_Apply) { EXPECT_EQ(p.w->y(), p.y) << p.w->objectName().toStdString(); }
+    if (p.w != ticket->ImageMouse_Apply) {
+      EXPECT_EQ(p.w->y(), p.y) << p.w->objectName().toStdString();
+    }
   }
   // The white band spans the 4:3 picture; the bottom panel fills the rest
   // of the layout, and the buttons and tip sit on its middle.
@@ -336,9 +339,9 @@ TEST_F(TicketScreen, LayoutPlacesTheControlsByTheLayoutValues) {
   EXPECT_EQ(panel->y(), ticket->Sh_WhitePanel->y() + ticket->Sh_WhitePanel->height());
   EXPECT_EQ(panel->y() + panel->height(), OY + 768);
   EXPECT_EQ(panel->width(), 1024);
-  for (const QWidget* w : {static_cast<const QWidget*>(ticket->ImageMouse_Apply),
-                           static_cast<const QWidget*>(ticket->ImageMouse_SkipCont),
-                           static_cast<const QWidget*>(ticket->Img_Tip)})
+  for (const QWidget* w :
+       {static_cast<const QWidget*>(ticket->ImageMouse_Apply), static_cast<const QWidget*>(ticket->ImageMouse_SkipCont),
+        static_cast<const QWidget*>(ticket->Img_Tip)})
     EXPECT_EQ(w->y(), panel->y() + panel->height() / 2 - w->height() / 2) << w->objectName().toStdString();
   EXPECT_EQ(ticket->ImageMouse_SkipCont->x(), 512 - 96 + 192 + R(30));
   EXPECT_EQ(ticket->Img_Tip->x(), 512 - 96 - 371 - R(30));
@@ -360,8 +363,7 @@ TEST_F(TicketScreen, LayoutPlacesTheControlsByTheLayoutValues) {
 TEST_F(TicketScreen, StartShowsQuestionOneInQuestionMode) {
   EXPECT_EQ(State().CurrentQuestion, 1);
   EXPECT_EQ(ticket->LQ->Caption(), QStringLiteral("Вопрос 1"));
-  for (int n = 1; n <= 10; ++n)
-    EXPECT_EQ(CellNumber(ticket->Img_QButton[n - 1]), n * 4 + (n == 1 ? 2 : 1)) << n;
+  for (int n = 1; n <= 10; ++n) EXPECT_EQ(CellNumber(ticket->Img_QButton[n - 1]), n * 4 + (n == 1 ? 2 : 1)) << n;
   EXPECT_FALSE(ticket->ImageMouse_Apply->isEnabled());
   EXPECT_EQ(CellNumber(ticket->ImageMouse_Apply), 4);
   EXPECT_TRUE(ticket->ImageMouse_SkipCont->isEnabled());
@@ -383,7 +385,9 @@ TEST_F(TicketScreen, WideTextQuestionShowsItsPictureAndNumberedVariants) {
   const char* expected[] = {"1.  Уступить дорогу.", "50 метров.", "3.  Ехать дальше."};
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(Shown(ticket->L_Var[i]), i < 3) << i;
-    if (i < 3) { EXPECT_EQ(ticket->L_Var[i]->Caption(), QString::fromUtf8(expected[i])); }
+    if (i < 3) {
+      EXPECT_EQ(ticket->L_Var[i]->Caption(), QString::fromUtf8(expected[i]));
+    }
     EXPECT_FALSE(Shown(ticket->L_Var43[i])) << i;
     EXPECT_FALSE(Shown(ticket->Img_SensVar[i])) << i;
   }
@@ -490,9 +494,8 @@ TEST_F(TicketScreen, TextQuestionKeysWrapAndIgnoreLeftRight) {
     int selected;
   };
   const Step steps[] = {
-      {vk::Left, 0},  {vk::Right, 0}, {vk::Up, 3},    {vk::Up, 2},   {vk::Down, 3},
-      {vk::Down, 1},  {Digit(3), 3},  {Digit(4), 3},  {Digit(5), 3}, {vk::Right, 3},
-      {vk::Left, 3},  {Digit(1), 1},  {vk::Space, 1},
+      {vk::Left, 0}, {vk::Right, 0}, {vk::Up, 3},    {vk::Up, 2},   {vk::Down, 3}, {vk::Down, 1},  {Digit(3), 3},
+      {Digit(4), 3}, {Digit(5), 3},  {vk::Right, 3}, {vk::Left, 3}, {Digit(1), 1}, {vk::Space, 1},
   };
   for (const Step& s : steps) {
     Press(s.key);
@@ -673,18 +676,30 @@ TEST_F(TicketScreen, AMissingStripCellClearsThePicture) {
     std::function<void()> before, act;
     TImage* image;
   } cases[] = {
-      {"BTNCONT.BPF", ticket->PNGCells_BtnContinue, {192, 3}, [] {}, [this] {
+      {"BTNCONT.BPF",
+       ticket->PNGCells_BtnContinue,
+       {192, 3},
+       [] {},
+       [this] {
          Press(Digit(1));
          Press(vk::Enter);
        },
        ticket->ImageMouse_SkipCont},
-      {"QBD.BPF", ticket->PNGCells_QButton, {11, 256}, [] {}, [this] {
+      {"QBD.BPF",
+       ticket->PNGCells_QButton,
+       {11, 256},
+       [] {},
+       [this] {
          Press(Digit(1));
          Press(vk::Enter);
        },
        ticket->Img_QButton[0]},
-      {"BTNAPPLY.BPF", ticket->PNGCells_BtnApply, {192, 3}, [this] { Press(Digit(1)); },
-       [this] { Enter(ticket->ImageMouse_Apply); }, ticket->ImageMouse_Apply},
+      {"BTNAPPLY.BPF",
+       ticket->PNGCells_BtnApply,
+       {192, 3},
+       [this] { Press(Digit(1)); },
+       [this] { Enter(ticket->ImageMouse_Apply); },
+       ticket->ImageMouse_Apply},
   };
   QTemporaryDir small;
   ASSERT_TRUE(small.isValid());
@@ -841,10 +856,10 @@ TEST_F(TicketScreen, MissingFieldsAndPicturesAreReportedNotFatal) {
   {
     sqlite_cipher::Db db;
     ASSERT_TRUE(db.OpenForWriting(path, BRIMVALE_BANK_PASSWORD));
-    ASSERT_TRUE(db.Exec("CREATE TABLE \"Tab_Tickets\" (\"QText\" TEXT, \"Graph\" TEXT, \"VarText_1\" TEXT, "
-                        "\"VarText_2\" TEXT)"));
-    for (int i = 0; i < 10; ++i)
-      ASSERT_TRUE(db.Exec("INSERT INTO \"Tab_Tickets\" VALUES ('Q', 'NOPE', 'A', 'B')"));
+    ASSERT_TRUE(
+        db.Exec("CREATE TABLE \"Tab_Tickets\" (\"QText\" TEXT, \"Graph\" TEXT, \"VarText_1\" TEXT, "
+                "\"VarText_2\" TEXT)"));
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(db.Exec("INSERT INTO \"Tab_Tickets\" VALUES ('Q', 'NOPE', 'A', 'B')"));
     db.Close();
   }
   main.FPC()->ActivatePage(menu);
@@ -942,7 +957,6 @@ TEST_F(TicketScreen, ACutShortClipStripEndsTheProgramThroughTheErrorDialog) {
   }
 }
 
-
 // ---- The next question's pictures, decoded ahead ----
 
 // The pictures a load on the GUI thread opened since the log was cleared,
@@ -969,7 +983,8 @@ TEST_F(TicketScreen, NextQuestionsPicturesAreDecodedAheadWithinTheirBound) {
   const auto moved = [&](int expected) {
     ++changes;
     EXPECT_EQ(State().CurrentQuestion, expected);
-    EXPECT_EQ(PicturesDecodedHere(), 0) << "question " << expected << " or the feedback before it decoded on the GUI thread";
+    EXPECT_EQ(PicturesDecodedHere(), 0) << "question " << expected
+                                        << " or the feedback before it decoded on the GUI thread";
     EXPECT_LE(ahead.Held(), 2);
     ASSERT_TRUE(DataModule_DB().SetRecNo(expected));
     const questionbank::QuestionMode mode = questionbank::ReadQuestion(DataModule_DB()).Mode();
@@ -977,9 +992,10 @@ TEST_F(TicketScreen, NextQuestionsPicturesAreDecodedAheadWithinTheirBound) {
     const bool is43 = mode == questionbank::QuestionMode::Text43;
     pictures += graphic ? 2 : 1;
     const QColor shown = ColourOf(is43 ? ticket->ImgQ_43 : ticket->ImgQ);
-    EXPECT_EQ(shown, graphic ? kQuestionGraphic : is43 ? kQuestion43 : kQuestionWide)
-        << "question " << expected;
-    if (graphic) { EXPECT_EQ(ColourOf(ticket->ImgGraphVar), kVariantsPicture); }
+    EXPECT_EQ(shown, graphic ? kQuestionGraphic : is43 ? kQuestion43 : kQuestionWide) << "question " << expected;
+    if (graphic) {
+      EXPECT_EQ(ColourOf(ticket->ImgGraphVar), kVariantsPicture);
+    }
     log.paths.clear();
   };
   log.paths.clear();
@@ -1017,8 +1033,8 @@ TEST_F(TicketScreen, DamagedAndChangedPicturesShowAndReportTheSameWithDecodeAhea
   // clearly later, as a copy made a moment after would be.
   const auto recolour = [](const QString& path) {
     const QDateTime was = QFileInfo(path).lastModified();
-    QImage img = QImage(path.endsWith(QLatin1String("Q43.BPF")) ? QSize(678, 509) : QSize(1011, 307),
-                        QImage::Format_ARGB32);
+    QImage img =
+        QImage(path.endsWith(QLatin1String("Q43.BPF")) ? QSize(678, 509) : QSize(1011, 307), QImage::Format_ARGB32);
     if (path.endsWith(QLatin1String("BottomGreen.BPF"))) img = QImage(QSize(1024, 96), QImage::Format_ARGB32);
     img.fill(QColor(123, 45, 67));
     ASSERT_TRUE(SaveImageAsPictureFile(img, path, PictureKind::Png));
@@ -1030,7 +1046,7 @@ TEST_F(TicketScreen, DamagedAndChangedPicturesShowAndReportTheSameWithDecodeAhea
     const char* what;
     const char* file;
     std::function<void(const QString&)> damage;
-    bool afterDecode;  // after question 1 is up and question 2's pictures decoded ahead
+    bool afterDecode;                  // after question 1 is up and question 2's pictures decoded ahead
     std::vector<std::string> mustSee;  // "question: report", at least these
   };
   const std::string kRead = "Ошибка чтения файла: ";
@@ -1082,11 +1098,11 @@ TEST_F(TicketScreen, DamagedAndChangedPicturesShowAndReportTheSameWithDecodeAhea
         for (const auto& r : main.reports) run.reports.push_back(std::to_string(q) + ": " + r.message.toStdString());
         main.reports.clear();
         std::string shown = std::to_string(q);
-        for (const TImage* img : {static_cast<TImage*>(ticket->ImgQ), static_cast<TImage*>(ticket->ImgQ_43),
-                                  static_cast<TImage*>(ticket->ImgGraphVar),
-                                  static_cast<TImage*>(ticket->Img_PanelBottom_Res), static_cast<TImage*>(ticket->Img_Tip),
-                                  static_cast<TImage*>(ticket->Img_SensVar[0]),
-                                  static_cast<TImage*>(ticket->Img_SensVar[2])})
+        for (const TImage* img :
+             {static_cast<TImage*>(ticket->ImgQ), static_cast<TImage*>(ticket->ImgQ_43),
+              static_cast<TImage*>(ticket->ImgGraphVar), static_cast<TImage*>(ticket->Img_PanelBottom_Res),
+              static_cast<TImage*>(ticket->Img_Tip), static_cast<TImage*>(ticket->Img_SensVar[0]),
+              static_cast<TImage*>(ticket->Img_SensVar[2])})
           shown.append(1, ' ').append(fingerprint(img));
         run.shown.push_back(shown);
       };
@@ -1109,7 +1125,9 @@ TEST_F(TicketScreen, DamagedAndChangedPicturesShowAndReportTheSameWithDecodeAhea
     for (const std::string& report : c.mustSee)
       EXPECT_NE(std::find(runs[1].reports.begin(), runs[1].reports.end(), report), runs[1].reports.end())
           << c.what << ": no " << report;
-    if (c.mustSee.empty()) { EXPECT_TRUE(runs[1].reports.empty()) << c.what << ": " << runs[1].reports.front(); }
+    if (c.mustSee.empty()) {
+      EXPECT_TRUE(runs[1].reports.empty()) << c.what << ": " << runs[1].reports.front();
+    }
   }
   EXPECT_GT(ticket->QuestionPicturesAhead().Tallied().stale, 0) << "the changed files were noticed";
   ticket->QuestionPicturesAhead().SetEnabled(true);
@@ -1259,10 +1277,12 @@ TEST_F(TicketRuleNote, EveryEndedTicketIsHandedOverOnceWithHowItEnded) {
          AnswerWith(1);
        },
        5},
-      {"the time ran out", results::How::Time, [this] {
+      {"the time ran out", results::How::Time,
+       [this] {
          AnswerWith(2);
          Tick(kTicketTimeLimit);
-       }, kTicketTimeLimit},
+       },
+       kTicketTimeLimit},
       {"Escape to the menu", results::How::Left,
        [this] {
          Tick(7);
@@ -1403,7 +1423,8 @@ TEST_F(TicketReadAloud, ReadingStopsWhenTheTicketEndsBeforeItsSignal) {
          for (int n = 1; n <= kQuestionCount; ++n) AnswerWith(1);
        },
        {QStringLiteral("stop"), QStringLiteral("signal:win"), QStringLiteral("stop")}},
-      {"time out", [this] { Tick(kTicketTimeLimit); },
+      {"time out",
+       [this] { Tick(kTicketTimeLimit); },
        {QStringLiteral("stop"), QStringLiteral("signal:lose"), QStringLiteral("stop")}},
   };
   for (const Case& c : cases) {

@@ -4,31 +4,31 @@
 // with the shipped pictures and question bank, in the stand-in main window
 // on the offscreen platform; touches and clicks enter through the window
 // system's input path, as they come from a touch screen and from a mouse.
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
 #include <QPointingDevice>
 #include <QTest>
 #include <QWindow>
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "controls/imagemouse.h"
 #include "controls/image.h"
+#include "controls/imagemouse.h"
 #include "controls/label.h"
 #include "questionbank/tickets_db.h"
 #include "screens/form_finish.h"
 #include "screens/form_menu.h"
+#include "screens/form_ticket.h"
 #include "screens/screen_host.h"
 #include "shell/fpagecontrol.h"
 #include "shell/layout.h"
 #include "sound/signals.h"
 #include "support/fake_main_window.h"
 #include "support/fake_platform.h"
-#include "screens/form_ticket.h"
 #include "ticket/ticket_state.h"
 
 namespace {
@@ -120,7 +120,12 @@ std::string Look(const QWidget* w) {
   if (const auto* img = qobject_cast<const TImage*>(w)) {
     const QImage& p = img->Picture().Image();
     const size_t bits = p.isNull() ? 0 : qHashBits(p.constBits(), static_cast<size_t>(p.sizeInBytes()));
-    return QStringLiteral("tag %1, picture %2x%3 #%4").arg(img->Tag()).arg(p.width()).arg(p.height()).arg(bits, 0, 16).toStdString();
+    return QStringLiteral("tag %1, picture %2x%3 #%4")
+        .arg(img->Tag())
+        .arg(p.width())
+        .arg(p.height())
+        .arg(bits, 0, 16)
+        .toStdString();
   }
   const auto* label = qobject_cast<const TLabel*>(w);
   return QStringLiteral("label %1 on %2").arg(label->FontColor().name(), label->Color().name()).toStdString();
@@ -153,7 +158,8 @@ void Perform(QWidget* control, Input input, Gesture gesture) {
 }
 
 TEST(Touch, ATouchDoesWhatAClickDoesOnEveryButtonLabelAndArea) {
-  ASSERT_TRUE(QDir(ProgramDir()).exists(QStringLiteral("Tickets.dbs"))) << "BRIMVALE_PROGRAM_DIR is not the program folder";
+  ASSERT_TRUE(QDir(ProgramDir()).exists(QStringLiteral("Tickets.dbs")))
+      << "BRIMVALE_PROGRAM_DIR is not the program folder";
   struct Row {
     const char* what;
     // Brings the screens to where the control is in use; returns it.
@@ -246,7 +252,9 @@ TEST(Touch, ATouchDoesWhatAClickDoesOnEveryButtonLabelAndArea) {
         looks[int(input)] = Look(control);
         EXPECT_TRUE(s.main.reports.empty()) << s.main.reports.front().message.toStdString();
       }
-      if (gesture == Gesture::Tap) { EXPECT_NE(facts[0], before) << "a click acts"; }
+      if (gesture == Gesture::Tap) {
+        EXPECT_NE(facts[0], before) << "a click acts";
+      }
       EXPECT_EQ(facts[1], facts[0]) << "a touch acts as a click";
       EXPECT_EQ(looks[1], looks[0]) << "and leaves the control looking the same";
     }

@@ -93,8 +93,7 @@ const QImage& RleImage() {
 }
 QByteArray Rle() {
   // Bottom row first.
-  return InfoBmp(4, 3, 8, 1, RleImage(),
-                 Bytes({4, 1, 0, 0, 0, 3, 2, 0, 1, 0, 1, 2, 0, 0, 2, 0, 2, 2, 0, 1}));
+  return InfoBmp(4, 3, 8, 1, RleImage(), Bytes({4, 1, 0, 0, 0, 3, 2, 0, 1, 0, 1, 2, 0, 0, 2, 0, 2, 2, 0, 1}));
 }
 
 }  // namespace
@@ -162,8 +161,8 @@ std::vector<Valid> ValidBmps() {
       static const int rows[3][4] = {{0, 0, 0, 0}, {0, 0, 0, 2}, {1, 1, 0, 0}};
       return rows[y][x];
     });
-    v.push_back({"8-bit run-length with skipped pixels",
-                 InfoBmp(4, 3, 8, 1, img, Bytes({2, 1, 0, 2, 1, 1, 1, 2, 0, 1})), img});
+    v.push_back(
+        {"8-bit run-length with skipped pixels", InfoBmp(4, 3, 8, 1, img, Bytes({2, 1, 0, 2, 1, 1, 1, 2, 0, 1})), img});
   }
   return v;
 }

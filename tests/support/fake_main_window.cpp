@@ -30,9 +30,8 @@ void MainWindow::Install() {
   QObject::connect(&requests, &ScreenRequests::ErrorReported, &window_,
                    [this](const QString& message, bool closeAfter) { ReportError(message, closeAfter); });
   QObject::connect(&requests, &ScreenRequests::CloseRequested, &window_, [this] { CloseMain(); });
-  QObject::connect(&requests, &ScreenRequests::KeyHanded, &window_, [this](QObject* sender, uint16_t key) {
-    FormKeyDown(sender, key, Qt::NoModifier);
-  });
+  QObject::connect(&requests, &ScreenRequests::KeyHanded, &window_,
+                   [this](QObject* sender, uint16_t key) { FormKeyDown(sender, key, Qt::NoModifier); });
 }
 
 void MainWindow::ReportError(const QString& message, bool closeAfter) {

@@ -36,10 +36,10 @@ struct InstanceMarks : platform::InstanceMarks {
 };
 
 struct KeyLock : platform::KeyLock {
-  bool lockResult = true;    // what Lock answers
-  QStringList calls;         // "lock:<objectName>", "release"
+  bool lockResult = true;  // what Lock answers
+  QStringList calls;       // "lock:<objectName>", "release"
   QWidget* lockedFor = nullptr;
-  bool held = false;         // Lock sets it to lockResult; a test may take it later
+  bool held = false;  // Lock sets it to lockResult; a test may take it later
   bool Lock(QWidget* window) override;
   void Release() override;
   bool Held() const override { return held; }

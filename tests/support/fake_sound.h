@@ -85,7 +85,6 @@ class FakeSound {
 
 // ---- definitions ----
 
-
 namespace detail {
 inline const char* const kSounds[] = {"BEEP_OPEN_WAV", "BEEP_CLOSE_WAV", "HORN_WAV", "WIN_WAV", "LOSE_WAV"};
 

@@ -12,8 +12,8 @@
 #include <QStringList>
 #include <cmath>
 #include <cstdlib>
-#include <string>
 #include <ostream>
+#include <string>
 
 #include "assets/picclip.h"
 #include "assets/picturefile.h"
@@ -37,42 +37,24 @@ struct ScreenFile {
 // Every picture file the logo, menu, ticket and results screens and the
 // review of a ticket load.
 const ScreenFile kScreenFiles[] = {
-    {"LOGO.BPF", Op::Picture, 1, 1},
-    {"StartPic.BPF", Op::Picture, 1, 1},
-    {"BtnClose.BPF", Op::Strip, 1, 3},
-    {"QuitYes.BPF", Op::Strip, 1, 3},
-    {"QuitNo.BPF", Op::Strip, 1, 3},
-    {"MenuStart.BPF", Op::Strip, 1, 4},
-    {"PanelQuit.BPF", Op::Strip, 1, 2},
-    {"FINISH.BPF", Op::Picture, 1, 1},
-    {"PANELRETRY.BPF", Op::Picture, 1, 1},
-    {"CAY.BPF", Op::Picture, 1, 1},
-    {"CAN.BPF", Op::Picture, 1, 1},
-    {"BtnRetry.BPF", Op::Strip, 1, 4},
-    {"RetryYes.BPF", Op::Strip, 1, 3},
-    {"RetryNo.BPF", Op::Strip, 1, 3},
-    {"BGRND.BPF", Op::Picture, 1, 1},
-    {"DUMMY_43.BPF", Op::Picture, 1, 1},
-    {"DUMMY.BPF", Op::Picture, 1, 1},
-    {"TASK.BPF", Op::Picture, 1, 1},
-    {"TaskRect.BPF", Op::Picture, 1, 1},
-    {"CLOCKBG.BPF", Op::Picture, 1, 1},
-    {"VarRight.BPF", Op::Picture, 1, 1},
-    {"VarNoRight.BPF", Op::Picture, 1, 1},
-    {"BottomTrans.BPF", Op::Picture, 1, 1},
-    {"BottomGreen.BPF", Op::Picture, 1, 1},
-    {"BottomRed.BPF", Op::Picture, 1, 1},
-    {"MSGCORR.BPF", Op::Picture, 1, 1},
-    {"MSGNOCORR.BPF", Op::Picture, 1, 1},
-    {"MSGNOANS.BPF", Op::Picture, 1, 1},
-    {"ReviewClose.BPF", Op::Strip, 1, 3},
-    {"BTNRESULTS.BPF", Op::Strip, 1, 4},
-    {"HELP.BPF", Op::Picture, 1, 1},
-    {"DIGTM.BPF", Op::Clip, 13, 1},
-    {"ANICUR.BPF", Op::Clip, 14, 1},
-    {"BTNAPPLY.BPF", Op::Strip, 1, 4},
-    {"BTNSKIP.BPF", Op::Strip, 1, 4},
-    {"BTNCONT.BPF", Op::Strip, 1, 4},
+    {"LOGO.BPF", Op::Picture, 1, 1},        {"StartPic.BPF", Op::Picture, 1, 1},
+    {"BtnClose.BPF", Op::Strip, 1, 3},      {"QuitYes.BPF", Op::Strip, 1, 3},
+    {"QuitNo.BPF", Op::Strip, 1, 3},        {"MenuStart.BPF", Op::Strip, 1, 4},
+    {"PanelQuit.BPF", Op::Strip, 1, 2},     {"FINISH.BPF", Op::Picture, 1, 1},
+    {"PANELRETRY.BPF", Op::Picture, 1, 1},  {"CAY.BPF", Op::Picture, 1, 1},
+    {"CAN.BPF", Op::Picture, 1, 1},         {"BtnRetry.BPF", Op::Strip, 1, 4},
+    {"RetryYes.BPF", Op::Strip, 1, 3},      {"RetryNo.BPF", Op::Strip, 1, 3},
+    {"BGRND.BPF", Op::Picture, 1, 1},       {"DUMMY_43.BPF", Op::Picture, 1, 1},
+    {"DUMMY.BPF", Op::Picture, 1, 1},       {"TASK.BPF", Op::Picture, 1, 1},
+    {"TaskRect.BPF", Op::Picture, 1, 1},    {"CLOCKBG.BPF", Op::Picture, 1, 1},
+    {"VarRight.BPF", Op::Picture, 1, 1},    {"VarNoRight.BPF", Op::Picture, 1, 1},
+    {"BottomTrans.BPF", Op::Picture, 1, 1}, {"BottomGreen.BPF", Op::Picture, 1, 1},
+    {"BottomRed.BPF", Op::Picture, 1, 1},   {"MSGCORR.BPF", Op::Picture, 1, 1},
+    {"MSGNOCORR.BPF", Op::Picture, 1, 1},   {"MSGNOANS.BPF", Op::Picture, 1, 1},
+    {"ReviewClose.BPF", Op::Strip, 1, 3},   {"BTNRESULTS.BPF", Op::Strip, 1, 4},
+    {"HELP.BPF", Op::Picture, 1, 1},        {"DIGTM.BPF", Op::Clip, 13, 1},
+    {"ANICUR.BPF", Op::Clip, 14, 1},        {"BTNAPPLY.BPF", Op::Strip, 1, 4},
+    {"BTNSKIP.BPF", Op::Strip, 1, 4},       {"BTNCONT.BPF", Op::Strip, 1, 4},
     {"QBD.BPF", Op::Strip, 12, 4},
 };
 
@@ -301,10 +283,10 @@ struct Monitor {
   int width, height;
 };
 const Monitor kMonitors[] = {
-    {800, 600},   {1024, 600},  {1280, 720},  {1024, 767},                                  // 800x600
-    {1024, 768},  {1152, 864},  {1280, 800},  {1366, 768}, {1280, 854}, {1200, 899},       // 1024x768
-    {1200, 900},  {1280, 960},  {1440, 900},  {1600, 900}, {1280, 1000}, {1280, 1023},     // 1200x900
-    {1280, 1024}, {1600, 1200}, {1680, 1050}, {1920, 1080}, {1920, 1200},                   // 1280x1024
+    {800, 600},   {1024, 600},  {1280, 720},  {1024, 767},                               // 800x600
+    {1024, 768},  {1152, 864},  {1280, 800},  {1366, 768},  {1280, 854},  {1200, 899},   // 1024x768
+    {1200, 900},  {1280, 960},  {1440, 900},  {1600, 900},  {1280, 1000}, {1280, 1023},  // 1200x900
+    {1280, 1024}, {1600, 1200}, {1680, 1050}, {1920, 1080}, {1920, 1200},                // 1280x1024
 };
 
 void PrintTo(const Monitor& m, std::ostream* os) { *os << m.width << "x" << m.height; }
@@ -355,7 +337,8 @@ class MonitorArt : public ::testing::TestWithParam<Monitor> {
   // The whole picture as the screen loads it.
   QImage Picture(const char* name) {
     TPicture p;
-    EXPECT_TRUE(LoadPictureFile(p, PathOf(*layout_, QLatin1String(name)), PictureKey)) << layout_->folder << "/" << name;
+    EXPECT_TRUE(LoadPictureFile(p, PathOf(*layout_, QLatin1String(name)), PictureKey))
+        << layout_->folder << "/" << name;
     return p.Image().convertToFormat(QImage::Format_ARGB32);
   }
   LayoutValues v_;
@@ -391,7 +374,6 @@ INSTANTIATE_TEST_SUITE_P(CommonMonitors, MonitorArt, ::testing::ValuesIn(kMonito
   return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
 });
 
-
 // Dense monitors: every picture of FORM.D has a copy for each factor, drawn
 // f times denser. Given its ratio, it lays out at the plain copy's size (per
 // cell for strips and clips, which are cut in their own pixels), and shrunk
@@ -401,7 +383,8 @@ struct DenseCase {
   ScaleFactor factor;
   const char* folder;
 };
-const DenseCase kDense[] = {{{4, 3}, "FORM.D@1.33x"}, {{3, 2}, "FORM.D@1.5x"}, {{2, 1}, "FORM.D@2x"}, {{8, 3}, "FORM.D@2.67x"}};
+const DenseCase kDense[] = {
+    {{4, 3}, "FORM.D@1.33x"}, {{3, 2}, "FORM.D@1.5x"}, {{2, 1}, "FORM.D@2x"}, {{8, 3}, "FORM.D@2.67x"}};
 void PrintTo(const DenseCase& d, std::ostream* os) { *os << d.folder; }
 
 // Mean difference per channel (0..255) between two images of one size.
@@ -448,7 +431,9 @@ TEST_P(DenseArt, EveryPictureIsItsPlainCopyDrawnDenser) {
     const int dw = RoundHalfEven(cw * f), dh = RoundHalfEven(ch * f);
     EXPECT_EQ(QSize(dense.PixelWidth(), dense.PixelHeight()), QSize(dw * cols, dh * rows)) << where;
     dense.SetRatio(f);
-    if (cols == 1 && rows == 1) { EXPECT_EQ(Size(dense), Size(plain)) << where; }
+    if (cols == 1 && rows == 1) {
+      EXPECT_EQ(Size(dense), Size(plain)) << where;
+    }
     // Shrunk back, cell by cell, it is the plain drawing: at most 4 levels
     // of difference on average here, where a strip cut at the wrong cells
     // is 10 to 25 off. (The full-screen pictures' places are checked to
@@ -459,8 +444,9 @@ TEST_P(DenseArt, EveryPictureIsItsPlainCopyDrawnDenser) {
       painter.setCompositionMode(QPainter::CompositionMode_Source);
       for (int c = 0; c < cols; ++c)
         for (int r = 0; r < rows; ++r) {
-          QImage cell = dense.Image().copy(c * dw, r * dh, dw, dh).scaled(cw, ch, Qt::IgnoreAspectRatio,
-                                                                         Qt::SmoothTransformation);
+          QImage cell = dense.Image()
+                            .copy(c * dw, r * dh, dw, dh)
+                            .scaled(cw, ch, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
           cell.setDevicePixelRatio(1.0);
           painter.drawImage(c * cw, r * ch, cell);
         }
@@ -469,9 +455,9 @@ TEST_P(DenseArt, EveryPictureIsItsPlainCopyDrawnDenser) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Factors, DenseArt, ::testing::ValuesIn(kDense),
-                         [](const auto& info) { return std::to_string(info.param.factor.num) + "_" +
-                                                       std::to_string(info.param.factor.den); });
+INSTANTIATE_TEST_SUITE_P(Factors, DenseArt, ::testing::ValuesIn(kDense), [](const auto& info) {
+  return std::to_string(info.param.factor.num) + "_" + std::to_string(info.param.factor.den);
+});
 
 // Dense monitors as the program meets them: the factor it picks, the
 // logical monitor, the 1280x1024 layout on it, and the full-screen pictures
@@ -515,7 +501,8 @@ TEST_P(DenseMonitorArt, FullScreenPicturesCoverTheLogicalMonitorAndKeepTheirPlac
       if (QLatin1String(mark.file) != QLatin1String(name)) continue;
       const int sx = v.LayoutOriginX + Px(l, mark.x);
       const int sy = mark.anchor == Anchor::LayoutTop ? v.LayoutOriginY + Px(l, mark.y) : SH / 2 + Px(l, mark.y - 300);
-      const int px = static_cast<int>(std::floor(sx * r + 0.5)) - dl, py = static_cast<int>(std::floor(sy * r + 0.5)) - dt;
+      const int px = static_cast<int>(std::floor(sx * r + 0.5)) - dl,
+                py = static_cast<int>(std::floor(sy * r + 0.5)) - dt;
       ASSERT_TRUE(img.rect().contains(px, py)) << name << " " << mark.what;
       const QRgb got = img.pixel(px, py);
       EXPECT_TRUE(Near(got, mark.colour)) << name << ": the " << mark.what << " is not at design " << mark.x << ","

@@ -1,9 +1,9 @@
 // BMP bodies: each layout the reader takes loads to its own pixels, and a
 // body whose headers disagree with the file fails and clears the target,
 // both when decoded alone and when loaded as a picture file.
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "assets/picturefile.h"
 #include "support/bmp_fixtures.h"

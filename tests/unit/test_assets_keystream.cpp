@@ -1,8 +1,8 @@
 // The keystream of picture files: generator, seeds from names, signatures,
 // and the in-place descrambling. Expected numbers were worked out by hand
 // (and with an independent script), not taken from this code.
-#include <QString>
 #include <gtest/gtest.h>
+#include <QString>
 
 #include <numeric>
 #include <vector>
@@ -108,14 +108,16 @@ TEST(Keystream, BulkXorEqualsDrawingByteByByte) {
 
 TEST(Keystream, DescramblingInPiecesEqualsScramblingAtOnce) {
   // Four pieces and a bit: the keystream must run on across pieces.
-  for (std::size_t n : {std::size_t{0}, std::size_t{1}, kDescramblePiece - 7, kDescramblePiece,
-                        3 * kDescramblePiece + 11}) {
+  for (std::size_t n :
+       {std::size_t{0}, std::size_t{1}, kDescramblePiece - 7, kDescramblePiece, 3 * kDescramblePiece + 11}) {
     SCOPED_TRACE(n);
     QByteArray body(static_cast<qsizetype>(n), '\0');
     std::iota(body.begin(), body.end(), char(3));
     const QByteArray file = ScramblePictureFile(body, SignatureKind::Png, "FORM.B/BGRND.BPF", constants::kPictureKey);
     ASSERT_EQ(file.size(), body.size() + 7);
-    if (n > 0) { EXPECT_NE(file.mid(7), body); }
+    if (n > 0) {
+      EXPECT_NE(file.mid(7), body);
+    }
     QByteArray block = file;
     Generator g(PictureFileSeed("BGRND.BPF", constants::kPictureKey));
     DescrambleInPlace(block, g);

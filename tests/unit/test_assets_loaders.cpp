@@ -1,13 +1,13 @@
 // Loading picture files: the results and the state of the target in each
 // case, and what the loaders refuse.
+#include <gtest/gtest.h>
+#include <unistd.h>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -66,8 +66,8 @@ QByteArray HugePng(uint32_t w, uint32_t h) {
   QByteArray ihdr;
   for (uint32_t v : {w, h}) ihdr.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
   ihdr.append(char(8)).append(char(6)).append(char(0)).append(char(0)).append(char(0));
-  return QByteArray("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", ihdr) + Chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) +
-         Chunk("IEND", {});
+  return QByteArray("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", ihdr) +
+         Chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + Chunk("IEND", {});
 }
 
 class Loaders : public ::testing::Test {
@@ -154,7 +154,9 @@ TEST_F(Loaders, RefusedFilesLeaveTheTargetUntouched) {
     EXPECT_FALSE(LoadPngFile(png, path, PictureKey));
     EXPECT_EQ(pic.Width(), 5);
     EXPECT_EQ(png.Width(), 5);
-    if (!c.bytes.isNull()) { EXPECT_EQ(ReadFile(path), c.bytes); }
+    if (!c.bytes.isNull()) {
+      EXPECT_EQ(ReadFile(path), c.bytes);
+    }
   }
   TPicture pic = Marker();
   EXPECT_FALSE(LoadPictureFile(pic, QString(), PictureKey));

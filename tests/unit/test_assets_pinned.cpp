@@ -1,11 +1,11 @@
 // A pinned folder's files are read as they were at the pin: a package
 // upgrade renames new files over the old names, or removes them, under a
 // running trainer.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <cstdio>
 
 #include "assets/picture.h"

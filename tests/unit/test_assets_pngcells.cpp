@@ -1,9 +1,9 @@
 // Sprite strips: grid clamping, cutting column by column, and which cells
 // keep their alpha.
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <gtest/gtest.h>
 
 #include "assets/picturefile.h"
 #include "assets/pngcells.h"
@@ -18,8 +18,8 @@ TPicture PngOf(const QImage& img, int colorType) {
 
 TPicture SuitePng(const char* name) {
   const QByteArray src = qgetenv("BRIMVALE_SOURCE_DIR");
-  const QString root = src.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../.."
-                                     : QString::fromLocal8Bit(src);
+  const QString root =
+      src.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../.." : QString::fromLocal8Bit(src);
   QFile f(root + "/tests/data/pngsuite/png/" + name);
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray b = f.readAll();
@@ -33,15 +33,12 @@ TEST(PngCells, GridSidesAreClamped) {
     int cols, rows;  // written in this order
     int wantCols, wantRows;
   } cases[] = {
-      {100, 4, 1, 4},   // 100 -> 64, and 64 x 4 > 250 -> 1
-      {12, 4, 12, 4},   // 48 cells
-      {1, 0, 1, 1},
-      {1, -5, 1, 1},
-      {0, 4, 1, 4},
-      {62, 4, 62, 4},   // 248 cells
-      {63, 4, 1, 4},    // 252 cells
-      {64, 3, 1, 3},    // 64 x 4 (the rows still 4) > 250
-      {12, 64, 12, 1},  // 768 cells: the side written last falls back
+      {100, 4, 1, 4},                                                // 100 -> 64, and 64 x 4 > 250 -> 1
+      {12, 4, 12, 4},                                                // 48 cells
+      {1, 0, 1, 1},    {1, -5, 1, 1}, {0, 4, 1, 4}, {62, 4, 62, 4},  // 248 cells
+      {63, 4, 1, 4},                                                 // 252 cells
+      {64, 3, 1, 3},                                                 // 64 x 4 (the rows still 4) > 250
+      {12, 64, 12, 1},                                               // 768 cells: the side written last falls back
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
@@ -130,7 +127,9 @@ TEST(PngCells, OnlyAnAlphaChannelIsCarriedIntoCells) {
         }
       }
       // The source really has transparency in every case but the last.
-      if (std::string(c.file) != "basn2c08.png") { EXPECT_GT(seenTransparent, 0); }
+      if (std::string(c.file) != "basn2c08.png") {
+        EXPECT_GT(seenTransparent, 0);
+      }
     }
   }
 }

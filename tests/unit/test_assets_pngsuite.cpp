@@ -1,13 +1,13 @@
 // The public PNG test suite, each file wrapped as a picture file: every
 // valid PNG decodes through both loaders to the reference pixels, every
 // corrupt one fails cleanly, and the BMP copies load as bitmaps.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,8 +20,8 @@ namespace {
 // CTest names the source folder; run by hand, this file's own place does.
 QString SuiteDir() {
   const QByteArray src = qgetenv("BRIMVALE_SOURCE_DIR");
-  const QString root = src.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../.."
-                                     : QString::fromLocal8Bit(src);
+  const QString root =
+      src.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../.." : QString::fromLocal8Bit(src);
   return root + "/tests/data/pngsuite";
 }
 
@@ -67,8 +67,16 @@ int Mismatches(const TPicture& pic, const std::vector<uint8_t>& ref, int tol, QS
           (!clear && (off(qRed(p), ref[i]) || off(qGreen(p), ref[i + 1]) || off(qBlue(p), ref[i + 2])))) {
         if (bad++ == 0 && first)
           *first = QString("(%1,%2) got %3,%4,%5,%6 want %7,%8,%9,%10")
-                       .arg(x).arg(y).arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p)).arg(a)
-                       .arg(ref[i]).arg(ref[i + 1]).arg(ref[i + 2]).arg(ref[i + 3]);
+                       .arg(x)
+                       .arg(y)
+                       .arg(qRed(p))
+                       .arg(qGreen(p))
+                       .arg(qBlue(p))
+                       .arg(a)
+                       .arg(ref[i])
+                       .arg(ref[i + 1])
+                       .arg(ref[i + 2])
+                       .arg(ref[i + 3]);
       }
     }
   }
@@ -121,7 +129,7 @@ TEST_F(PngSuite, ValidFilesDecodeToReferencePixelsThroughBothLoaders) {
 
 // The suite's files whose only fault is a wrong CRC, with the file they
 // were made from.
-const std::map<QString, QString> kBadCrcOnly = {{"xcsn0g01.png", "basn0g01"},  // IDAT
+const std::map<QString, QString> kBadCrcOnly = {{"xcsn0g01.png", "basn0g01"},   // IDAT
                                                 {"xhdn0g08.png", "basn0g08"}};  // IHDR
 
 TEST_F(PngSuite, CorruptFilesFailCleanlyThroughBothLoaders) {

@@ -1,6 +1,7 @@
 // The question-bank data module: a bank written by the builder's writer is
 // read back row for row, and every kind of bad bank leaves a closed query and
 // an "unusable" answer without a crash.
+#include <gtest/gtest.h>
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <functional>
@@ -162,16 +162,17 @@ TEST_F(BankModule, OpeningNeverChangesTheFile) {
 }
 
 TEST_F(BankModule, IntegersAreReadFromTextAndRealColumnsToo) {
-  WriteWithSql({"CREATE TABLE Tab_Tickets (QText, Aspect_43, Graph, VarGraph, RightAnswer, VarText_1, VarText_2, "
-                "VarText_3, VarText_4, VarText_5, AutoRotation)",
-                "INSERT INTO Tab_Tickets VALUES (' Q ', ' 1 ', 'G', NULL, 2.0, 'a', 'b', '', '', '', 'x')"});
+  WriteWithSql(
+      {"CREATE TABLE Tab_Tickets (QText, Aspect_43, Graph, VarGraph, RightAnswer, VarText_1, VarText_2, "
+       "VarText_3, VarText_4, VarText_5, AutoRotation)",
+       "INSERT INTO Tab_Tickets VALUES (' Q ', ' 1 ', 'G', NULL, 2.0, 'a', 'b', '', '', '', 'x')"});
   TDataModule_DB db(dir.path());
   db.OpenQuestionBank();
   ASSERT_TRUE(db.IsOpen());
   EXPECT_EQ(db.FieldInt("Aspect_43"), 1);
   EXPECT_EQ(db.FieldInt("RightAnswer"), 2);
   EXPECT_EQ(db.FieldInt("AutoRotation"), 0);  // not a number
-  EXPECT_EQ(db.FieldText("VarGraph"), "");   // NULL
+  EXPECT_EQ(db.FieldText("VarGraph"), "");    // NULL
   EXPECT_EQ(db.FieldText("RightAnswer"), "2");
 }
 
@@ -183,7 +184,8 @@ TEST_F(BankModule, ABankWithoutTheRuleColumnsIsUsableAndReadsThemEmpty) {
   {
     sqlite_cipher::Db db;
     ASSERT_TRUE(db.OpenForWriting(Bank(), kPassword));
-    for (const char* sql : kWithoutRuleColumns) ASSERT_TRUE(db.Exec(sql)) << sql << ": " << db.LastError().toStdString();
+    for (const char* sql : kWithoutRuleColumns)
+      ASSERT_TRUE(db.Exec(sql)) << sql << ": " << db.LastError().toStdString();
   }
   TDataModule_DB db(dir.path());
   db.OpenQuestionBank();
@@ -239,15 +241,16 @@ const BadBank kBadBanks[] = {
      },
      Status::Unreadable, false, ""},
     {"empty file", [](BankModule& t) { t.WriteRaw({}); }, Status::Unreadable, false, ""},
-    {"a folder of that name", [](BankModule& t) { QDir(t.dir.path()).mkdir("Tickets.dbs"); }, Status::Unreadable,
-     false, ""},
+    {"a folder of that name", [](BankModule& t) { QDir(t.dir.path()).mkdir("Tickets.dbs"); }, Status::Unreadable, false,
+     ""},
     {"no table", [](BankModule& t) { t.WriteWithSql({"CREATE TABLE Other (x)"}); }, Status::Unreadable, false, ""},
     {"a missing column",
      [](BankModule& t) {
        std::vector<const char*> sql = {
            "CREATE TABLE Tab_Tickets (QText, Aspect_43, Graph, VarGraph, RightAnswer, VarText_1, VarText_2, "
            "VarText_3, VarText_4, VarText_5)"};
-       for (int i = 0; i < 10; ++i) sql.push_back("INSERT INTO Tab_Tickets VALUES ('Q', 1, 'G', '', 1, 'a', 'b', '', '', '')");
+       for (int i = 0; i < 10; ++i)
+         sql.push_back("INSERT INTO Tab_Tickets VALUES ('Q', 1, 'G', '', 1, 'a', 'b', '', '', '')");
        t.WriteWithSql(sql);
      },
      Status::FieldMissing, true, "В файле вопросов Tickets.dbs нет поля AutoRotation"},

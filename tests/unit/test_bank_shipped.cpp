@@ -1,13 +1,13 @@
 // The bank the build ships: it opens with the sqlcipher shell and the
 // password, read-only; the program reads exactly the questions of the
 // source; and it passes the builder's validation, pictures included.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <gtest/gtest.h>
 
 #include "questionbank/bank_password.h"
 #include "questionbank/bank_source.h"
@@ -50,8 +50,7 @@ TEST(ShippedBank, OpensWithTheSqlcipherShellReadOnly) {
   int rc = 0;
   EXPECT_EQ(Shell(bank, BRIMVALE_BANK_PASSWORD, "select count(*) from \"Tab_Tickets\";\n", &rc), "10");
   EXPECT_EQ(rc, 0);
-  EXPECT_EQ(Shell(bank, BRIMVALE_BANK_PASSWORD,
-                  "select QText, Graph, RightAnswer from Tab_Tickets T1 limit 1;\n", &rc)
+  EXPECT_EQ(Shell(bank, BRIMVALE_BANK_PASSWORD, "select QText, Graph, RightAnswer from Tab_Tickets T1 limit 1;\n", &rc)
                 .section('|', 1),
             "Q01|3");
   // Read-only: a write is refused and the file stays as it was.
@@ -153,9 +152,12 @@ TEST(ShippedBank, CoversTheThreeModesOfTheTicketScreen) {
   const auto qs = SourceQuestions();
   int graphic = 0, text43 = 0, wide = 0, rotated = 0;
   for (const auto& q : qs) {
-    if (q.HasGraphicVariants()) ++graphic;
-    else if (q.Aspect_43 == 1) ++text43;
-    else ++wide;
+    if (q.HasGraphicVariants())
+      ++graphic;
+    else if (q.Aspect_43 == 1)
+      ++text43;
+    else
+      ++wide;
     rotated += q.AutoRotation;
   }
   EXPECT_GE(graphic, 2);

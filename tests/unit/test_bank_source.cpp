@@ -1,6 +1,7 @@
 // The question source and its validation: a table of broken sources, each
 // with the one message that names its question and field; and the builder
 // program, which writes nothing when the source is broken.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +10,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -93,49 +93,83 @@ struct Broken {
 };
 
 const Broken kBroken[] = {
-    {"missing field", [](QJsonArray& q) { auto o = q[2].toObject(); o.remove("RightAnswer"); q[2] = o; },
+    {"missing field",
+     [](QJsonArray& q) {
+       auto o = q[2].toObject();
+       o.remove("RightAnswer");
+       q[2] = o;
+     },
      "question 3 «Вопрос номер 3»: field RightAnswer: missing"},
-    {"unknown field", [](QJsonArray& q) { Set(q, 4, "VarText_6", "x"); }, "question 4 «Вопрос номер 4»: field VarText_6: unknown field"},
-    {"number as text", [](QJsonArray& q) { Set(q, 5, "Aspect_43", "1"); }, "question 5 «Вопрос номер 5»: field Aspect_43: must be a whole number"},
+    {"unknown field", [](QJsonArray& q) { Set(q, 4, "VarText_6", "x"); },
+     "question 4 «Вопрос номер 4»: field VarText_6: unknown field"},
+    {"number as text", [](QJsonArray& q) { Set(q, 5, "Aspect_43", "1"); },
+     "question 5 «Вопрос номер 5»: field Aspect_43: must be a whole number"},
     {"fraction", [](QJsonArray& q) { Set(q, 5, "RightAnswer", 1.5); }, "field RightAnswer: must be a whole number"},
-    {"text as number", [](QJsonArray& q) { Set(q, 6, "VarText_2", 2); }, "question 6 «Вопрос номер 6»: field VarText_2: must be a text"},
-    {"missing clause", [](QJsonArray& q) { auto o = q[6].toObject(); o.remove("Clause"); q[6] = o; },
+    {"text as number", [](QJsonArray& q) { Set(q, 6, "VarText_2", 2); },
+     "question 6 «Вопрос номер 6»: field VarText_2: must be a text"},
+    {"missing clause",
+     [](QJsonArray& q) {
+       auto o = q[6].toObject();
+       o.remove("Clause");
+       q[6] = o;
+     },
      "question 7 «Вопрос номер 7»: field Clause: missing"},
-    {"explanation as number", [](QJsonArray& q) { Set(q, 6, "Explain", 3); }, "question 6 «Вопрос номер 6»: field Explain: must be a text"},
+    {"explanation as number", [](QJsonArray& q) { Set(q, 6, "Explain", 3); },
+     "question 6 «Вопрос номер 6»: field Explain: must be a text"},
     {"explanation too long", [](QJsonArray& q) { Set(q, 6, "Explain", QString(241, QChar(0x0436))); },
      "question 6 «Вопрос номер 6»: field Explain: 241 characters; at most 240"},
-    {"empty clause", [](QJsonArray& q) { Set(q, 7, "Clause", "  "); }, "question 7 «Вопрос номер 7»: field Clause: empty"},
+    {"empty clause", [](QJsonArray& q) { Set(q, 7, "Clause", "  "); },
+     "question 7 «Вопрос номер 7»: field Clause: empty"},
     {"empty question text", [](QJsonArray& q) { Set(q, 8, "QText", ""); }, "question 8: field QText: empty"},
     {"no picture", [](QJsonArray& q) { Set(q, 8, "Graph", ""); }, "question 8 «Вопрос номер 8»: field Graph: empty"},
     {"answer past the variants", [](QJsonArray& q) { Set(q, 2, "RightAnswer", 4); },
      "question 2 «Вопрос номер 2»: field RightAnswer: 4 is not one of the non-empty variants"},
     {"answer on a blank variant",
-     [](QJsonArray& q) { Set(q, 2, "VarText_3", "   "); Set(q, 2, "RightAnswer", 3); },
+     [](QJsonArray& q) {
+       Set(q, 2, "VarText_3", "   ");
+       Set(q, 2, "RightAnswer", 3);
+     },
      "question 2 «Вопрос номер 2»: field RightAnswer: 3 is not one of the non-empty variants"},
-    {"answer zero", [](QJsonArray& q) { Set(q, 2, "RightAnswer", 0); }, "field RightAnswer: 0 is not one of the non-empty variants"},
-    {"gap in the variants", [](QJsonArray& q) { Set(q, 3, "VarText_2", ""); Set(q, 3, "RightAnswer", 1); },
+    {"answer zero", [](QJsonArray& q) { Set(q, 2, "RightAnswer", 0); },
+     "field RightAnswer: 0 is not one of the non-empty variants"},
+    {"gap in the variants",
+     [](QJsonArray& q) {
+       Set(q, 3, "VarText_2", "");
+       Set(q, 3, "RightAnswer", 1);
+     },
      "question 3 «Вопрос номер 3»: field VarText_3: follows the empty VarText_2"},
     {"one variant",
-     [](QJsonArray& q) { Set(q, 3, "VarText_2", ""); Set(q, 3, "VarText_3", ""); Set(q, 3, "RightAnswer", 1); },
+     [](QJsonArray& q) {
+       Set(q, 3, "VarText_2", "");
+       Set(q, 3, "VarText_3", "");
+       Set(q, 3, "RightAnswer", 1);
+     },
      "question 3 «Вопрос номер 3»: field VarText_2: a question needs at least two variants"},
     {"variant beginning with a digit", [](QJsonArray& q) { Set(q, 4, "VarText_1", "14 лет"); },
      "question 4 «Вопрос номер 4»: field VarText_1: begins with a digit"},
-    {"aspect out of range", [](QJsonArray& q) { Set(q, 4, "Aspect_43", 2); }, "field Aspect_43: 2; use 1 for a 4:3 picture"},
-    {"rotation out of range", [](QJsonArray& q) { Set(q, 4, "AutoRotation", -1); }, "field AutoRotation: -1; use 1 to shuffle"},
+    {"aspect out of range", [](QJsonArray& q) { Set(q, 4, "Aspect_43", 2); },
+     "field Aspect_43: 2; use 1 for a 4:3 picture"},
+    {"rotation out of range", [](QJsonArray& q) { Set(q, 4, "AutoRotation", -1); },
+     "field AutoRotation: -1; use 1 to shuffle"},
     {"graphic answer past five", [](QJsonArray& q) { Set(q, 1, "RightAnswer", 6); },
      "question 1 «Вопрос номер 1»: field RightAnswer: 6 is not one of the five graphic variants"},
     {"graphic question in 4:3", [](QJsonArray& q) { Set(q, 1, "Aspect_43", 1); },
      "question 1 «Вопрос номер 1»: field Aspect_43: must be 0 for a question with graphic variants"},
     {"picture name reaching outside", [](QJsonArray& q) { Set(q, 9, "Graph", "../Tickets"); },
      "question 9 «Вопрос номер 9»: field Graph: \"../Tickets\" is not a picture name"},
-    {"picture name with extension", [](QJsonArray& q) { Set(q, 9, "Graph", "P9.BPF"); }, "field Graph: \"P9.BPF\" is not a picture name"},
+    {"picture name with extension", [](QJsonArray& q) { Set(q, 9, "Graph", "P9.BPF"); },
+     "field Graph: \"P9.BPF\" is not a picture name"},
     {"question picture missing for one layout", [](QJsonArray&) {},
      "question 5 «Вопрос номер 5»: field Graph: picture \"P5\" is missing for layout FORM.C",
      [](const QString& n) { return n == "P5" ? QStringList{"FORM.C"} : QStringList{}; }},
     {"variants picture missing", [](QJsonArray&) {},
-     "question 1 «Вопрос номер 1»: field VarGraph: picture \"P1V\" is missing for layout FORM.A, FORM.B, FORM.C, FORM.D",
-     [](const QString& n) { return n == "P1V" ? QStringList{"FORM.A", "FORM.B", "FORM.C", "FORM.D"} : QStringList{}; }},
-    {"overlay missing", [](QJsonArray&) {}, "question 1 «Вопрос номер 1»: field VarText_3: picture \"P1_3\" is missing for layout FORM.D",
+     "question 1 «Вопрос номер 1»: field VarGraph: picture \"P1V\" is missing for layout FORM.A, FORM.B, FORM.C, "
+     "FORM.D",
+     [](const QString& n) {
+       return n == "P1V" ? QStringList{"FORM.A", "FORM.B", "FORM.C", "FORM.D"} : QStringList{};
+     }},
+    {"overlay missing", [](QJsonArray&) {},
+     "question 1 «Вопрос номер 1»: field VarText_3: picture \"P1_3\" is missing for layout FORM.D",
      [](const QString& n) { return n == "P1_3" ? QStringList{"FORM.D"} : QStringList{}; }},
     {"question text past the limit",
      [](QJsonArray& q) { Set(q, 5, "QText", QStringLiteral("Вопрос номер 5").leftJustified(141, QChar(0x0436))); },
@@ -149,7 +183,8 @@ const Broken kBroken[] = {
     {"variant ending with a colon", [](QJsonArray& q) { Set(q, 6, "VarText_3", "Смотря где:"); },
      "question 6 «Вопрос номер 6»: field VarText_3: ends with \":\""},
     {"second space after a one-letter word", [](QJsonArray& q) { Set(q, 4, "VarText_3", "Ехать в  гору"); },
-     "question 4 «Вопрос номер 4»: field VarText_3: a line may break at \"Ехать в\u00a0 гору\", after a one-letter word"},
+     "question 4 «Вопрос номер 4»: field VarText_3: a line may break at \"Ехать в\u00a0 гору\", after a one-letter "
+     "word"},
     {"line break after a one-letter word", [](QJsonArray& q) { Set(q, 5, "Explain", "Так и\nнадо."); },
      "question 5 «Вопрос номер 5»: field Explain: a line may break"},
     {"tab before a dash", [](QJsonArray& q) { Set(q, 6, "Clause", "ПДД РФ\t— п. 24.1"); },
@@ -165,19 +200,26 @@ const Broken kBroken[] = {
     {"subject outside the picture", [](QJsonArray& q) { Set(q, 1, "Subject", "700 0 100 100"); },
      "question 1 «Вопрос номер 1»: field Subject: \"700 0 100 100\" reaches outside the 790 x 240 picture"},
     {"note with no room beside the subject",
-     [](QJsonArray& q) { Set(q, 3, "NotePlace", "top"); Set(q, 3, "Subject", "0 40 530 200"); },
-     "question 3 «Вопрос номер 3»: field NotePlace: top leaves 40 units beside the subject \"0 40 530 200\"; the note needs 70"},
+     [](QJsonArray& q) {
+       Set(q, 3, "NotePlace", "top");
+       Set(q, 3, "Subject", "0 40 530 200");
+     },
+     "question 3 «Вопрос номер 3»: field NotePlace: top leaves 40 units beside the subject \"0 40 530 200\"; the note "
+     "needs 70"},
     {"spoken text with another word", [](QJsonArray& q) { Set(q, 4, "Say", "Вопрос но́мер пять"); },
      "question 4 «Вопрос номер 4»: field Say: says \"пять\" for \"4\"; it may differ from what is shown only by"},
     {"spoken variant missing a word", [](QJsonArray& q) { Set(q, 2, "VarSay_3", "Не"); },
      "question 2 «Вопрос номер 2»: field VarSay_3: ends before \"знаю\""},
     {"spoken variant of no variant", [](QJsonArray& q) { Set(q, 2, "VarSay_4", "Может быть"); },
      "question 2 «Вопрос номер 2»: field VarSay_4: the question has no variant 4"},
-    {"spoken meaning that is another one", [](QJsonArray& q) {
+    {"spoken meaning that is another one",
+     [](QJsonArray& q) {
        Set(q, 1, "VarMeaning_1", "знак 4.4.1");
        Set(q, 1, "VarSay_1", "знак четыре точка пять точка один");
-     }, "question 1 «Вопрос номер 1»: field VarSay_1: says \"четыре точка пять точка один\" for \"4.4.1\""},
-    {"nine questions", [](QJsonArray& q) { q.removeLast(); }, "the source holds 9 questions; a ticket needs at least 10"},
+     },
+     "question 1 «Вопрос номер 1»: field VarSay_1: says \"четыре точка пять точка один\" for \"4.4.1\""},
+    {"nine questions", [](QJsonArray& q) { q.removeLast(); },
+     "the source holds 9 questions; a ticket needs at least 10"},
     {"not an object", [](QJsonArray& q) { q[9] = 5; }, "question 10: not an object"},
 };
 
@@ -229,7 +271,8 @@ TEST(BankSource, SpokenTextsDifferOnlyByStressMarksAndNumbersInWords) {
 
 TEST(BankSource, TextsAtTheLimitsPass) {
   QJsonArray src = ValidSource();
-  Set(src, 2, "QText", QStringLiteral("Вопрос номер 2").leftJustified(questionbank::kMaxQuestionTextLength, QChar(0x0436)));
+  Set(src, 2, "QText",
+      QStringLiteral("Вопрос номер 2").leftJustified(questionbank::kMaxQuestionTextLength, QChar(0x0436)));
   Set(src, 3, "VarText_1", "Да, можно.");
   Set(src, 3, "VarText_2", "Нет: 14\u00a0лет");
   EXPECT_EQ(Check(Json(src)), QStringList{});
@@ -268,7 +311,8 @@ TEST(BankSource, JoinsOneLetterWordsAndDashesAndRefusesAPlainSpaceThere) {
   qs[5].VarText[1] = QString::fromUtf8("Ехать в гору");
   const QStringList refused = questionbank::Validate(qs);
   ASSERT_EQ(refused.size(), 1) << refused.join("\n").toStdString();
-  EXPECT_TRUE(refused[0].startsWith(QString::fromUtf8("question 6 «Вопрос номер 6»: field VarText_2: a line may break")))
+  EXPECT_TRUE(
+      refused[0].startsWith(QString::fromUtf8("question 6 «Вопрос номер 6»: field VarText_2: a line may break")))
       << refused[0].toStdString();
 }
 
@@ -383,7 +427,8 @@ TEST_F(Builder, RefusesATextThatStillBreaksAfterAOneLetterWordAndNamesIt) {
   QJsonArray src = ValidSource();
   Set(src, 3, "VarText_2", "Нет, к\tсожалению");
   EXPECT_EQ(Run(Json(src), {}), 1);
-  EXPECT_TRUE(err.contains(QString::fromUtf8("tickets.json: question 3 «Вопрос номер 3»: field VarText_2: a line may break")))
+  EXPECT_TRUE(
+      err.contains(QString::fromUtf8("tickets.json: question 3 «Вопрос номер 3»: field VarText_2: a line may break")))
       << err.toStdString();
   EXPECT_FALSE(QFileInfo::exists(dir.filePath("Tickets.dbs")));
   // A plain space there is mended, and the bank holds the no-break one.
@@ -405,7 +450,8 @@ TEST_F(Builder, ABrokenSourceFailsWithItsMessageAndKeepsTheOldBank) {
   QJsonArray src = ValidSource();
   Set(src, 4, "RightAnswer", 9);
   EXPECT_EQ(Run(Json(src), {}), 1);
-  EXPECT_TRUE(err.contains("tickets.json: question 4 «Вопрос номер 4»: field RightAnswer: 9 is not one of the non-empty variants"))
+  EXPECT_TRUE(err.contains(
+      "tickets.json: question 4 «Вопрос номер 4»: field RightAnswer: 9 is not one of the non-empty variants"))
       << err.toStdString();
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
   EXPECT_EQ(old.readAll(), before);
@@ -413,7 +459,8 @@ TEST_F(Builder, ABrokenSourceFailsWithItsMessageAndKeepsTheOldBank) {
 
 TEST_F(Builder, NamesTheLayoutThatLacksAPicture) {
   EXPECT_EQ(Run(Json(ValidSource()), Layouts("FORM.B", "P1_3")), 1);
-  EXPECT_TRUE(err.contains("question 1 «Вопрос номер 1»: field VarText_3: picture \"P1_3\" is missing for layout FORM.B"))
+  EXPECT_TRUE(
+      err.contains("question 1 «Вопрос номер 1»: field VarText_3: picture \"P1_3\" is missing for layout FORM.B"))
       << err.toStdString();
   EXPECT_FALSE(QFileInfo::exists(dir.filePath("Tickets.dbs")));
 

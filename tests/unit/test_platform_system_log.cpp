@@ -1,16 +1,16 @@
 // The operator's log lines: what reaches a socket standing in for /dev/log,
 // in the form syslog(3) gives them, and where the lines may be sent.
+#include <gtest/gtest.h>
 #include <QByteArray>
 #include <QRegularExpression>
 #include <QString>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <cstdlib>
 
 #include "platform/system_log.h"
 
@@ -79,10 +79,11 @@ TEST(SystemLog, LinesReachTheLogSocketAsSyslogSendsThem) {
       line.chop(1);
     }
     // user.err = 8 + 3.
-    const QRegularExpression form(QStringLiteral(
-        "^<11>(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 1-3]\\d \\d\\d:\\d\\d:\\d\\d brimvale\\[%1\\]: "
-        "report: Ошибка чтения файла: LOGO\\.BPF$")
-                                      .arg(::getpid()));
+    const QRegularExpression form(
+        QStringLiteral(
+            "^<11>(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 1-3]\\d \\d\\d:\\d\\d:\\d\\d brimvale\\[%1\\]: "
+            "report: Ошибка чтения файла: LOGO\\.BPF$")
+            .arg(::getpid()));
     EXPECT_TRUE(form.match(QString::fromUtf8(line)).hasMatch()) << line.toStdString();
   }
 }

@@ -1,8 +1,8 @@
 // The settings file's text format on its own: which key and values a text
 // holds, and the text written back with values stored. No file is touched.
+#include <gtest/gtest.h>
 #include <QByteArray>
 #include <QString>
-#include <gtest/gtest.h>
 
 #include <map>
 #include <optional>
@@ -30,21 +30,26 @@ TEST(SoundStoreFormat, KeyAndValueRules) {
     uint32_t value;
   };
   const Row rows[] = {
-      {head + "[HKEY_CURRENT_USER\\Software\\Tarvonel\\Brimvale]\n\"Beep_On\"=dword:0000002a\n", true, ValueKind::Dword, 42},
+      {head + "[HKEY_CURRENT_USER\\Software\\Tarvonel\\Brimvale]\n\"Beep_On\"=dword:0000002a\n", true, ValueKind::Dword,
+       42},
       {head + "[hkcu\\software\\tarvonel\\brimvale\\]\n\"BEEP_ON\"=DWORD:1\n", true, ValueKind::Dword, 1},
       {head + "[HKEY_CURRENT_USER\\Software\\Tarvonel\\Brimvale]\n", true, ValueKind::Missing, 0},
       {head + "[HKEY_CURRENT_USER\\Software\\Tarvonel]\n\"Beep_On\"=dword:1\n", false, ValueKind::Missing, 0},
-      {head + "[HKEY_LOCAL_MACHINE\\Software\\Tarvonel\\Brimvale]\n\"Beep_On\"=dword:1\n", false, ValueKind::Missing, 0},
+      {head + "[HKEY_LOCAL_MACHINE\\Software\\Tarvonel\\Brimvale]\n\"Beep_On\"=dword:1\n", false, ValueKind::Missing,
+       0},
       // Later sections and lines win; "-" deletes a value, [-key] the key.
-      {head + "[HKCU\\Software\\Tarvonel\\Brimvale]\n\"Beep_On\"=dword:1\n[HKCU\\Software\\Tarvonel\\Brimvale]\n\"Beep_On\"=dword:2\n",
+      {head + "[HKCU\\Software\\Tarvonel\\Brimvale]\n\"Beep_On\"=dword:1\n[HKCU\\Software\\Tarvonel\\Brimvale]\n\"Beep_"
+              "On\"=dword:2\n",
        true, ValueKind::Dword, 2},
-      {head + "[HKCU\\Software\\Tarvonel\\Brimvale]\n\"Beep_On\"=dword:1\n\"Beep_On\"=-\n", true, ValueKind::Missing, 0},
-      {head + "[HKCU\\Software\\Tarvonel\\Brimvale]\n\"Beep_On\"=dword:1\n[-HKCU\\Software\\Tarvonel\\Brimvale]\n", false,
-       ValueKind::Missing, 0},
+      {head + "[HKCU\\Software\\Tarvonel\\Brimvale]\n\"Beep_On\"=dword:1\n\"Beep_On\"=-\n", true, ValueKind::Missing,
+       0},
+      {head + "[HKCU\\Software\\Tarvonel\\Brimvale]\n\"Beep_On\"=dword:1\n[-HKCU\\Software\\Tarvonel\\Brimvale]\n",
+       false, ValueKind::Missing, 0},
       // Not a REG_DWORD of 4 bytes.
       {head + "[HKCU\\Software\\Tarvonel\\Brimvale]\n\"Beep_On\"=dword:100000000\n", true, ValueKind::Other, 0},
       {head + "[HKCU\\Software\\Tarvonel\\Brimvale]\n\"Beep_On\"=hex(4):01,00,00\n", true, ValueKind::Other, 0},
-      {head + "[HKCU\\Software\\Tarvonel\\Brimvale]\n\"Beep_On\"=hex(b):01,00,00,00,00,00,00,00\n", true, ValueKind::Other, 0},
+      {head + "[HKCU\\Software\\Tarvonel\\Brimvale]\n\"Beep_On\"=hex(b):01,00,00,00,00,00,00,00\n", true,
+       ValueKind::Other, 0},
       {head + "[HKCU\\Software\\Tarvonel\\Brimvale]\n\"Beep_On\"=dword:xyz\n", true, ValueKind::Other, 0},
   };
   for (const Row& r : rows) {
@@ -106,7 +111,8 @@ TEST(SoundStoreFormat, LineEndsAreWrittenAsCrLf) {
       {"REGEDIT4\r\n[HKCU\\Other]\r\n\"a\"=\"b\"\r", "REGEDIT4\r\n[HKCU\\Other]\r\n\"a\"=\"b\"\r\n\r\n" + section},
       {"REGEDIT4\n[HKCU\\Other]\r\r\n\"a\"=\"b\"", "REGEDIT4\r\n[HKCU\\Other]\r\r\n\"a\"=\"b\"\r\n\r\n" + section},
   };
-  for (const auto& r : rows) EXPECT_EQ(soundstore::UpdateDwords(r.text, {{"Beep_On", 1}}), r.written) << r.text.toHex().toStdString();
+  for (const auto& r : rows)
+    EXPECT_EQ(soundstore::UpdateDwords(r.text, {{"Beep_On", 1}}), r.written) << r.text.toHex().toStdString();
 }
 
 // A value whose last line ends in a backslash must not take in the lines
@@ -127,7 +133,8 @@ TEST(SoundStoreFormat, OpenContinuationBeforeALoneCarriageReturnStaysItsOwn) {
   const QByteArray text = "REGEDIT4\n\n[HKCU\\Software\\Tarvonel\\Brimvale]\n\"Blob\"=hex:01,\\\n\r";
   const QByteArray written = UpdateDwords(text, {{"Beep_On", 1}});
   const RegKeyView before(text), after(written);
-  EXPECT_EQ(after.Values(), (std::vector<std::pair<QByteArray, QByteArray>>{before.Values()[0], {"Beep_On", "dword:00000001"}}));
+  EXPECT_EQ(after.Values(),
+            (std::vector<std::pair<QByteArray, QByteArray>>{before.Values()[0], {"Beep_On", "dword:00000001"}}));
   EXPECT_EQ(UpdateDwords(written, {{"Beep_On", 1}}), written);
 }
 

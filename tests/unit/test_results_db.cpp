@@ -3,13 +3,13 @@
 // aside for a new one.
 #include <gtest/gtest.h>
 
+#include <sqlcipher/sqlite3.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
-#include <sqlcipher/sqlite3.h>
 
 #include "results/results_db.h"
 
@@ -92,7 +92,8 @@ TEST(ResultsDatabase, ReadingWritesNothingBesideTheFile) {
   for (const QString& n : names) before.push_back(Bytes(folder + QLatin1Char('/') + n));
   ASSERT_EQ(ReadResultsDatabase(f.db).tickets.size(), 1u);
   EXPECT_EQ(Names(folder), names);
-  for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(Bytes(folder + QLatin1Char('/') + names[i]), before[i]) << names[i].toStdString();
+  for (size_t i = 0; i < before.size(); ++i)
+    EXPECT_EQ(Bytes(folder + QLatin1Char('/') + names[i]), before[i]) << names[i].toStdString();
 }
 
 TEST(ResultsDatabase, DamagedFileIsSetAsideOnceAndANewOneBegun) {
@@ -100,14 +101,18 @@ TEST(ResultsDatabase, DamagedFileIsSetAsideOnceAndANewOneBegun) {
     const char* name;
     std::function<void(const QString&)> damage;
   } cases[] = {
-      {"not a database", [](const QString& path) {
+      {"not a database",
+       [](const QString& path) {
          QFile file(path);
          ASSERT_TRUE(file.open(QIODevice::WriteOnly));
          file.write(QByteArray(8192, 'x'));
        }},
-      {"pages overwritten", [](const QString& path) {
-         { ResultsWriter w(path);
-           for (int i = 0; i < 40; ++i) ASSERT_TRUE(w.Store(Ticket(How::Finished, i)).stored); }
+      {"pages overwritten",
+       [](const QString& path) {
+         {
+           ResultsWriter w(path);
+           for (int i = 0; i < 40; ++i) ASSERT_TRUE(w.Store(Ticket(How::Finished, i)).stored);
+         }
          QFile file(path);
          ASSERT_TRUE(file.open(QIODevice::ReadWrite));
          ASSERT_GT(file.size(), 4096 * 3);
@@ -150,7 +155,8 @@ TEST(ResultsDatabase, LockedFileIsLeftAloneAndTheTicketMayComeAgain) {
   }
   sqlite3* holder = nullptr;
   ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(f.db).constData(), &holder, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE; DELETE FROM answers WHERE 0;", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE; DELETE FROM answers WHERE 0;", nullptr, nullptr, nullptr),
+            SQLITE_OK);
 
   ResultsWriter writer(f.db, 100);
   const auto refused = writer.Store(Ticket(How::Time, 2));

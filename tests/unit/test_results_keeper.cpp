@@ -3,15 +3,15 @@
 // the seat and version filled in; turned off, neither.
 #include <gtest/gtest.h>
 
+#include <sqlcipher/sqlite3.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
-#include <sqlcipher/sqlite3.h>
 #include <cstdlib>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include "results/keeper.h"
 #include "results/results_db.h"
@@ -69,7 +69,8 @@ TEST(ResultsKeeper, EachEndIsOneLogLineAndOneStoredTicket) {
     ASSERT_EQ(lines.size(), 4);
     for (int i = 0; i < 4; ++i) {
       EXPECT_TRUE(lines[i].contains(" brimvale[")) << lines[i].constData();
-      EXPECT_TRUE(lines[i].contains("]: result: how=" + HowName(kAllHows[i]).toUtf8() + " right=1 wrong=1 time=01:00 version=0.1"))
+      EXPECT_TRUE(lines[i].contains("]: result: how=" + HowName(kAllHows[i]).toUtf8() +
+                                    " right=1 wrong=1 time=01:00 version=0.1"))
           << lines[i].constData();
     }
   }
@@ -105,7 +106,8 @@ TEST(ResultsKeeper, TicketsWaitOutALockAndAreStoredAfterIt) {
   }
   sqlite3* holder = nullptr;
   ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(db).constData(), &holder, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE; DELETE FROM answers WHERE 0;", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE; DELETE FROM answers WHERE 0;", nullptr, nullptr, nullptr),
+            SQLITE_OK);
   {
     ResultsKeeper keeper(db, QStringLiteral("seat"), QStringLiteral("0.1"), 100);
     keeper.Keep(Ended(How::Left));

@@ -2,10 +2,10 @@
 // rotated and compressed), and the summary, CSV and page made of tickets.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <zlib.h>
 
 #include "results/log_files.h"
 #include "results/log_line.h"
@@ -39,9 +39,9 @@ QByteArray Line(const QByteArray& head, const TicketRecord& t) { return head + R
 TEST(ResultLogLine, CarriesEveryFieldOnOneLine) {
   const TicketRecord t = Ticket(How::Finished, QStringLiteral("+-+.++++-+"));
   const QString text = ResultLogText(t);
-  EXPECT_TRUE(text.startsWith(QStringLiteral(
-      "result: how=finished right=7 wrong=2 time=09:43 version=0.1 started=2026-12-14T09:00:00+03:00 "
-      "answers=1+,2-,3+,4.,5+,6+,7+,8+,9-,10+ clauses=ПДД%20РФ%2C%20п.%2024.1|")))
+  EXPECT_TRUE(text.startsWith(
+      QStringLiteral("result: how=finished right=7 wrong=2 time=09:43 version=0.1 started=2026-12-14T09:00:00+03:00 "
+                     "answers=1+,2-,3+,4.,5+,6+,7+,8+,9-,10+ clauses=ПДД%20РФ%2C%20п.%2024.1|")))
       << text.toStdString();
   EXPECT_FALSE(text.contains(QLatin1Char('\n')));
 }

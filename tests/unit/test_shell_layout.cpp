@@ -31,19 +31,18 @@ TEST_P(ChooseLayoutTest, PicksTheFirstRowTheMonitorMeets) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Monitors, ChooseLayoutTest,
-    ::testing::Values(LayoutCase{1280, 1024, true, 1280, 1024, 3, "FORM.D/", -24, -27},
-                      LayoutCase{1920, 1080, true, 1280, 1024, 3, "FORM.D/", -24, -27},
-                      LayoutCase{1280, 960, true, 1200, 900, 2, "FORM.C/", -22, -24},
-                      LayoutCase{1200, 900, true, 1200, 900, 2, "FORM.C/", -22, -24},
-                      LayoutCase{1366, 768, true, 1024, 768, 1, "FORM.B/", -19, -21},
-                      LayoutCase{1024, 768, true, 1024, 768, 1, "FORM.B/", -19, -21},
-                      LayoutCase{1024, 600, true, 800, 600, 0, "FORM.A/", -14, -16},
-                      LayoutCase{800, 600, true, 800, 600, 0, "FORM.A/", -14, -16},
-                      LayoutCase{800, 599, false, 0, 0, 0, "", 0, 0},
-                      LayoutCase{799, 600, false, 0, 0, 0, "", 0, 0},
-                      LayoutCase{640, 480, false, 0, 0, 0, "", 0, 0}));
+INSTANTIATE_TEST_SUITE_P(Monitors, ChooseLayoutTest,
+                         ::testing::Values(LayoutCase{1280, 1024, true, 1280, 1024, 3, "FORM.D/", -24, -27},
+                                           LayoutCase{1920, 1080, true, 1280, 1024, 3, "FORM.D/", -24, -27},
+                                           LayoutCase{1280, 960, true, 1200, 900, 2, "FORM.C/", -22, -24},
+                                           LayoutCase{1200, 900, true, 1200, 900, 2, "FORM.C/", -22, -24},
+                                           LayoutCase{1366, 768, true, 1024, 768, 1, "FORM.B/", -19, -21},
+                                           LayoutCase{1024, 768, true, 1024, 768, 1, "FORM.B/", -19, -21},
+                                           LayoutCase{1024, 600, true, 800, 600, 0, "FORM.A/", -14, -16},
+                                           LayoutCase{800, 600, true, 800, 600, 0, "FORM.A/", -14, -16},
+                                           LayoutCase{800, 599, false, 0, 0, 0, "", 0, 0},
+                                           LayoutCase{799, 600, false, 0, 0, 0, "", 0, 0},
+                                           LayoutCase{640, 480, false, 0, 0, 0, "", 0, 0}));
 
 TEST(ChooseLayout, CentresTheLayoutOnTheMonitor) {
   LayoutValues v;
@@ -93,12 +92,12 @@ TEST(DesignUnits, RoundHalvesToEven) {
   EXPECT_EQ(RoundHalfEven(-1.5), -2);
   EXPECT_EQ(RoundHalfEven(2.4999), 2);
   Layout().LayoutScale = 1.28;
-  EXPECT_EQ(R(25), 32);   // 32.0
+  EXPECT_EQ(R(25), 32);  // 32.0
   EXPECT_EQ(R(100), 128);
-  EXPECT_EQ(R(3), 4);     // 3.84
+  EXPECT_EQ(R(3), 4);  // 3.84
   Layout().LayoutScale = 1.5;
-  EXPECT_EQ(R(5), 8);     // 7.5 -> 8 (even)
-  EXPECT_EQ(R(3), 4);     // 4.5 -> 4 (even)
+  EXPECT_EQ(R(5), 8);  // 7.5 -> 8 (even)
+  EXPECT_EQ(R(3), 4);  // 4.5 -> 4 (even)
   Layout().LayoutScale = 1.0;
 }
 

@@ -75,13 +75,17 @@ TEST_F(LayoutPictures, TakesTheDenseCopyFirstAndTheLayoutFolderOtherwise) {
   int n = 0;
   for (const Case& c : cases) {
     const QString name = QStringLiteral("P%1.BPF").arg(++n);
-    if (c.plain) { ASSERT_TRUE(SaveImageAsPictureFile(Solid(kPlain, kPlainColour), Plain(name), PictureKind::Png)); }
+    if (c.plain) {
+      ASSERT_TRUE(SaveImageAsPictureFile(Solid(kPlain, kPlainColour), Plain(name), PictureKind::Png));
+    }
     if (c.denseCopy) {
       // A damaged copy: another file's bytes under this name, which
       // descramble into nonsense.
       const QString source = c.denseDamaged ? DensePath(QStringLiteral("other.BPF")) : DensePath(name);
       ASSERT_TRUE(SaveImageAsPictureFile(Solid(dense, kDenseColour), source, PictureKind::Png));
-      if (c.denseDamaged) { ASSERT_TRUE(QFile::rename(source, DensePath(name))); }
+      if (c.denseDamaged) {
+        ASSERT_TRUE(QFile::rename(source, DensePath(name)));
+      }
     }
     LayoutValues& v = Layout();
     if (!c.monitorDense) UseDensePictures(v, ScaleFactor{});
@@ -137,7 +141,8 @@ TEST_F(LayoutPictures, DenseStripsAndClipsCutCellsOfThePlainSize) {
     QImage digits(ddigit.width() * 13, ddigit.height(), QImage::Format_RGB32);
     digits.fill(QColor(255, 0, 255));
     QPainter q(&digits);
-    for (int k = 0; k < 13; ++k) q.fillRect(k * ddigit.width() + 1, 1, ddigit.width() - 2, ddigit.height() - 2, QColor(10 * k, 9, 9));
+    for (int k = 0; k < 13; ++k)
+      q.fillRect(k * ddigit.width() + 1, 1, ddigit.width() - 2, ddigit.height() - 2, QColor(10 * k, 9, 9));
     q.end();
     ASSERT_TRUE(SaveImageAsPictureFile(digits, DensePath(QStringLiteral("DIGTM.BPF")), PictureKind::Bitmap));
     TPicClip clip;

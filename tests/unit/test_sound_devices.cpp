@@ -1,15 +1,15 @@
 // The Linux sound devices: the PC speaker's input device, and ALSA output
 // with and without a device.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
-#include <chrono>
-#include <cmath>
 #include <fcntl.h>
 #include <linux/input.h>
 #include <unistd.h>
+#include <chrono>
+#include <cmath>
 
 #include "platform/services.h"
 #include "sound/audio_alsa.h"

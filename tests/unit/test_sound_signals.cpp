@@ -1,10 +1,10 @@
 // The five signals in each way, as exact sequences of port accesses, beep
 // calls, recorded sounds and pauses; the choice of the way; SignalPlaying
 // and the message processing around the long signals.
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <stdexcept>
@@ -69,16 +69,31 @@ std::vector<Signal> Signals() {
   for (int k = 2; k <= 5; ++k) winSpeaker = winSpeaker + ToneChange(700 + 100 * k) + Wait(100);
   for (int k = 1; k <= 5; ++k) winBeep = winBeep + Beep(700 + 100 * k, 100);
   return {
-      {"open", PlayOpenSignal, false, ToneOn(1200) + Wait(100) + ToneChange(1000) + Wait(100) + Off(),
-       Beep(1200, 100) + Beep(1000, 100), {"wav BEEP_OPEN_WAV nowait"}},
-      {"close", PlayCloseSignal, false, ToneOn(1000) + Wait(100) + ToneChange(1200) + Wait(100) + Off(),
-       Beep(1000, 100) + Beep(1200, 100), {"wav BEEP_CLOSE_WAV wait"}},
-      {"horn", PlayHornSignal, true,
+      {"open",
+       PlayOpenSignal,
+       false,
+       ToneOn(1200) + Wait(100) + ToneChange(1000) + Wait(100) + Off(),
+       Beep(1200, 100) + Beep(1000, 100),
+       {"wav BEEP_OPEN_WAV nowait"}},
+      {"close",
+       PlayCloseSignal,
+       false,
+       ToneOn(1000) + Wait(100) + ToneChange(1200) + Wait(100) + Off(),
+       Beep(1000, 100) + Beep(1200, 100),
+       {"wav BEEP_CLOSE_WAV wait"}},
+      {"horn",
+       PlayHornSignal,
+       true,
        Times(2, ToneOn(800) + Wait(500) + Off() + Wait(500)) + ToneOn(1200) + Wait(800) + Off(),
-       Times(2, Beep(800, 500) + Wait(500)) + Beep(1200, 800), {"wav HORN_WAV wait"}},
+       Times(2, Beep(800, 500) + Wait(500)) + Beep(1200, 800),
+       {"wav HORN_WAV wait"}},
       {"win", PlayWinSignal, true, winSpeaker + Off() + Wait(500), winBeep + Wait(500), {"wav WIN_WAV wait"}},
-      {"lose", PlayLoseSignal, true, Times(5, ToneOn(1000) + Wait(200) + Off() + Wait(400)),
-       Times(5, Beep(1000, 200) + Wait(400)), {"wav LOSE_WAV wait"}},
+      {"lose",
+       PlayLoseSignal,
+       true,
+       Times(5, ToneOn(1000) + Wait(200) + Off() + Wait(400)),
+       Times(5, Beep(1000, 200) + Wait(400)),
+       {"wav LOSE_WAV wait"}},
   };
 }
 

@@ -1,23 +1,23 @@
 // The stored sound settings: the registry-format file, each program's
 // first run, read errors, repair of damaged files, and writes that are
 // never seen half done.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
-#include <algorithm>
-#include <csignal>
-#include <map>
-#include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <map>
 
 #include "sound/settings.h"
 #include "sound/store.h"
@@ -33,7 +33,8 @@ namespace {
 using soundstore::RegKeyView;
 using soundstore::ValueKind;
 
-const QByteArray kHead = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Tarvonel\\Brimvale]\r\n";
+const QByteArray kHead =
+    "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Tarvonel\\Brimvale]\r\n";
 
 QByteArray Dw(const char* name, uint32_t v) {
   return "\"" + QByteArray(name) + "\"=dword:" + QByteArray::number(v, 16).rightJustified(8, '0') + "\r\n";
@@ -83,8 +84,8 @@ TEST_F(SoundStore, BrimvaleFirstRunCreatesTheKeyWithItsDefaults) {
   EXPECT_FALSE(s.Beep_From_SysSpeaker);
   EXPECT_TRUE(s.Beep_From_Auduo);
   EXPECT_FALSE(s.Sound_From_WinAPI);
-  EXPECT_EQ(ReadFile(), kHead + Dw("Beep_From_SysSpeaker", 0) + Dw("Beep_From_Auduo", 1) +
-                            Dw("Sound_From_WinAPI", 0) + "\r\n");
+  EXPECT_EQ(ReadFile(),
+            kHead + Dw("Beep_From_SysSpeaker", 0) + Dw("Beep_From_Auduo", 1) + Dw("Sound_From_WinAPI", 0) + "\r\n");
 }
 
 TEST_F(SoundStore, SoundsetupFirstRunCreatesTheKeyWithItsDefaults) {
@@ -165,7 +166,7 @@ TEST_F(SoundStore, DamagedFileReadsAsMissingAndIsRepaired) {
   const QByteArray cases[] = {
       QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
       "[HKEY_CURRENT_USER\\Software\\Tarvonel\\Brimvale]\r\n\"Beep_From_Auduo\"=dword:00000000\r\n",  // no header
-      kHead + "\"Beep_From_SysSpeaker\"=dwo",                                                       // cut short
+      kHead + "\"Beep_From_SysSpeaker\"=dwo",                                                         // cut short
       kHead + "\"Beep_From_SysSpeak",
       QByteArray("W\0i\0n\0", 6),  // UTF-16 without its mark
       "",
@@ -307,14 +308,16 @@ TEST_F(SoundStore, ConcurrentWritersKeepEachOthersValues) {
   EXPECT_EQ(key.Read("Beep_From_Auduo").value, 30u);
 }
 
-
 // Files an operator or an editor may keep beside the settings file: no
 // write may touch them, however much their names look like a temporary.
 TEST_F(SoundStore, NeighbouringFilesSurviveEveryWrite) {
   const QString neighbours[] = {
-      "Brimvale.reg.backup", "Brimvale.reg.2025ok", "Brimvale.reg.orig-1", "Brimvale.reg.a1B2c3",
-      "Brimvale.reg.XXXXXX", "Brimvale.reg.bak",    "Brimvale.reg.old",    "Brimvale.reg~",
-      "Brimvale.reg.tmp",    ".Brimvale.reg.swp",   "Brimvale.reg.lock~",  ".Brimvale.reg.tmp",
+      "Brimvale.reg.backup",      "Brimvale.reg.2025ok",
+      "Brimvale.reg.orig-1",      "Brimvale.reg.a1B2c3",
+      "Brimvale.reg.XXXXXX",      "Brimvale.reg.bak",
+      "Brimvale.reg.old",         "Brimvale.reg~",
+      "Brimvale.reg.tmp",         ".Brimvale.reg.swp",
+      "Brimvale.reg.lock~",       ".Brimvale.reg.tmp",
       ".Brimvale.reg.tmp-backup", "Brimvale.reg.unreadable-mine",
   };
   WriteFile(kHead + Dw("Beep_On", 0));
@@ -349,10 +352,8 @@ QByteArray Encoded(const QString& text, Enc enc) {
         out.append(u >= 0x410 && u <= 0x44F ? char(0xC0 + (u - 0x410)) : char(u));
       }
       return out;
-    case Enc::Utf8:
-      return text.toUtf8();
-    case Enc::Utf8Bom:
-      return "\xEF\xBB\xBF" + text.toUtf8();
+    case Enc::Utf8: return text.toUtf8();
+    case Enc::Utf8Bom: return "\xEF\xBB\xBF" + text.toUtf8();
     case Enc::Utf16:
       out = QByteArray("\xFF\xFE", 2);
       for (QChar c : text) out.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
@@ -402,8 +403,8 @@ TEST_F(SoundStore, WritesGoThroughSymbolicLinks) {
   const QString target = elsewhere + "/settings.reg";
   struct Row {
     const char* what;
-    QString linkTo;    // what path_ points to
-    QString second;    // a second link in the chain, pointing to target
+    QString linkTo;  // what path_ points to
+    QString second;  // a second link in the chain, pointing to target
     bool targetExists;
   };
   const Row rows[] = {
@@ -472,7 +473,8 @@ TEST_F(SoundStore, FileNotInRegistryFormatIsMovedAsideFirst) {
     EXPECT_TRUE(RegKeyView(ReadFile()).KeyExists());
     std::map<QString, QByteArray> found;
     for (const QString& n : folder.entryList({"Brimvale.reg.unreadable-*"}, QDir::Files | QDir::Hidden)) {
-      EXPECT_TRUE(QRegularExpression("^Brimvale\\.reg\\.unreadable-\\d{8}T\\d{6}\\.\\d{9}Z(-\\d+)?$").match(n).hasMatch())
+      EXPECT_TRUE(
+          QRegularExpression("^Brimvale\\.reg\\.unreadable-\\d{8}T\\d{6}\\.\\d{9}Z(-\\d+)?$").match(n).hasMatch())
           << n.toStdString();
       QFile f(folder.filePath(n));
       EXPECT_TRUE(f.open(QIODevice::ReadOnly));
@@ -514,7 +516,8 @@ TEST_F(SoundStore, AHeldLockIsWaitedForABoundedTime) {
     SoundSettings s;
     const soundstore::BoolSetting read[] = {{"Beep_From_SysSpeaker", &s.Beep_From_SysSpeaker}};
     const soundstore::Outcome outcome = soundstore::LoadAndSaveBoolSettings(path_, read, read);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_GE(ms, r.minMs);
     EXPECT_LE(ms, r.maxMs);
     EXPECT_FALSE(outcome.ok);

@@ -3,10 +3,10 @@
 // RIFF/WAVE of 8-bit unsigned mono PCM at 22050 Hz with its fixed length,
 // starting and ending on silence (no click), and sounding at all. Open
 // rises and close falls.
+#include <gtest/gtest.h>
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
@@ -56,7 +56,8 @@ TEST(Wav, ChunksAreWalkedAndChecked) {
   const QByteArray fmt16 = Fmt(1, 2, 44100, 16);
   const Row rows[] = {
       // An odd-sized chunk before fmt is skipped with its pad byte.
-      {"list chunk first", Riff("LIST" + Le32(3) + QByteArray("abc\0", 4) + fmt16 + "data" + Le32(8) + QByteArray(8, 1)), true, 8},
+      {"list chunk first",
+       Riff("LIST" + Le32(3) + QByteArray("abc\0", 4) + fmt16 + "data" + Le32(8) + QByteArray(8, 1)), true, 8},
       // A data chunk that claims more than there is: cut to whole frames.
       {"data claims too much", Riff(fmt16 + "data" + Le32(1000) + QByteArray(10, 1)), true, 8},
       {"no data chunk", Riff(fmt16), false, 0},
@@ -72,7 +73,9 @@ TEST(Wav, ChunksAreWalkedAndChecked) {
   for (const Row& r : rows) {
     std::optional<WavPcm> w = ParseWav(r.image);
     EXPECT_EQ(w.has_value(), r.ok) << r.what;
-    if (w) { EXPECT_EQ(w->samples.size(), r.sampleBytes) << r.what; }
+    if (w) {
+      EXPECT_EQ(w->samples.size(), r.sampleBytes) << r.what;
+    }
   }
 }
 
@@ -198,8 +201,7 @@ TEST_P(SoundResource, HasTheFormatAndLengthThePlayerExpects) {
 
 INSTANTIATE_TEST_SUITE_P(AllSignals, SoundResource,
                          ::testing::Values(Case{"BEEP_OPEN_WAV", 0.40}, Case{"BEEP_CLOSE_WAV", 0.40},
-                                           Case{"HORN_WAV", 3.00}, Case{"WIN_WAV", 0.70},
-                                           Case{"LOSE_WAV", 2.44}),
+                                           Case{"HORN_WAV", 3.00}, Case{"WIN_WAV", 0.70}, Case{"LOSE_WAV", 2.44}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The open blip rises and the close blip falls: compare the pitch of the

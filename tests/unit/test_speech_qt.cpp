@@ -2,14 +2,14 @@
 // text-to-speech engine, no speech-dispatcher to reach. Each leaves the
 // service unavailable, keeps Say and Stop harmless, and puts exactly one
 // line in the system log saying why (a socket standing in for /dev/log).
-#include <QCoreApplication>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <string>
@@ -70,11 +70,14 @@ TEST(QtSpeech, WhereItCannotSpeakItIsUnavailableAndSaysWhyInOneLine) {
     const char* why;
   };
   const Case cases[] = {
-      {"no sound device", {QStringLiteral("speechd"), QStringLiteral("brimvale_no_such_device"), {}},
+      {"no sound device",
+       {QStringLiteral("speechd"), QStringLiteral("brimvale_no_such_device"), {}},
        "read aloud: off, no sound device"},
-      {"no engine", {QStringLiteral("brimvale_no_such_engine"), QStringLiteral("null"), {}},
+      {"no engine",
+       {QStringLiteral("brimvale_no_such_engine"), QStringLiteral("null"), {}},
        "read aloud: off, no text-to-speech engine"},
-      {"no speech-dispatcher", {QStringLiteral("speechd"), QStringLiteral("null"), {}},
+      {"no speech-dispatcher",
+       {QStringLiteral("speechd"), QStringLiteral("null"), {}},
        "read aloud: off, the speech service does not answer"},
   };
   for (const Case& c : cases) {

@@ -234,12 +234,9 @@ TEST(TicketNavigation, NextOpenQuestionWraps) {
     int current, expected;
   };
   const Case cases[] = {
-      {{}, 1, 2},
-      {{}, 10, 1},
-      {{2, 3}, 1, 4},
-      {{1, 2, 3}, 9, 10},
-      {{10, 1, 2}, 9, 3},
-      {{1, 2, 3, 4, 5, 6, 7, 8, 10}, 9, 9},  // the only open one: comes back to itself
+      {{}, 1, 2},         {{}, 10, 1},
+      {{2, 3}, 1, 4},     {{1, 2, 3}, 9, 10},
+      {{10, 1, 2}, 9, 3}, {{1, 2, 3, 4, 5, 6, 7, 8, 10}, 9, 9},  // the only open one: comes back to itself
       {{}, 0, 1},
   };
   for (const Case& c : cases) {
@@ -280,11 +277,10 @@ TEST(TicketText, VariantLabels) {
 }
 
 TEST(TicketText, FormatMinSecAndTwoDigits) {
-  const std::pair<int, const char*> minSec[] = {{0, "00:00"},   {59, "00:59"},   {60, "01:00"},
-                                                {600, "10:00"}, {900, "15:00"},  {899, "14:59"},
-                                                {-5, "00:00"},  {6000, "100:00"}};
+  const std::pair<int, const char*> minSec[] = {{0, "00:00"},   {59, "00:59"},  {60, "01:00"}, {600, "10:00"},
+                                                {900, "15:00"}, {899, "14:59"}, {-5, "00:00"}, {6000, "100:00"}};
   for (const auto& [s, text] : minSec) EXPECT_EQ(FormatMinSec(s), QLatin1String(text)) << s;
-  const std::pair<int, const char*> two[] = {{7, "07"}, {12, "12"}, {0, "00"}, {1, "01"},
+  const std::pair<int, const char*> two[] = {{7, "07"},  {12, "12"},   {0, "00"}, {1, "01"},
                                              {10, "10"}, {123, "123"}, {-3, "-3"}};
   for (const auto& [n, text] : two) EXPECT_EQ(FormatTwoDigits(n), QLatin1String(text)) << n;
 }

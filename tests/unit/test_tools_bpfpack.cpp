@@ -1,11 +1,11 @@
 // The picture-file writer as the build runs it: pack refuses a BMP the
 // program could not load, and unpack refuses a body that does not decode
 // instead of writing it out.
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "assets/picturefile.h"
 #include "support/bmp_fixtures.h"
@@ -92,7 +92,7 @@ TEST_F(BpfpackTool, UnpackRefusesABodyThatDoesNotDecode) {
     const char* file;
     bool ok;
     const char* kind;
-  } cases[] = {{"GOOD.BPF", true, "PNG"},      {"GOODBMP.BPF", true, "BMP"},   {"RENAMED.BPF", false, "PNG"},
+  } cases[] = {{"GOOD.BPF", true, "PNG"},     {"GOODBMP.BPF", true, "BMP"},  {"RENAMED.BPF", false, "PNG"},
                {"HALFBMP.BPF", false, "BMP"}, {"HALFPNG.BPF", false, "PNG"}, {"PNGASBMP.BPF", false, "BMP"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -14,20 +14,18 @@
 #include <X11/extensions/Xdamage.h>
 #include <sys/select.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <algorithm>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double MsSince(Clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
+double MsSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
 int Usage() {
   std::fprintf(stderr, "usage: frame_clock WINDOW KEYSYM [--hold-ms N] [--quiet-ms N] [--max-ms N]\n");
@@ -44,10 +42,14 @@ int main(int argc, char** argv) {
   for (int i = 3; i + 1 < argc; i += 2) {
     const std::string opt = argv[i];
     const int v = std::atoi(argv[i + 1]);
-    if (opt == "--hold-ms") holdMs = v;
-    else if (opt == "--quiet-ms") quietMs = v;
-    else if (opt == "--max-ms") maxMs = v;
-    else return Usage();
+    if (opt == "--hold-ms")
+      holdMs = v;
+    else if (opt == "--quiet-ms")
+      quietMs = v;
+    else if (opt == "--max-ms")
+      maxMs = v;
+    else
+      return Usage();
   }
   if (window == 0 || keysym == NoSymbol) return Usage();
 
