@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test: the
-# house style (formatting, function sizes), unit, screens and end-to-end tests on the release build, the unit and
-# screens tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then the libFuzzer targets briefly on the clang fuzz build.
+# house style (formatting, function sizes), unit, screens and end-to-end
+# tests on the release build, the unit and screens tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the libFuzzer
+# targets briefly on the clang fuzz build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
