@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -206,6 +207,27 @@ TEST_P(LayoutArt, QuestionPicturesMatchThePlaceholders) {
     EXPECT_TRUE(s == four3 || s == wide || s == variants)
         << l.folder << "/" << name.toStdString() << " is " << s.width() << "x" << s.height();
   }
+}
+
+// A question's scene and its variants picture cover their place: opaque
+// to the last pixel, so the screen draws them as a copy. One translucent
+// row (an anti-aliased seam at a fractional scale) sends the picture down
+// the slow path of a converted pixmap, 16 ms at 3840x2160. The overlays
+// (Qnn_k) are transparent by design.
+TEST_P(LayoutArt, QuestionScenesAreOpaque) {
+  const LayoutCase& l = GetParam();
+  const QRegularExpression scene(QStringLiteral("^Q\\d+V?\\.BPF$"));
+  const QStringList files = QDir(ProgramDir() + QLatin1Char('/') + QLatin1String(l.folder))
+                                .entryList({QStringLiteral("Q*.BPF")}, QDir::Files);
+  int seen = 0;
+  for (const QString& name : files) {
+    if (!scene.match(name).hasMatch()) continue;
+    ++seen;
+    TPicture p;
+    ASSERT_TRUE(LoadPictureFile(p, PathOf(l, name), PictureKey)) << l.folder << "/" << name.toStdString();
+    EXPECT_TRUE(p.IsOpaque()) << l.folder << "/" << name.toStdString() << " has translucent pixels";
+  }
+  EXPECT_GE(seen, 10) << l.folder;
 }
 
 // The task banner, the question buttons and the clock share the top row:
