@@ -553,8 +553,8 @@ void TFormTicket::AnimateButton(TImageMouse* button, bool press) {
   if (press) {
     keyClock_.start();
     keyWaits_ = 0;
+    button->SetTag(1);
   }
-  if (press) button->SetTag(1);
   ShowStripCell(button, StripOf(button), 2);
   if (!WaitAnimationStep()) return;
   ShowStripCell(button, StripOf(button), press ? 3 : 1);
@@ -569,7 +569,7 @@ bool TFormTicket::WaitAnimationStep() {
   // never lasts longer than its own length.
   ++keyWaits_;
   const qint64 behind = keyClock_.elapsed() - static_cast<qint64>(keyWaits_ - 1) * kAnimateMs;
-  const qint64 left = std::clamp<qint64>(kAnimateMs - std::max<qint64>(behind, 0), 0, kAnimateMs);
+  const qint64 left = std::clamp<qint64>(kAnimateMs - behind, 0, kAnimateMs);
   return WaitStillRunning(static_cast<int>(left));
 }
 

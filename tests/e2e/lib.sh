@@ -402,7 +402,7 @@ e2e_start_ticket() {
   # The logo gives way to the start menu.
   e2e_wait_for 60 e2e_menu_covers_now || { e2e_log "no start menu"; exit 1; }
   e2e_keys Return
-  e2e_wait_for 60 e2e_ticket_covers_now || { e2e_log "no ticket"; exit 1; }
+  e2e_wait_for 60 e2e_ticket_shown || { e2e_log "no ticket"; exit 1; }
 }
 # The start menu, a ticket's banner, or the results' title, on a fresh
 # screenshot (the last two need e2e_unpack_pictures TASK FINISH first).
@@ -431,8 +431,6 @@ e2e_results_shown() {
   read -r px py < <(e2e_centred_origin "$PICS/FINISH.png")
   e2e_patch_matches "$SHOT" "$PICS/FINISH.png" "$px" "$py" $((OX + $(R 40))) $((OY + $(R 10))) "$(R 200)" "$(R 40)"
 }
-e2e_ticket_covers_now() { e2e_ticket_shown; }
-e2e_results_covers_now() { e2e_results_shown; }
 
 # e2e_cpu_ticks PID...: the processor time the processes have used so far,
 # in clock ticks (getconf CLK_TCK a second); an ended one counts nothing.

@@ -61,7 +61,7 @@ open_ticket() {
   e2e_wait_window Brimvale 20 || return 1
   e2e_wait_for 60 e2e_menu_covers_now || return 1
   e2e_keys Return
-  e2e_wait_for 60 e2e_ticket_covers_now
+  e2e_wait_for 60 e2e_ticket_shown
 }
 
 heard() { grep -q -- "$1" "$SPOKEN"; }

@@ -29,14 +29,14 @@ answer
 e2e_keys Escape
 e2e_check "a ticket left by Escape is one line in the log" e2e_wait_until 20 lines_are 1
 e2e_keys Return   # the next ticket
-e2e_wait_for 60 e2e_ticket_covers_now || e2e_log "no second ticket"
+e2e_wait_for 60 e2e_ticket_shown || e2e_log "no second ticket"
 for n in $(seq 1 10); do answer; done
 e2e_check "a finished ticket is the next line" e2e_wait_until 90 lines_are 2
 e2e_shot results-after-damaged-db >/dev/null
 e2e_keys Return Return   # the retry panel, Yes: the start menu
 e2e_wait_for 60 e2e_menu_covers_now || e2e_log "no menu after the retry panel"
 e2e_keys Return
-e2e_wait_for 60 e2e_ticket_covers_now || e2e_log "no third ticket"
+e2e_wait_for 60 e2e_ticket_shown || e2e_log "no third ticket"
 answer
 answer
 e2e_check "SIGTERM in the middle of a ticket ends the trainer at once, status 0" e2e_ends_on_sigterm "$program"
@@ -78,7 +78,7 @@ program=$E2E_LAST_PID
 e2e_wait_window Brimvale 20 || { e2e_log "no main window"; exit 1; }
 e2e_wait_for 60 e2e_menu_covers_now || e2e_log "no start menu"
 e2e_keys Return
-e2e_wait_for 60 e2e_ticket_covers_now || e2e_log "no ticket"
+e2e_wait_for 60 e2e_ticket_shown || e2e_log "no ticket"
 answer
 e2e_keys Escape
 e2e_wait_for 60 e2e_menu_covers_now || e2e_log "Escape did not leave the ticket"

@@ -33,7 +33,7 @@ one_size() {
   e2e_keys Escape
   e2e_wait_for 60 e2e_menu_covers_now || e2e_log "$run: no start menu after Escape"
   e2e_keys Return
-  e2e_wait_for 60 e2e_ticket_covers_now || e2e_log "$run: no second ticket"
+  e2e_wait_for 60 e2e_ticket_shown || e2e_log "$run: no second ticket"
   e2e_keys 1 Return
   e2e_check "$run: a wrong 4:3 answer shows the rule over the picture" e2e_wait_for 10 note_shown "$run-wrong-43"
   kill -TERM "$program"
