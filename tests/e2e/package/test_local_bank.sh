@@ -35,6 +35,9 @@ python3 - /usr/share/doc/brimvale/examples/tickets.json "$E2E_TMP/tickets.json" 
 import json, sys
 src = json.load(open(sys.argv[1], encoding="utf-8"))
 src["questions"][0]["QText"] = "Вопрос школы: " + src["questions"][0]["QText"][:80]
+# A reworded text no longer matches how the old one was said; the teacher
+# drops it and the voice reads the shown text.
+src["questions"][0].pop("Say", None)
 json.dump(src, open(sys.argv[2], "w", encoding="utf-8"), ensure_ascii=False, indent=2)
 PY
 LAYOUTS=()
