@@ -11,15 +11,24 @@
 //       program's event loop has served it, 1 when SECONDS pass first. A
 //       program busy with something that does not serve its events (a
 //       signal played to its end) answers only after it.
+//   x_activity settle SECONDS QUIET_MS WINDOW
+//       waits until WINDOW's program has taken every key sent before it
+//       and then drew nothing new on WINDOW for QUIET_MS: a button's press
+//       and release draw a frame every 50 ms or so, and a key that comes
+//       meanwhile is dropped on purpose. 0 once settled, 1 when SECONDS pass
+//       first, 3 when the server cannot report drawing.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
 
 #include <poll.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -62,6 +71,10 @@ int Count(Display* dpy, double seconds, Window w) {
   return 0;
 }
 
+Clock::time_point After(double seconds) {
+  return Clock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+}
+
 int Ping(Display* dpy, double seconds, Window w) {
   const Window root = DefaultRootWindow(dpy);
   const Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
@@ -82,19 +95,56 @@ int Ping(Display* dpy, double seconds, Window w) {
   ev.xclient.data.l[2] = static_cast<long>(w);
   XSendEvent(dpy, w, False, NoEventMask, &ev);
   XFlush(dpy);
-  const auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
-  const bool answered = RunUntil(dpy, deadline, [&](const XEvent& e) {
+  const bool answered = RunUntil(dpy, After(seconds), [&](const XEvent& e) {
     return e.type == ClientMessage && e.xclient.message_type == protocols &&
            static_cast<Atom>(e.xclient.data.l[0]) == ping && e.xclient.data.l[1] == stamp;
   });
   return answered ? 0 : 1;
 }
 
+int Settle(Display* dpy, double seconds, long quietMs, Window w) {
+  int damageEvent = 0, damageError = 0;
+  if (!XDamageQueryExtension(dpy, &damageEvent, &damageError)) return 3;
+  // Watched before the pings go out, so that no frame drawn after the key
+  // is missed.
+  const Damage damage = XDamageCreate(dpy, w, XDamageReportRawRectangles);
+  XSync(dpy, False);
+  const auto deadline = After(seconds);
+  // The toolkit answers a ping as it reads it, and handles a key read in the
+  // same batch just after: a second ping is read only once the program has
+  // begun on every key sent before the first.
+  int status = Ping(dpy, seconds, w);
+  if (status == 0) status = Ping(dpy, seconds, w);
+  // A place drawn again and again (an arrow's steps, a blinking frame) is
+  // a running animation, not a key's: a button's press and release draw
+  // their place four times.
+  constexpr int kStepsOfAKey = 5;
+  std::map<std::array<int, 4>, int> drawn;
+  auto last = Clock::now();
+  const auto seen = [&](const XEvent& e) {
+    if (e.type != damageEvent + XDamageNotify) return false;
+    const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(e);
+    if (++drawn[{d.area.x, d.area.y, d.area.width, d.area.height}] <= kStepsOfAKey) last = Clock::now();
+    return false;
+  };
+  const auto quiet = std::chrono::milliseconds(quietMs);
+  while (status == 0) {
+    if (last + quiet >= deadline) {
+      status = 1;
+    } else if (!RunUntil(dpy, last + quiet, seen) && Clock::now() - last >= quiet) {
+      break;
+    }
+  }
+  XDamageDestroy(dpy, damage);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 || (std::strcmp(argv[1], "count") != 0 && std::strcmp(argv[1], "ping") != 0)) {
-    std::fputs("usage: x_activity count|ping SECONDS WINDOW\n", stderr);
+  const bool settle = argc == 5 && std::strcmp(argv[1], "settle") == 0;
+  if (!settle && (argc != 4 || (std::strcmp(argv[1], "count") != 0 && std::strcmp(argv[1], "ping") != 0))) {
+    std::fputs("usage: x_activity count|ping SECONDS WINDOW, x_activity settle SECONDS QUIET_MS WINDOW\n", stderr);
     return 2;
   }
   Display* dpy = XOpenDisplay(nullptr);
@@ -104,8 +154,12 @@ int main(int argc, char** argv) {
   }
   XSetErrorHandler(IgnoreErrors);
   const double seconds = std::atof(argv[2]);
-  const Window w = static_cast<Window>(std::strtoul(argv[3], nullptr, 0));
-  const int status = std::strcmp(argv[1], "count") == 0 ? Count(dpy, seconds, w) : Ping(dpy, seconds, w);
+  const Window w = static_cast<Window>(std::strtoul(argv[settle ? 4 : 3], nullptr, 0));
+  int status = 0;
+  if (settle)
+    status = Settle(dpy, seconds, std::atol(argv[3]), w);
+  else
+    status = std::strcmp(argv[1], "count") == 0 ? Count(dpy, seconds, w) : Ping(dpy, seconds, w);
   XCloseDisplay(dpy);
   return status;
 }
