@@ -194,7 +194,16 @@ e2e_served() {
   local win=${1:-$(xdotool getwindowfocus 2>/dev/null || true)}
   [ -n "$win" ] && [ -x "$E2E_X_ACTIVITY" ] || return 0
   xprop -id "$win" WM_PROTOCOLS 2>/dev/null | grep -q _NET_WM_PING || return 0
-  "$E2E_X_ACTIVITY" ping 60 "$win" || e2e_log "window $win did not answer within 60 s"
+  local status=0
+  "$E2E_X_ACTIVITY" ping 60 "$win" || status=$?
+  # 4: the window has gone (its program ended), which is for the test to judge.
+  [ "$status" = 0 ] || [ "$status" = 4 ] || e2e_log "window $win did not answer within 60 s"
+}
+# e2e_wm_served: the window manager has served every event before (it
+# answers a request for a frame); at once without one.
+e2e_wm_served() {
+  [ -n "${E2E_WMPID:-}" ] && [ -x "$E2E_X_ACTIVITY" ] || return 0
+  "$E2E_X_ACTIVITY" wm 60 || e2e_log "the window manager did not answer within 60 s"
 }
 e2e_key() {
   e2e_served
@@ -217,7 +226,9 @@ e2e_drawn() {
   local win=${1:-$(xdotool getwindowfocus 2>/dev/null || true)}
   [ -n "$win" ] && [ -x "$E2E_X_ACTIVITY" ] || return 0
   xprop -id "$win" WM_PROTOCOLS 2>/dev/null | grep -q _NET_WM_PING || return 0
-  "$E2E_X_ACTIVITY" settle 60 300 "$win" || e2e_log "window $win did not settle within 60 s"
+  local status=0
+  "$E2E_X_ACTIVITY" settle 60 300 "$win" || status=$?
+  [ "$status" = 0 ] || [ "$status" = 4 ] || e2e_log "window $win did not settle within 60 s (status $status)"
 }
 e2e_click() { xdotool mousemove "$1" "$2" sleep 0.1 click 1; }
 
@@ -463,6 +474,29 @@ e2e_results_shown() {
   local px py
   read -r px py < <(e2e_centred_origin "$PICS/FINISH.png")
   e2e_patch_matches "$SHOT" "$PICS/FINISH.png" "$px" "$py" $((OX + $(R 40))) $((OY + $(R 10))) "$(R 200)" "$(R 40)"
+}
+
+# The results' restart button, cell 1 of its strip, at its place (it comes
+# a second after the results), in a screenshot named NAME (default:
+# results-restart-WxH), kept in SHOT; needs e2e_unpack_pictures BtnRetry.
+e2e_restart_shown() {
+  e2e_shoot "${1:-results-restart-${W}x${H}}"
+  local cw ch
+  read -r cw ch < <(e2e_pic_size "$PICS/BtnRetry.png")
+  ch=$((ch / 4))
+  local x=$((OX + $(R 470))) y=$((OY + LH / 2 + $(R 191)))
+  e2e_patch_matches "$SHOT" "$PICS/BtnRetry.png" $x $y $((x + cw / 4)) $((y + ch / 4)) $((cw / 2)) $((ch / 2))
+}
+
+# e2e_logo_address_dark [NAME]: the address under the logo, which fades in
+# from the white page, has begun to darken (screenshot NAME, kept in SHOT);
+# needs e2e_layout_for.
+e2e_logo_address_dark() {
+  e2e_shoot "${1:-logo-address}"
+  local grey
+  grey=$(convert "$SHOT" -crop "$(R 200)x$(R 24)+$((OX + $(R 310)))+$((H / 2 + $(R 84)))" +repage \
+    -colorspace gray -format '%[fx:int(255 * minima)]' info:)
+  [ "$grey" -lt 250 ]
 }
 
 # e2e_cpu_ticks PID...: the processor time the processes have used so far,

@@ -20,7 +20,7 @@ printf 'hours=07:30-18:00\nsat=09:00-13:00\nsun=closed\n' >"$CONF"
 
 W=1024 H=768
 e2e_layout_for $W $H
-e2e_unpack_pictures TASK FINISH StartPic
+e2e_unpack_pictures TASK FINISH StartPic BtnRetry
 e2e_start_x $W $H nowm
 
 SESSION_PID=""
@@ -97,22 +97,14 @@ e2e_check "it holds the keyboard" e2e_wait_until 20 keyboard_held
 e2e_key Return
 e2e_check "a ticket starts" e2e_wait_for 40 ticket_shown ticket-before-closing
 e2e_check "closing time comes" e2e_wait_until 60 logged "closing time"
-sleep 3 # the trainer's answer to the signal, had it cut the ticket
+e2e_hold 3 "the trainer's answer to the signal, had it cut the ticket"
 e2e_check "the ticket goes on" ticket_shown ticket-at-closing
 e2e_check "with the same trainer" [ "$(trainers)" = "$TRAINER" ]
-for i in $(seq 1 10); do
-  e2e_key 1
-  sleep 0.3
-  e2e_key Return
-  sleep 0.9
-  e2e_key Return
-  sleep 0.9
-done
+for i in $(seq 1 10); do e2e_keys 1 Return Return; done
 e2e_check "the ticket's results show" e2e_wait_for 25 results_shown results-at-closing
 e2e_check "the trainer still runs" e2e_running "$TRAINER"
-sleep 1.5
-e2e_key Return
-sleep 1
+e2e_wait_for 20 e2e_restart_shown results-restart || e2e_log "no restart button"
+e2e_keys Return
 e2e_key Return
 e2e_check "leaving the results ends the trainer" e2e_wait_until 15 e2e_ended "$TRAINER"
 e2e_check "the closed screen follows" e2e_wait_until 20 closed_shown

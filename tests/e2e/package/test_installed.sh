@@ -110,8 +110,7 @@ e2e_key Return
 e2e_check "Enter starts a ticket" e2e_wait_until 10 ticket_shown
 e2e_key Escape
 e2e_check "Esc goes back to the menu" e2e_wait_until 10 shot_menu
-e2e_key Escape
-sleep 0.5
+e2e_keys Escape
 e2e_key Return
 e2e_wait_exit "$pid" 15
 e2e_check "Esc, Enter quits it with status 0" e2e_status_is 0

@@ -294,7 +294,7 @@ FIRST=$(trainer)
 
 # A learner's quit: Esc on the start menu, then Enter on the preselected "Да".
 xdotool key Escape
-sleep 1
+e2e_drawn
 xdotool key Return
 e2e_check "the quit ends the trainer" e2e_wait_until 10 e2e_ended "$FIRST"
 t0=$SECONDS

@@ -102,12 +102,12 @@ stop_trainer
 as_root truncate -s 3000 "$LOCAL"
 run_trainer damaged
 e2e_check "damaged: the error dialog appears" e2e_wait_window "$ERROR_TITLE" 10
-sleep 0.5
+e2e_drawn "$E2E_WINDOW"
 e2e_shot damaged-report >/dev/null
 e2e_key c
-sleep 0.3
+clipboard_holds() { xclip -o -selection clipboard 2>/dev/null | grep -q "$1"; }
 e2e_check "damaged: the report names the question bank" \
-  grep -q "Ошибка чтения файла: Tickets.dbs" <<<"$(xclip -o -selection clipboard 2>/dev/null || true)"
+  e2e_wait_until 10 clipboard_holds "Ошибка чтения файла: Tickets.dbs"
 e2e_check "damaged: no fall-back to the shipped bank" not_opened /usr/lib/brimvale/Tickets.dbs damaged
 stop_trainer
 e2e_stop_x

@@ -125,7 +125,7 @@ e2e_check "installed: N" [ "$(dpkg-query -W -f='${Version}' brimvale)" = "$N" ]
 SESSION=$(sed -n 's/^Exec=//p' /usr/share/xsessions/brimvale-kiosk.desktop)
 W=1024 H=768
 e2e_layout_for $W $H
-e2e_unpack_pictures TASK FINISH StartPic
+e2e_unpack_pictures TASK FINISH StartPic BtnRetry
 e2e_start_x $W $H nowm
 env -u APT_CONFIG dbus-run-session -- "$SESSION" >"$WORK/session.log" 2>&1 &
 SESSION_PID=$!
@@ -145,14 +145,7 @@ results_shown() {
 menu_covers() { e2e_menu_covers "$(e2e_shot "$1")"; }
 answer() {
   local i
-  for i in $(seq 1 "$1"); do
-    e2e_key 1
-    sleep 0.3
-    e2e_key Return
-    sleep 0.9
-    e2e_key Return
-    sleep 0.9
-  done
+  for i in $(seq 1 "$1"); do e2e_keys 1 Return Return; done
 }
 e2e_check "the session starts a trainer" e2e_wait_until 30 one_trainer
 e2e_check "its start menu" e2e_wait_for 20 menu_covers menu-n
@@ -189,13 +182,11 @@ e2e_check "no report on the way" e2e_no_window "$ERROR_TITLE"
 e2e_check "the same trainer showed them" [ "$(trainer)" = "$FIRST" ]
 
 # After the results, back to the menu, then the learner's quit.
-sleep 1.5
-e2e_key Return
-sleep 1
+e2e_wait_for 20 e2e_restart_shown results-restart || e2e_log "no restart button"
+e2e_keys Return
 e2e_key Return
 e2e_check "back on the menu" e2e_wait_for 15 menu_covers menu-after-results
-e2e_key Escape
-sleep 0.5
+e2e_keys Escape
 e2e_key Return
 e2e_check "the quit ends the old trainer" e2e_wait_until 10 e2e_ended "$FIRST"
 new_trainer() { local t; t=$(trainer); [ -n "$t" ] && [ "$t" != "$FIRST" ]; }

@@ -39,6 +39,8 @@ owned_by_kiosk() { [ "$(stat -c %U "$1")" = "$KIOSK" ]; }
 nothing_of_root() { [ -z "$(find "$HOME_DIR" ! -user "$KIOSK" -print -quit)" ]; }
 
 e2e_start_x 1024 768
+e2e_layout_for 1024 768
+e2e_unpack_pictures TASK
 
 unknown_refused() {
   local out rc=0
@@ -56,7 +58,10 @@ open_dialog() {
   e2e_wait_window "$TITLE" 15 || { e2e_log "FAIL: no dialog"; cat "$E2E_TMP/setup.log"; exit 1; }
   e2e_client_area "$E2E_WINDOW"
 }
-click_at() { e2e_click $((DX + $1)) $((DY + $2)); sleep 0.2; }
+click_at() {
+  e2e_click $((DX + $1)) $((DY + $2))
+  e2e_drawn "$E2E_WINDOW"
+}
 ok_and_wait() {
   click_at $((90 + 40)) $((160 + 12))
   e2e_wait_exit "$SETUP_PID" 10
@@ -95,7 +100,8 @@ trainer_as_kiosk() {
   e2e_check "$1: the trainer's window appears" e2e_wait_window Brimvale 20
   e2e_check "$1: its start menu" e2e_wait_until 15 shot_menu "$1-menu"
   e2e_key Return
-  sleep 3
+  # The horn plays before the ticket shows.
+  e2e_check "$1: the ticket follows the horn" e2e_wait_for 30 e2e_ticket_shown "$1-ticket"
   local t
   for t in $(pgrep -u "$KIOSK" -x brimvale); do as_root kill -TERM "$t"; done
   e2e_wait_exit "$pid" 10

@@ -90,7 +90,8 @@ trainer_up() {
   read -r OW OH < <(in_session xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p')
   e2e_check "$name: it covers the ${OW}x${OH} output" covers_output
   e2e_check "$name: grim shows the start menu over the output" e2e_wait_until 20 menu_covers "menu-$name"
-  while [ $((SECONDS - up)) -lt 5 ]; do sleep 0.5; done
+  local left=$((up + 5 - SECONDS))
+  [ "$left" -le 0 ] || e2e_hold "$left" "the rest of its first five seconds"
   e2e_check "$name: it survives its first five seconds" [ "$(trainer)" = "$TRAINER" ]
 }
 
@@ -127,8 +128,10 @@ e2e_check "after SIGSEGV a new trainer comes up" e2e_wait_until 20 new_trainer
 trainer_up restarted
 
 SECOND=$TRAINER
+win=$(in_session xdotool search --onlyvisible --name '^Brimvale$' | head -1)
 in_session xdotool key --delay 80 Escape
-sleep 0.5
+# The quit panel is open and drawn before Enter answers it.
+[ -x "$XA" ] && [ -n "$win" ] && { in_session "$XA" settle 60 300 "$win" || e2e_log "the trainer did not settle"; }
 in_session xdotool key --delay 80 Return
 after_quit() { local t; t=$(trainer); [ -n "$t" ] && [ "$t" != "$SECOND" ]; }
 e2e_check "after the quit a new trainer comes within 15 s" e2e_wait_until 15 after_quit

@@ -43,8 +43,7 @@ e2e_check "a new trainer comes up" e2e_wait_until 15 new_trainer
 trainer_up restarted
 
 SECOND=$(trainer)
-e2e_key Escape
-sleep 0.5
+e2e_keys Escape
 e2e_key Return
 e2e_check "the quit ends the trainer" e2e_wait_until 10 e2e_ended "$SECOND"
 after_quit() { local t; t=$(trainer); [ -n "$t" ] && [ "$t" != "$SECOND" ]; }
