@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "screens/screen_hooks.h"
-#include "shell/picture_prefetch.h"
+#include "shell/picture_cache.h"
 
 class TImage;
 class TLabel;

@@ -7,7 +7,7 @@
 #include "screens/screen_hooks.h"
 #include "screens/screen_host.h"
 #include "screens/yes_no_panel.h"
-#include "shell/picture_prefetch.h"
+#include "shell/picture_cache.h"
 
 class TImage;
 class TLabel;

@@ -23,7 +23,7 @@
 #include "shell/kiosk.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
-#include "shell/pictures_ahead.h"
+#include "shell/picture_cache.h"
 
 using questionbank::QuestionMode;
 static_assert(kMaxVariants == questionbank::kVariantFields, "a variant on screen for each variant of the bank");
@@ -42,7 +42,8 @@ QColor TFormTicket::PaleColor() { return TQuestionView::PaleColor(); }
 QColor TFormTicket::RightColor() { return TQuestionView::RightColor(); }
 QColor TFormTicket::WrongColor() { return TQuestionView::WrongColor(); }
 
-TFormTicket::TFormTicket(QWidget* parent) : TScreenForm(parent), ahead_(std::make_unique<PicturesAhead>()) {
+TFormTicket::TFormTicket(QWidget* parent)
+    : TScreenForm(parent), ahead_(std::make_unique<PictureCache>(PictureCache::ForNextQuestion())) {
   setObjectName(QStringLiteral("TabSheet_Ticket"));
 
   // Created bottom to top: later controls lie over earlier ones.
@@ -152,7 +153,7 @@ void TFormTicket::CreateStripsAndClock() {
 bool TFormTicket::LoadOrReport(TImage* image, const QString& name) {
   // The feedback's pictures come back after every answer, so they are kept
   // decoded (FeedbackPictureFiles) rather than read each time.
-  if (ahead_->HandOver(image->Picture(), name)) return true;
+  if (ahead_->HandOver(image->Picture(), {name})) return true;
   return screens::LoadImage(image, name, screens::OnFailure::ReportAndClose);
 }
 

@@ -18,7 +18,7 @@
 #include "results/ticket_record.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_host.h"
-#include "shell/picture_prefetch.h"
+#include "shell/picture_cache.h"
 #include "ticket/ticket_state.h"
 
 class TImage;
@@ -27,7 +27,7 @@ class TShape;
 class TImageMouse;
 class TPNGCells;
 class TPicClip;
-class PicturesAhead;
+class PictureCache;
 class TRuleNote;
 class TQuestionView;
 class TAnswerMark;
@@ -109,7 +109,7 @@ class TFormTicket : public TScreenForm {
   // The Skip/Continue button reads Continue.
   bool ContinueMode = false;
   // The next question's pictures, decoded ahead (next_question_pictures.h).
-  PicturesAhead& QuestionPicturesAhead() { return *ahead_; }
+  PictureCache& QuestionPicturesAhead() { return *ahead_; }
 
   // Colours of the variants and cursors (the question view's).
   static QColor SelectedColor();  // also the frame's strong phase
@@ -225,6 +225,6 @@ class TFormTicket : public TScreenForm {
   // The question on screen, read once as it is shown.
   questionbank::Question row_;
   QImage clockImage_;
-  std::unique_ptr<PicturesAhead> ahead_;
+  std::unique_ptr<PictureCache> ahead_;
   std::unique_ptr<TQuestionView> view_;
 };

@@ -15,7 +15,7 @@
 #include "screens/speaker_button.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
-#include "shell/pictures_ahead.h"
+#include "shell/picture_cache.h"
 
 using questionbank::Question;
 using questionbank::QuestionMode;
@@ -508,7 +508,7 @@ void TQuestionView::StepArrow() {
 bool TQuestionView::LoadQuestionPicture(TImage* image, const QString& name) const {
   const QString file = name + QStringLiteral(".BPF");
   // The next question's pictures may have been decoded while this one was read.
-  if (questionbank::IsPictureName(name) && ((options_.Ahead && options_.Ahead->HandOver(image->Picture(), file)) ||
+  if (questionbank::IsPictureName(name) && ((options_.Ahead && options_.Ahead->HandOver(image->Picture(), {file})) ||
                                             LoadLayoutPicture(image->Picture(), file)))
     return true;
   // Another question's picture must not stand in for the missing one.

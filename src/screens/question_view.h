@@ -35,7 +35,7 @@ class TShape;
 class TRuleNote;
 class TAnswerMark;
 class TSpeakerButton;
-class PicturesAhead;
+class PictureCache;
 class TQuestionView;
 
 class TQuestionPart {
@@ -83,7 +83,7 @@ class TQuestionView {
     bool Answering = false;  // the learner chooses here: clickable variants, the cursors
     LoadImageFn LoadLayout;  // the layout's own pictures and the marks
     // Question pictures decoded ahead, taken from here before reading them.
-    PicturesAhead* Ahead = nullptr;
+    PictureCache* Ahead = nullptr;
   };
   TQuestionView(QWidget* host, Options options);
   ~TQuestionView();

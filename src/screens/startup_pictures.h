@@ -4,6 +4,6 @@
 // start-up decodes ahead.
 #include <vector>
 
-#include "shell/picture_prefetch.h"
+#include "shell/picture_cache.h"
 
 std::vector<LayoutPictureName> AllStartupPictures();

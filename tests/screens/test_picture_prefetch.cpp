@@ -25,7 +25,7 @@
 #include "shell/display_scale.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
-#include "shell/picture_prefetch.h"
+#include "shell/picture_cache.h"
 #include "support/fake_main_window.h"
 #include "support/fake_platform.h"
 
@@ -55,7 +55,7 @@ std::vector<std::string> Names(const std::vector<QString>& v) {
 struct Outcome {
   std::map<std::string, std::string> pictures;
   std::vector<std::string> reports;
-  PicturePrefetchUse use;
+  StartupPictureCacheUse use;
 };
 
 std::string Fingerprint(const TPicture& p) {
@@ -84,14 +84,14 @@ Outcome LayOut(const QString& programDir, QSize monitor, const ScaleFactor& f, b
   const std::vector<QWidget*> pages{logo, menu, ticket, finish};
   for (QWidget* page : pages) main.AddPage(page);
   main.Install();
-  if (prefetch) StartPicturePrefetch(AllStartupPictures());
+  if (prefetch) OpenStartupPictureCache(AllStartupPictures());
   logo->LayoutLogo();
   menu->LayoutMenu();
   finish->LayoutFinish();
   ticket->LayoutTicket();
 
   Outcome out;
-  out.use = EndPicturePrefetch();
+  out.use = CloseStartupPictureCache();
   for (QWidget* page : pages)
     for (auto* image : page->findChildren<TImage*>())
       out.pictures[page->objectName().toStdString() + "/" + image->objectName().toStdString()] =
@@ -128,7 +128,7 @@ TEST_F(PicturePrefetch, ServesEveryPictureTheLayoutsLoadAndShowsTheSame) {
     EXPECT_TRUE(without.reports.empty()) << m.what << ": " << without.reports.front();
     EXPECT_EQ(Names(with.use.missed), std::vector<std::string>{}) << m.what << ": loaded but not listed";
     EXPECT_EQ(Names(with.use.unused), std::vector<std::string>{}) << m.what << ": listed but never loaded";
-    EXPECT_FALSE(with.use.served.empty()) << m.what;
+    EXPECT_GT(with.use.served, 0) << m.what;
     EXPECT_EQ(with.reports, without.reports) << m.what;
     EXPECT_EQ(with.pictures, without.pictures) << m.what;
   }
