@@ -226,9 +226,10 @@ e2e_drawn() {
   local win=${1:-$(xdotool getwindowfocus 2>/dev/null || true)}
   [ -n "$win" ] && [ -x "$E2E_X_ACTIVITY" ] || return 0
   xprop -id "$win" WM_PROTOCOLS 2>/dev/null | grep -q _NET_WM_PING || return 0
-  local status=0
+  local status=0 t0=$SECONDS
   "$E2E_X_ACTIVITY" settle 60 300 "$win" || status=$?
   [ "$status" = 0 ] || [ "$status" = 4 ] || e2e_log "window $win did not settle within 60 s (status $status)"
+  [ $((SECONDS - t0)) -lt 5 ] || e2e_log "window $win settled only after $((SECONDS - t0)) s"
 }
 e2e_click() { xdotool mousemove "$1" "$2" sleep 0.1 click 1; }
 
