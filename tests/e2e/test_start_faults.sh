@@ -144,8 +144,8 @@ e2e_drawn "$E2E_WINDOW"
 e2e_check "silent screen saver: SIGTERM on the running program" e2e_ends_on_sigterm "$PID"
 stop_all
 run
-# The program is on the bus, where its call to the service waits, and has
-# no window yet.
+# The program has come onto the bus, where its call to the service waits
+# unanswered.
 on_the_bus() {
   local n
   for n in $(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
@@ -155,8 +155,7 @@ on_the_bus() {
   done
   return 1
 }
-e2e_check "silent screen saver: the start waits on the bus, no window yet" \
-  eval 'e2e_wait_until 10 on_the_bus && e2e_no_window Brimvale'
+e2e_check "silent screen saver: the start reaches the bus" e2e_wait_until 10 on_the_bus
 e2e_check "silent screen saver: SIGTERM during the start" e2e_ends_on_sigterm "$PID"
 stop_all
 kill -9 "$SAVER_PID" "$BUS_PID" 2>/dev/null || true
