@@ -20,7 +20,7 @@ mkdir -p build
 beside_log=build/test-all-beside.log
 (
   set -e
-  bash scripts/check-style.sh
+  nice -n 19 bash scripts/check-style.sh
   cmake --preset asan
   nice -n 19 cmake --build --preset asan
   ctest --preset asan -L 'unit|screens'
