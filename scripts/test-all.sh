@@ -20,13 +20,15 @@ mkdir -p build
 beside_log=build/test-all-beside.log
 (
   set -e
-  nice -n 19 bash scripts/check-style.sh
+  style=0
+  nice -n 19 bash scripts/check-style.sh || style=$?
   cmake --preset asan
   nice -n 19 cmake --build --preset asan
   ctest --preset asan -L 'unit|screens'
   cmake --preset fuzz
   nice -n 19 cmake --build --preset fuzz
   ctest --preset fuzz
+  exit "$style"
 ) >"$beside_log" 2>&1 &
 beside=$!
 trap 'kill "$beside" 2>/dev/null || true' EXIT
