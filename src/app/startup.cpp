@@ -35,7 +35,7 @@
 #include "screens/form_logo.h"
 #include "screens/form_menu.h"
 #include "screens/form_ticket.h"
-#include "screens/startup_pictures.h"
+#include "screens/layout_picture.h"
 #include "shell/display_scale.h"
 #include "shell/errors.h"
 #include "shell/kiosk.h"
@@ -341,7 +341,7 @@ void StartPictures() {
   // of the package meanwhile changes nothing the learner sees.
   pinned::PinFolder(Layout().ProgramFolder + Layout().LayoutFolder);
   if (!Layout().DenseLayoutFolder.isEmpty()) pinned::PinFolder(Layout().ProgramFolder + Layout().DenseLayoutFolder);
-  OpenStartupPictureCache(AllStartupPictures());
+  OpenStartupPictureCache(screens::StartupPictures());
 }
 
 // Every ended ticket is kept, on a thread of its own, unless the settings

@@ -21,7 +21,7 @@
 #include "screens/form_logo.h"
 #include "screens/form_menu.h"
 #include "screens/form_ticket.h"
-#include "screens/startup_pictures.h"
+#include "screens/layout_picture.h"
 #include "shell/display_scale.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
@@ -84,7 +84,7 @@ Outcome LayOut(const QString& programDir, QSize monitor, const ScaleFactor& f, b
   const std::vector<QWidget*> pages{logo, menu, ticket, finish};
   for (QWidget* page : pages) main.AddPage(page);
   main.Install();
-  if (prefetch) OpenStartupPictureCache(AllStartupPictures());
+  if (prefetch) OpenStartupPictureCache(screens::StartupPictures());
   logo->LayoutLogo();
   menu->LayoutMenu();
   finish->LayoutFinish();
