@@ -1,7 +1,7 @@
 // The start-up's pictures decoded ahead: the four layouts, run as the first
 // show runs them, on real widgets with a copy of the shipped layout folders.
-// Every picture they load must come from the prefetch (the screens' lists
-// of start-up pictures cannot go stale unnoticed), nothing listed may go
+// Every picture they load must come from the cache (a picture declared for
+// a later screen cannot go unnoticed), nothing declared for them may go
 // unused, and what they show and report must be exactly what they show and
 // report without a prefetch, also when files are missing or damaged.
 #include <gtest/gtest.h>
