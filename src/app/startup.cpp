@@ -35,13 +35,13 @@
 #include "screens/form_logo.h"
 #include "screens/form_menu.h"
 #include "screens/form_ticket.h"
-#include "screens/startup_pictures.h"
+#include "screens/layout_picture.h"
 #include "shell/display_scale.h"
 #include "shell/errors.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
-#include "shell/picture_prefetch.h"
+#include "shell/picture_cache.h"
 #include "shell/termination.h"
 #include "sound/audio_alsa.h"
 #include "sound/settings.h"
@@ -192,7 +192,7 @@ struct RunEnd {
   RunEnd(const RunEnd&) = delete;
   RunEnd& operator=(const RunEnd&) = delete;
   ~RunEnd() {
-    EndPicturePrefetch();
+    CloseStartupPictureCache();
     delete error;
     delete main;
     if (qtServices) pf.DropQtServices();
@@ -290,7 +290,7 @@ bool StartServices(QApplication& app, bool onX, RunEnd& end) {
   // No window can be made without Qt's D-Bus thread (see
   // SessionBusUsable): a task limit that forbids it ends the start here,
   // said once, rather than in a wait that never ends. Its thread comes
-  // before the decode-ahead's workers, which may go without.
+  // before the picture cache's workers, which may go without.
   if (onX && QGuiApplication::platformName() == QLatin1String("xcb") && !platform::SessionBusUsable()) {
     ReportStartProblem(QStringLiteral("no thread can be started (a task limit?): the window system needs one"));
     return false;
@@ -341,7 +341,7 @@ void StartPictures() {
   // of the package meanwhile changes nothing the learner sees.
   pinned::PinFolder(Layout().ProgramFolder + Layout().LayoutFolder);
   if (!Layout().DenseLayoutFolder.isEmpty()) pinned::PinFolder(Layout().ProgramFolder + Layout().DenseLayoutFolder);
-  StartPicturePrefetch(AllStartupPictures());
+  OpenStartupPictureCache(screens::StartupPictures());
 }
 
 // Every ended ticket is kept, on a thread of its own, unless the settings
@@ -391,7 +391,7 @@ int RunLoop(TFormMain* formMain, const QString& programFile) {
   // program): the operator reads the start first, then what went wrong.
   LogStart();
   formMain->show();
-  EndPicturePrefetch();
+  CloseStartupPictureCache();
   startup_times::Mark("show-end");
   // The first show runs the layouts; an error reported there may already
   // have closed the main window, and a loop started now would never end.

@@ -16,9 +16,9 @@
 
 #include "questionbank/question.h"
 #include "results/ticket_record.h"
+#include "screens/layout_picture.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_host.h"
-#include "shell/picture_prefetch.h"
 #include "ticket/ticket_state.h"
 
 class TImage;
@@ -27,7 +27,7 @@ class TShape;
 class TImageMouse;
 class TPNGCells;
 class TPicClip;
-class PicturesAhead;
+class PictureCache;
 class TRuleNote;
 class TQuestionView;
 class TAnswerMark;
@@ -40,8 +40,6 @@ class TFormTicket : public TScreenForm {
 
   // One-time layout, run by the main window at its first show.
   void LayoutTicket();
-  // The pictures the layout loads, for decoding them ahead at start-up.
-  static std::vector<LayoutPictureName> StartupPictures();
   // Starts a new ticket: state cleared, question 1 on screen, clock at 15:00
   // and running. The host runs it (App().BeginTicket) when the start menu,
   // after reopening the question bank, asks for this page.
@@ -109,7 +107,7 @@ class TFormTicket : public TScreenForm {
   // The Skip/Continue button reads Continue.
   bool ContinueMode = false;
   // The next question's pictures, decoded ahead (next_question_pictures.h).
-  PicturesAhead& QuestionPicturesAhead() { return *ahead_; }
+  PictureCache& QuestionPicturesAhead() { return *ahead_; }
 
   // Colours of the variants and cursors (the question view's).
   static QColor SelectedColor();  // also the frame's strong phase
@@ -168,7 +166,7 @@ class TFormTicket : public TScreenForm {
  private:
   // Loads LayoutFile(name) into image; a failure is reported and ends the
   // program. false on failure.
-  bool LoadOrReport(TImage* image, const QString& name);
+  bool LoadOrReport(TImage* image, const screens::Picture& picture);
   // Both frames and variant i in colour; in graphic mode the variant's
   // mark picture instead of its text colour.
   void MarkVariant(int i, const QColor& colour, bool right);
@@ -225,6 +223,6 @@ class TFormTicket : public TScreenForm {
   // The question on screen, read once as it is shown.
   questionbank::Question row_;
   QImage clockImage_;
-  std::unique_ptr<PicturesAhead> ahead_;
+  std::unique_ptr<PictureCache> ahead_;
   std::unique_ptr<TQuestionView> view_;
 };

@@ -3,7 +3,7 @@
 #include "assets/picturefile.h"
 #include "shell/display_scale.h"
 #include "shell/layout.h"
-#include "shell/picture_prefetch.h"
+#include "shell/picture_cache.h"
 
 LayoutPicturePlaces PlacesOfLayoutPicture(const QString& name) {
   const LayoutValues& v = Layout();
@@ -37,12 +37,12 @@ bool LoadLayoutPictureFrom(TPicture& target, const LayoutPicturePlaces& places, 
 }
 
 bool LoadLayoutPicture(TPicture& picture, const QString& name) {
-  if (TakePrefetchedPicture(picture, name, false)) return true;
+  if (TakeFromStartupPictureCache(picture, {name, false})) return true;
   return LoadLayoutPictureFrom(picture, PlacesOfLayoutPicture(name), false);
 }
 
 bool LoadLayoutPng(TPicture& png, const QString& name) {
-  if (TakePrefetchedPicture(png, name, true)) return true;
+  if (TakeFromStartupPictureCache(png, {name, true})) return true;
   return LoadLayoutPictureFrom(png, PlacesOfLayoutPicture(name), true);
 }
 

@@ -5,7 +5,7 @@
 // copy in the layout folder stands in when the dense one is missing or
 // unreadable. Like the loaders underneath, these report nothing: a false
 // result means neither copy loaded, and the caller reports the file name.
-// While the start-up's pictures are decoded ahead (picture_prefetch.h), a
+// While the start-up's picture cache is open (picture_cache.h), a
 // picture decoded there is taken from it instead of being loaded again.
 #include <QString>
 #include <vector>

@@ -71,7 +71,7 @@
 #include "shell/fpagecontrol.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
-#include "shell/pictures_ahead.h"
+#include "shell/picture_cache.h"
 #include "side_by_side.h"
 #include "support/fake_main_window.h"
 #include "support/fake_platform.h"

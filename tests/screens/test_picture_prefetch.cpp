@@ -1,7 +1,7 @@
 // The start-up's pictures decoded ahead: the four layouts, run as the first
 // show runs them, on real widgets with a copy of the shipped layout folders.
-// Every picture they load must come from the prefetch (the screens' lists
-// of start-up pictures cannot go stale unnoticed), nothing listed may go
+// Every picture they load must come from the cache (a picture declared for
+// a later screen cannot go unnoticed), nothing declared for them may go
 // unused, and what they show and report must be exactly what they show and
 // report without a prefetch, also when files are missing or damaged.
 #include <gtest/gtest.h>
@@ -21,11 +21,11 @@
 #include "screens/form_logo.h"
 #include "screens/form_menu.h"
 #include "screens/form_ticket.h"
-#include "screens/startup_pictures.h"
+#include "screens/layout_picture.h"
 #include "shell/display_scale.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
-#include "shell/picture_prefetch.h"
+#include "shell/picture_cache.h"
 #include "support/fake_main_window.h"
 #include "support/fake_platform.h"
 
@@ -55,7 +55,7 @@ std::vector<std::string> Names(const std::vector<QString>& v) {
 struct Outcome {
   std::map<std::string, std::string> pictures;
   std::vector<std::string> reports;
-  PicturePrefetchUse use;
+  StartupPictureCacheUse use;
 };
 
 std::string Fingerprint(const TPicture& p) {
@@ -84,14 +84,14 @@ Outcome LayOut(const QString& programDir, QSize monitor, const ScaleFactor& f, b
   const std::vector<QWidget*> pages{logo, menu, ticket, finish};
   for (QWidget* page : pages) main.AddPage(page);
   main.Install();
-  if (prefetch) StartPicturePrefetch(AllStartupPictures());
+  if (prefetch) OpenStartupPictureCache(screens::StartupPictures());
   logo->LayoutLogo();
   menu->LayoutMenu();
   finish->LayoutFinish();
   ticket->LayoutTicket();
 
   Outcome out;
-  out.use = EndPicturePrefetch();
+  out.use = CloseStartupPictureCache();
   for (QWidget* page : pages)
     for (auto* image : page->findChildren<TImage*>())
       out.pictures[page->objectName().toStdString() + "/" + image->objectName().toStdString()] =
@@ -128,7 +128,7 @@ TEST_F(PicturePrefetch, ServesEveryPictureTheLayoutsLoadAndShowsTheSame) {
     EXPECT_TRUE(without.reports.empty()) << m.what << ": " << without.reports.front();
     EXPECT_EQ(Names(with.use.missed), std::vector<std::string>{}) << m.what << ": loaded but not listed";
     EXPECT_EQ(Names(with.use.unused), std::vector<std::string>{}) << m.what << ": listed but never loaded";
-    EXPECT_FALSE(with.use.served.empty()) << m.what;
+    EXPECT_GT(with.use.served, 0) << m.what;
     EXPECT_EQ(with.reports, without.reports) << m.what;
     EXPECT_EQ(with.pictures, without.pictures) << m.what;
   }

@@ -45,7 +45,7 @@
 #include "screens/speaker_button.h"
 #include "shell/fpagecontrol.h"
 #include "shell/layout.h"
-#include "shell/pictures_ahead.h"
+#include "shell/picture_cache.h"
 #include "sound/settings.h"
 #include "sound/signals.h"
 #include "support/fake_main_window.h"
@@ -973,12 +973,12 @@ int PicturesDecodedHere() {
 // GUI thread, and no more than one question's pictures (picture and
 // variants picture) are held ahead at once.
 TEST_F(TicketScreen, NextQuestionsPicturesAreDecodedAheadWithinTheirBound) {
-  PicturesAhead& ahead = ticket->QuestionPicturesAhead();
+  PictureCache& ahead = ticket->QuestionPicturesAhead();
   ASSERT_TRUE(ahead.Enabled());
   PictureLoadLog& log = PictureLoads();
   log.on = true;
   const auto loggedOff = qScopeGuard([&] { log.on = false; });
-  const PicturesAhead::Tally before = ahead.Tallied();
+  const PictureCache::Tally before = ahead.Tallied();
   int changes = 0, pictures = 0;
   const auto moved = [&](int expected) {
     ++changes;
@@ -1006,7 +1006,7 @@ TEST_F(TicketScreen, NextQuestionsPicturesAreDecodedAheadWithinTheirBound) {
     moved(n == kQuestionCount ? 1 : n + 1);
   }
   EXPECT_EQ(ahead.Held(), 0) << "nothing left to decode ahead on the last open question";
-  const PicturesAhead::Tally used = ahead.Tallied();
+  const PictureCache::Tally used = ahead.Tallied();
   EXPECT_EQ(changes, 10);
   EXPECT_GE(used.served - before.served, pictures);
   EXPECT_LE(used.mostHeld, 2);
