@@ -35,7 +35,7 @@
 #include "screens/form_logo.h"
 #include "screens/form_menu.h"
 #include "screens/form_ticket.h"
-#include "screens/startup_pictures.h"
+#include "screens/layout_picture.h"
 #include "shell/display_scale.h"
 #include "shell/errors.h"
 #include "shell/kiosk.h"
@@ -266,7 +266,7 @@ bool ClaimSingleCopy(LinuxPlatform& pf) {
 // The program folder is the current folder. The program file as it is now
 // is also the one a fresh start runs, even should it be replaced meanwhile.
 QString EnterProgramFolder() {
-  const QString programFile = OwnExecutablePath();
+  QString programFile = OwnExecutablePath();
   Layout().ProgramFolder = ProgramFolderRule(programFile, QLatin1Char('/'));
   if (!Layout().ProgramFolder.isEmpty()) QDir::setCurrent(Layout().ProgramFolder);
   return programFile;
@@ -341,7 +341,7 @@ void StartPictures() {
   // of the package meanwhile changes nothing the learner sees.
   pinned::PinFolder(Layout().ProgramFolder + Layout().LayoutFolder);
   if (!Layout().DenseLayoutFolder.isEmpty()) pinned::PinFolder(Layout().ProgramFolder + Layout().DenseLayoutFolder);
-  OpenStartupPictureCache(AllStartupPictures());
+  OpenStartupPictureCache(screens::StartupPictures());
 }
 
 // Every ended ticket is kept, on a thread of its own, unless the settings

@@ -20,6 +20,18 @@ using screens::NewStrip;
 using screens::Shown;
 
 namespace {
+// The layout's pictures, in the order it loads them (layout_picture.h).
+using screens::FirstLoad;
+const screens::Picture kBackground(FirstLoad::Results, "FINISH.BPF");
+const screens::Strip kRetryButton(FirstLoad::Results, "BtnRetry.BPF");
+const screens::Picture kRetryPanel(FirstLoad::Results, "PANELRETRY.BPF");
+const screens::Strip kRetryYes(FirstLoad::Results, "RetryYes.BPF");
+const screens::Strip kRetryNo(FirstLoad::Results, "RetryNo.BPF");
+const screens::Picture kRight(FirstLoad::Results, "CAY.BPF");
+const screens::Picture kWrong(FirstLoad::Results, "CAN.BPF");
+}  // namespace
+
+namespace {
 
 const QString kDash = QStringLiteral("–");  // an en dash: nothing to show
 
@@ -100,26 +112,19 @@ TFormFinish::TFormFinish(QWidget* parent) : TScreenForm(parent) {
 
 TFormFinish::~TFormFinish() = default;
 
-std::vector<LayoutPictureName> TFormFinish::StartupPictures() {
-  return {{QStringLiteral("FINISH.BPF"), false},     {QStringLiteral("BtnRetry.BPF"), true},
-          {QStringLiteral("PANELRETRY.BPF"), false}, {QStringLiteral("RetryYes.BPF"), true},
-          {QStringLiteral("RetryNo.BPF"), true},     {QStringLiteral("CAY.BPF"), false},
-          {QStringLiteral("CAN.BPF"), false}};
-}
-
 void TFormFinish::LayoutFinish() {
   const LayoutValues& v = Layout();
   const int SW = v.MonitorWidth, SH = v.MonitorHeight;
   const int OX = v.LayoutOriginX, OY = v.LayoutOriginY, AH = v.LayoutHeight;
 
-  screens::LoadImage(ImgFinish_Main, QStringLiteral("FINISH.BPF"));
+  screens::LoadImage(ImgFinish_Main, kBackground);
   ImgFinish_Main->move(SW / 2 - ImgFinish_Main->width() / 2, SH / 2 - ImgFinish_Main->height() / 2);
 
-  screens::LoadStrip(PNGCells_BtnRestart, QStringLiteral("BtnRetry.BPF"));
+  screens::LoadStrip(PNGCells_BtnRestart, kRetryButton);
   ShowStripCell(ImageMouse_ButtonRestart, PNGCells_BtnRestart, 1);
   ImageMouse_ButtonRestart->move(OX + R(470), OY + AH / 2 + R(191));
 
-  RetryPanel.Load(QStringLiteral("PANELRETRY.BPF"), QStringLiteral("RetryYes.BPF"), QStringLiteral("RetryNo.BPF"));
+  RetryPanel.Load(kRetryPanel, kRetryYes, kRetryNo);
   // The panel's art for the taller design area is drawn 3 units wider to
   // the left, so it stands 3 units further left.
   RetryPanel.Place(QPoint(OX + (v.TallDesignArea() ? R(488) : R(491)), OY + AH / 2 + R(117)), QPoint(0, R(65)));
@@ -146,7 +151,7 @@ void TFormFinish::LayoutFinish() {
     L_CursAnswer[n - 1]->move(OX + R(333), top);
 
     TImage* mark = Res_Img[n - 1];
-    screens::LoadImage(mark, QStringLiteral("CAY.BPF"));
+    screens::LoadImage(mark, kRight);
     mark->move(OX + R(360), no->y() + no->height() / 2 - mark->height() / 2);
     // The row's band of the table, from its left edge to its right.
     Img_ReviewRow[n - 1]->SetBounds(OX + R(48), top - R(7), R(354), pitch);
@@ -158,9 +163,9 @@ void TFormFinish::LayoutFinish() {
   RxLabel_Time->SetShadowSize(0);
   RxLabel_Time->move(OX + R(220), SH / 2 + R(226));
 
-  screens::LoadImage(ResImgYes, QStringLiteral("CAY.BPF"));
+  screens::LoadImage(ResImgYes, kRight);
   ResImgYes->move(OX + R(129), SH / 2 + R(187));
-  screens::LoadImage(ResImgNo, QStringLiteral("CAN.BPF"));
+  screens::LoadImage(ResImgNo, kWrong);
   ResImgNo->move(OX + R(212), ResImgYes->y());
 
   ResultsFont(L_TotalYes, Qt::black);
@@ -205,8 +210,7 @@ void TFormFinish::ShowResults(const TicketState& ticket) {
     if (right) right->SetCaption(QString::number(e.Right));
     if (mark) {
       // A mark that fails to load here is not reported: the numbers say it.
-      screens::LoadImage(mark, e.Correct == 1 ? QStringLiteral("CAY.BPF") : QStringLiteral("CAN.BPF"),
-                         screens::OnFailure::Quiet);
+      screens::LoadImage(mark, e.Correct == 1 ? kRight : kWrong, screens::OnFailure::Quiet);
       mark->show();
     }
   }

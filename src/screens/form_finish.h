@@ -8,7 +8,6 @@
 #include "screens/screen_hooks.h"
 #include "screens/screen_host.h"
 #include "screens/yes_no_panel.h"
-#include "shell/picture_cache.h"
 
 class TImage;
 class TLabel;
@@ -25,8 +24,6 @@ class TFormFinish : public TScreenForm {
 
   // One-time layout, run by the main window at its first show.
   void LayoutFinish();
-  // The pictures the layout loads, for decoding them ahead at start-up.
-  static std::vector<LayoutPictureName> StartupPictures();
   // Fills the screen from the result of the ticket just ended; the review
   // reads the same ticket while the results show.
   void ShowResults(const TicketState& ticket);

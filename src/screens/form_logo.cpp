@@ -11,6 +11,11 @@
 #include "shell/kiosk.h"
 #include "shell/layout.h"
 
+namespace {
+// The layout's pictures (layout_picture.h).
+const screens::Picture kLogo(screens::FirstLoad::Logo, "LOGO.BPF");
+}  // namespace
+
 TFormLogo::TFormLogo(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("TabSheet_Logo"));
 
@@ -42,14 +47,12 @@ TFormLogo::~TFormLogo() = default;
 
 QString TFormLogo::SiteText() { return QStringLiteral("www.tarvonel.ru"); }
 
-std::vector<LayoutPictureName> TFormLogo::StartupPictures() { return {{QStringLiteral("LOGO.BPF"), false}}; }
-
 void TFormLogo::LayoutLogo() {
   const LayoutValues& v = Layout();
 
   ShapeBackground->setGeometry(rect());
 
-  screens::LoadImage(ImgLogo, QStringLiteral("LOGO.BPF"));
+  screens::LoadImage(ImgLogo, kLogo);
   ImgLogo->move(v.MonitorWidth / 2 - ImgLogo->Picture().Width() / 2,
                 v.MonitorHeight / 2 - ImgLogo->Picture().Height() / 2);
 

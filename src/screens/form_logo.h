@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include "screens/screen_hooks.h"
-#include "shell/picture_cache.h"
 
 class TImage;
 class TLabel;
@@ -20,8 +19,6 @@ class TFormLogo : public QWidget {
 
   // One-time layout, run by the main window at its first show.
   void LayoutLogo();
-  // The pictures the layout loads, for decoding them ahead at start-up.
-  static std::vector<LayoutPictureName> StartupPictures();
 
   void TabSheet_LogoShow();
   void TimerLogoTimer();

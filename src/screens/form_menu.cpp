@@ -15,6 +15,17 @@ using screens::NewImage;
 using screens::NewStrip;
 using screens::Shown;
 
+namespace {
+// The layout's pictures, in the order it loads them (layout_picture.h).
+using screens::FirstLoad;
+const screens::Picture kBackground(FirstLoad::Menu, "StartPic.BPF");
+const screens::Strip kCloseButton(FirstLoad::Menu, "BtnClose.BPF");
+const screens::Strip kStartButton(FirstLoad::Menu, "MenuStart.BPF");
+const screens::Strip kQuitPanel(FirstLoad::Menu, "PanelQuit.BPF");
+const screens::Strip kQuitYes(FirstLoad::Menu, "QuitYes.BPF");
+const screens::Strip kQuitNo(FirstLoad::Menu, "QuitNo.BPF");
+}  // namespace
+
 TFormMenu::TFormMenu(QWidget* parent) : TScreenForm(parent) {
   setObjectName(QStringLiteral("TabSheet_Menu"));
 
@@ -56,19 +67,13 @@ TFormMenu::~TFormMenu() = default;
 
 QString TFormMenu::CopyrightText() { return QStringLiteral("© 2024 Тарвонел\nВсе права защищены"); }
 
-std::vector<LayoutPictureName> TFormMenu::StartupPictures() {
-  return {{QStringLiteral("StartPic.BPF"), false}, {QStringLiteral("BtnClose.BPF"), true},
-          {QStringLiteral("MenuStart.BPF"), true}, {QStringLiteral("PanelQuit.BPF"), true},
-          {QStringLiteral("QuitYes.BPF"), true},   {QStringLiteral("QuitNo.BPF"), true}};
-}
-
 void TFormMenu::LayoutMenu() {
   const LayoutValues& v = Layout();
   const int SW = v.MonitorWidth, SH = v.MonitorHeight;
   const int OX = v.LayoutOriginX, OY = v.LayoutOriginY, AW = v.LayoutWidth, AH = v.LayoutHeight;
 
   // Background, centred on the screen.
-  screens::LoadImage(Img_Background, QStringLiteral("StartPic.BPF"));
+  screens::LoadImage(Img_Background, kBackground);
   Img_Background->move(v.MonitorLeft + SW / 2 - Img_Background->width() / 2,
                        v.MonitorTop + SH / 2 - Img_Background->height() / 2);
 
@@ -79,18 +84,18 @@ void TFormMenu::LayoutMenu() {
   L_Copyr->move(OX + AW - L_Copyr->width() - R(40), OY + AH / 2 + R(245));
 
   // Close button, flush with the screen's top-right corner.
-  screens::LoadStrip(PNGCells_CloseButton, QStringLiteral("BtnClose.BPF"));
+  screens::LoadStrip(PNGCells_CloseButton, kCloseButton);
   ShowStripCell(Img_CloseButton, PNGCells_CloseButton, 1);
   Img_CloseButton->move(SW - Img_CloseButton->width(), 0);
 
   // Start button.
-  screens::LoadStrip(PNGCells_StartMenu, QStringLiteral("MenuStart.BPF"));
+  screens::LoadStrip(PNGCells_StartMenu, kStartButton);
   ShowStripCell(ImgMenu_Start, PNGCells_StartMenu, 2);
   ImgMenu_Start->move(OX + R(533), OY + AH / 2 + R(114));
   ResetStartButton();
 
   // Quit panel over the start button's place.
-  QuitPanel.Load(QStringLiteral("PanelQuit.BPF"), QStringLiteral("QuitYes.BPF"), QStringLiteral("QuitNo.BPF"));
+  QuitPanel.Load(kQuitPanel, kQuitYes, kQuitNo);
   QuitPanel.Place(ImgMenu_Start->pos() - QPoint(R(36), R(48)), QPoint(R(6), R(66)));
   SelectQuitYes();
 }

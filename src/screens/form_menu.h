@@ -7,7 +7,6 @@
 #include "screens/screen_hooks.h"
 #include "screens/screen_host.h"
 #include "screens/yes_no_panel.h"
-#include "shell/picture_cache.h"
 
 class TImage;
 class TLabel;
@@ -22,8 +21,6 @@ class TFormMenu : public TScreenForm {
 
   // One-time layout, run by the main window at its first show.
   void LayoutMenu();
-  // The pictures the layout loads, for decoding them ahead at start-up.
-  static std::vector<LayoutPictureName> StartupPictures();
   // Starts a new exam ticket; the start button is enabled again on every path.
   void StartTicket();
 

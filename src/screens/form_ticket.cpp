@@ -20,12 +20,14 @@
 #include "screens/rule_note.h"
 #include "screens/screen_util.h"
 #include "screens/speaker_button.h"
+#include "screens/ticket_pictures.h"
 #include "shell/kiosk.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
 #include "shell/picture_cache.h"
 
 using questionbank::QuestionMode;
+namespace pics = ticket_pictures;
 static_assert(kMaxVariants == questionbank::kVariantFields, "a variant on screen for each variant of the bank");
 
 namespace {
@@ -100,10 +102,11 @@ TFormTicket::~TFormTicket() { HandOverEndedTicket(); }
 // and takes their clicks.
 void TFormTicket::CreateQuestionView() {
   view_ = std::make_unique<TQuestionView>(
-      this, TQuestionView::Options{.Prefix = QString(),
-                                   .Answering = true,
-                                   .LoadLayout = [this](TImage* i, const QString& n) { return LoadOrReport(i, n); },
-                                   .Ahead = ahead_.get()});
+      this,
+      TQuestionView::Options{.Prefix = QString(),
+                             .Answering = true,
+                             .LoadLayout = [this](TImage* i, const screens::Picture& p) { return LoadOrReport(i, p); },
+                             .Ahead = ahead_.get()});
   const TQuestionView& v = *view_;
   LQ = v.LQ;
   Sh_WhitePanel = v.Sh_WhitePanel;
@@ -150,11 +153,11 @@ void TFormTicket::CreateStripsAndClock() {
 
 // The ticket screen cannot run without its layout's pictures: a failure
 // to read one ends the program.
-bool TFormTicket::LoadOrReport(TImage* image, const QString& name) {
+bool TFormTicket::LoadOrReport(TImage* image, const screens::Picture& picture) {
   // The feedback's pictures come back after every answer, so they are kept
   // decoded (FeedbackPictureFiles) rather than read each time.
-  if (ahead_->HandOver(image->Picture(), {name})) return true;
-  return screens::LoadImage(image, name, screens::OnFailure::ReportAndClose);
+  if (ahead_->HandOver(image->Picture(), picture.Name())) return true;
+  return screens::LoadImage(image, picture, screens::OnFailure::ReportAndClose);
 }
 
 TPNGCells* TFormTicket::SkipContStrip() const { return ContinueMode ? PNGCells_BtnContinue : PNGCells_BtnSkip; }
@@ -173,17 +176,6 @@ bool TFormTicket::WaitStillRunning(int ms) {
 
 // ---- Layout ----
 
-std::vector<LayoutPictureName> TFormTicket::StartupPictures() {
-  return {{QStringLiteral("BGRND.BPF"), false},       {QStringLiteral("DUMMY_43.BPF"), false},
-          {QStringLiteral("DUMMY.BPF"), false},       {QStringLiteral("TASK.BPF"), false},
-          {QStringLiteral("TaskRect.BPF"), false},    {QStringLiteral("CLOCKBG.BPF"), false},
-          {QStringLiteral("QBD.BPF"), true},          {QStringLiteral("DIGTM.BPF"), false},
-          {QStringLiteral("ANICUR.BPF"), false},      {QStringLiteral("VarRight.BPF"), false},
-          {QStringLiteral("BottomTrans.BPF"), false}, {QStringLiteral("BTNAPPLY.BPF"), true},
-          {QStringLiteral("BTNSKIP.BPF"), true},      {QStringLiteral("BTNCONT.BPF"), true},
-          {QStringLiteral("HELP.BPF"), false}};
-}
-
 // The screen is laid out from the top down; a part placed later reads the
 // positions of the parts placed before it.
 void TFormTicket::LayoutTicket() {
@@ -201,7 +193,7 @@ void TFormTicket::LayoutQuestionArea() {
   const int SW = L.MonitorWidth, SH = L.MonitorHeight;
 
   Img_Background->SetAutoSize(true);
-  LoadOrReport(Img_Background, QStringLiteral("BGRND.BPF"));
+  LoadOrReport(Img_Background, pics::Background);
   Img_Background->move(SW / 2 - Img_Background->width() / 2, SH / 2 - Img_Background->height() / 2);
   view_->LayOutArea();
 }
@@ -213,17 +205,17 @@ void TFormTicket::LayoutBanner() {
   const int OX = L.LayoutOriginX, OY = L.LayoutOriginY, AW = L.LayoutWidth;
 
   Img_TaskText->SetAutoSize(true);
-  LoadOrReport(Img_TaskText, QStringLiteral("TASK.BPF"));
+  LoadOrReport(Img_TaskText, pics::Banner);
   Img_TaskText->move(OX, OY);
 
   Img_TaskRect->SetAutoSize(true);
-  LoadOrReport(Img_TaskRect, QStringLiteral("TaskRect.BPF"));
+  LoadOrReport(Img_TaskRect, pics::BannerBand);
   Img_TaskRect->SetAutoSize(false);
   Img_TaskRect->SetStretch(true);
   Img_TaskRect->SetBounds(0, OY, Img_TaskText->x(), Img_TaskRect->height());
 
   Img_ClockBG->SetAutoSize(true);
-  LoadOrReport(Img_ClockBG, QStringLiteral("CLOCKBG.BPF"));
+  LoadOrReport(Img_ClockBG, pics::ClockFace);
   Img_ClockBG->move(OX + AW - R(164), OY);
 
   if (LoadQuestionButtons()) {
@@ -241,8 +233,7 @@ void TFormTicket::LayoutBanner() {
 void TFormTicket::LayoutClock() {
   PicClipTimer->SetCols(13);
   PicClipTimer->SetRows(1);
-  if (!LoadLayoutPicture(PicClipTimer->Picture(), QStringLiteral("DIGTM.BPF")))
-    screens::ReportReadError(QStringLiteral("DIGTM.BPF"), true);
+  screens::LoadPicture(PicClipTimer->Picture(), pics::ClockDigits, screens::OnFailure::ReportAndClose);
   const int w = 5 * PicClipTimer->CellWidth() + 8;
   const int h = PicClipTimer->CellHeight();
   Img_TimeData->SetAutoSize(false);
@@ -265,7 +256,7 @@ void TFormTicket::LayoutBottomPanel() {
   const int OY = L.LayoutOriginY, AH = L.LayoutHeight, SW = L.MonitorWidth;
 
   Img_PanelBottom->SetAutoSize(true);
-  LoadOrReport(Img_PanelBottom, QStringLiteral("BottomTrans.BPF"));
+  LoadOrReport(Img_PanelBottom, pics::BottomPlain);
   Img_PanelBottom->SetAutoSize(false);
   Img_PanelBottom->SetStretch(true);
   const int top = Sh_WhitePanel->y() + Sh_WhitePanel->height();
@@ -279,7 +270,7 @@ void TFormTicket::LayoutBottomPanel() {
 
   PNGCells_BtnApply->SetRows(4);
   PNGCells_BtnApply->SetCols(1);
-  screens::LoadStrip(PNGCells_BtnApply, QStringLiteral("BTNAPPLY.BPF"), screens::OnFailure::ReportAndClose);
+  screens::LoadStrip(PNGCells_BtnApply, pics::ApplyButton, screens::OnFailure::ReportAndClose);
   ImageMouse_Apply->SetAutoSize(true);
   ShowStripCell(ImageMouse_Apply, PNGCells_BtnApply, 1);
   ImageMouse_Apply->SetTag(0);
@@ -287,7 +278,7 @@ void TFormTicket::LayoutBottomPanel() {
 
   PNGCells_BtnSkip->SetRows(4);
   PNGCells_BtnSkip->SetCols(1);
-  screens::LoadStrip(PNGCells_BtnSkip, QStringLiteral("BTNSKIP.BPF"), screens::OnFailure::ReportAndClose);
+  screens::LoadStrip(PNGCells_BtnSkip, pics::SkipButton, screens::OnFailure::ReportAndClose);
   ImageMouse_SkipCont->SetAutoSize(true);
   ShowStripCell(ImageMouse_SkipCont, PNGCells_BtnSkip, 1);
   ImageMouse_SkipCont->move(ImageMouse_Apply->x() + ImageMouse_Apply->width() + R(30),
@@ -295,17 +286,17 @@ void TFormTicket::LayoutBottomPanel() {
 
   PNGCells_BtnContinue->SetRows(4);
   PNGCells_BtnContinue->SetCols(1);
-  screens::LoadStrip(PNGCells_BtnContinue, QStringLiteral("BTNCONT.BPF"), screens::OnFailure::ReportAndClose);
+  screens::LoadStrip(PNGCells_BtnContinue, pics::ContinueButton, screens::OnFailure::ReportAndClose);
 
   Img_Tip->SetAutoSize(true);
-  LoadOrReport(Img_Tip, QStringLiteral("HELP.BPF"));
+  LoadOrReport(Img_Tip, pics::Help);
   Img_Tip->move(ImageMouse_Apply->x() - Img_Tip->width() - R(30), screens::CentredOn(Img_PanelBottom, Img_Tip));
 }
 
 bool TFormTicket::LoadQuestionButtons() {
   PNGCells_QButton->SetCols(12);
   PNGCells_QButton->SetRows(4);
-  return screens::LoadStrip(PNGCells_QButton, QStringLiteral("QBD.BPF"), screens::OnFailure::ReportAndClose);
+  return screens::LoadStrip(PNGCells_QButton, pics::QuestionButtons, screens::OnFailure::ReportAndClose);
 }
 
 // ---- Starting a ticket and showing a question ----
@@ -505,8 +496,8 @@ void TFormTicket::ShowAnswerResult(bool correct) {
   t.AnswerShown = true;
   // The panel turns green or red with its message where the tip was.
   Img_Tip->hide();
-  LoadOrReport(Img_PanelBottom_Res, correct ? QStringLiteral("BottomGreen.BPF") : QStringLiteral("BottomRed.BPF"));
-  LoadOrReport(Img_Tip, correct ? QStringLiteral("MSGCORR.BPF") : QStringLiteral("MSGNOCORR.BPF"));
+  LoadOrReport(Img_PanelBottom_Res, correct ? pics::BottomRight : pics::BottomWrong);
+  LoadOrReport(Img_Tip, correct ? pics::MessageRight : pics::MessageWrong);
   Img_PanelBottom->hide();
   Img_PanelBottom_Res->show();
   Img_Tip->show();
@@ -537,7 +528,7 @@ void TFormTicket::ResetBottomPanel() {
   ShowStripCell(ImageMouse_SkipCont, PNGCells_BtnSkip, 1);
   ImageMouse_SkipCont->SetTag(0);
   ImageMouse_SkipCont->show();
-  LoadOrReport(Img_Tip, QStringLiteral("HELP.BPF"));
+  LoadOrReport(Img_Tip, pics::Help);
   ImageMouse_Apply->show();
 }
 

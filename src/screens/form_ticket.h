@@ -16,9 +16,9 @@
 
 #include "questionbank/question.h"
 #include "results/ticket_record.h"
+#include "screens/layout_picture.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_host.h"
-#include "shell/picture_cache.h"
 #include "ticket/ticket_state.h"
 
 class TImage;
@@ -40,8 +40,6 @@ class TFormTicket : public TScreenForm {
 
   // One-time layout, run by the main window at its first show.
   void LayoutTicket();
-  // The pictures the layout loads, for decoding them ahead at start-up.
-  static std::vector<LayoutPictureName> StartupPictures();
   // Starts a new ticket: state cleared, question 1 on screen, clock at 15:00
   // and running. The host runs it (App().BeginTicket) when the start menu,
   // after reopening the question bank, asks for this page.
@@ -168,7 +166,7 @@ class TFormTicket : public TScreenForm {
  private:
   // Loads LayoutFile(name) into image; a failure is reported and ends the
   // program. false on failure.
-  bool LoadOrReport(TImage* image, const QString& name);
+  bool LoadOrReport(TImage* image, const screens::Picture& picture);
   // Both frames and variant i in colour; in graphic mode the variant's
   // mark picture instead of its text colour.
   void MarkVariant(int i, const QColor& colour, bool right);

@@ -2,6 +2,7 @@
 
 #include "questionbank/question.h"
 #include "questionbank/tickets_db.h"
+#include "screens/ticket_pictures.h"
 #include "shell/picture_cache.h"
 #include "ticket/ticket_state.h"
 
@@ -23,10 +24,11 @@ std::vector<LayoutPictureName> NextQuestionPictureFiles(const TicketState& t) {
 }
 
 std::vector<LayoutPictureName> FeedbackPictureFiles() {
+  namespace pics = ticket_pictures;
   std::vector<LayoutPictureName> files;
-  for (const char* name : {"BottomGreen.BPF", "BottomRed.BPF", "MSGCORR.BPF", "MSGNOCORR.BPF", "VarRight.BPF",
-                           "VarNoRight.BPF", "HELP.BPF"})
-    files.push_back({QString::fromLatin1(name)});
+  for (const screens::Picture* p : {&pics::BottomRight, &pics::BottomWrong, &pics::MessageRight, &pics::MessageWrong,
+                                    &pics::VariantRight, &pics::VariantWrong, &pics::Help})
+    files.push_back(p->Name());
   return files;
 }
 

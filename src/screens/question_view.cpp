@@ -13,6 +13,7 @@
 #include "screens/screen_host.h"
 #include "screens/screen_util.h"
 #include "screens/speaker_button.h"
+#include "screens/ticket_pictures.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
 #include "shell/picture_cache.h"
@@ -92,8 +93,7 @@ class WideTextPart : public TextPart {
     clip->SetCols(kArrowFrames);
     clip->SetRows(1);
     clip->SetMasked(false);
-    if (!LoadLayoutPicture(clip->Picture(), QStringLiteral("ANICUR.BPF")))
-      screens::ReportReadError(QStringLiteral("ANICUR.BPF"), true);
+    screens::LoadPicture(clip->Picture(), ticket_pictures::VariantArrow, screens::OnFailure::ReportAndClose);
     TImageMouse* arrow = v_.ImageMouse_VarCurs;
     arrow->SetAutoSize(true);
     TPicture cell;
@@ -175,7 +175,7 @@ class GraphicPart : public TQuestionPart {
     first->SetStretch(false);
     first->SetAutoSize(true);
     first->show();
-    v_.LoadLayoutImage(first, QStringLiteral("VarRight.BPF"));
+    v_.LoadLayoutImage(first, ticket_pictures::VariantRight);
     first->SetAutoSize(false);
     first->move(v_.ImgQ->x(), row->y());
     first->SetTag(1);
@@ -238,8 +238,7 @@ class GraphicPart : public TQuestionPart {
 
   void Mark(int i, const QColor&, bool right) override {
     if (!InRange(i)) return;
-    v_.LoadLayoutImage(v_.Img_SensVar[i - 1],
-                       right ? QStringLiteral("VarRight.BPF") : QStringLiteral("VarNoRight.BPF"));
+    v_.LoadLayoutImage(v_.Img_SensVar[i - 1], right ? ticket_pictures::VariantRight : ticket_pictures::VariantWrong);
   }
 };
 
@@ -335,23 +334,16 @@ TQuestionView::~TQuestionView() = default;
 
 TQuestionPart& TQuestionView::Part(QuestionMode mode) const { return *parts_[static_cast<int>(mode)]; }
 
-std::vector<QString> TQuestionView::LayoutPictures(bool answering) {
-  std::vector<QString> files{QStringLiteral("DUMMY_43.BPF"), QStringLiteral("DUMMY.BPF"),
-                             QStringLiteral("VarRight.BPF")};
-  if (answering) files.push_back(QStringLiteral("ANICUR.BPF"));
-  return files;
-}
-
 void TQuestionView::LayOutArea() {
   const LayoutValues& L = Layout();
   const int OX = L.LayoutOriginX, OY = L.LayoutOriginY, SW = L.MonitorWidth;
 
   ImgQ_43->SetAutoSize(true);
-  LoadLayoutImage(ImgQ_43, QStringLiteral("DUMMY_43.BPF"));
+  LoadLayoutImage(ImgQ_43, ticket_pictures::Question43);
   ImgQ_43->move(OX + R(5), OY + R(122));
 
   ImgQ->SetAutoSize(true);
-  LoadLayoutImage(ImgQ, QStringLiteral("DUMMY.BPF"));
+  LoadLayoutImage(ImgQ, ticket_pictures::QuestionWide);
   ImgQ->move(SW / 2 - ImgQ->width() / 2, ImgQ_43->y());
 
   Sh_WhitePanel->SetPenColor(Qt::white);

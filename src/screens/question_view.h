@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "questionbank/question.h"
+#include "screens/layout_picture.h"
 #include "ticket/ticket_state.h"
 
 class QTimer;
@@ -76,7 +77,7 @@ class TQuestionView {
  public:
   // Reads a picture of the layout into an image; false on failure, which it
   // has reported as its host reports a missing picture.
-  using LoadImageFn = std::function<bool(TImage*, const QString&)>;
+  using LoadImageFn = std::function<bool(TImage*, const screens::Picture&)>;
 
   struct Options {
     QString Prefix;          // in front of every control's name
@@ -95,8 +96,6 @@ class TQuestionView {
   void LayOutArea();
   // Each part's variants, after LayOutArea.
   void LayOutVariants();
-  // The pictures the layout reads, for decoding them ahead at start-up.
-  static std::vector<QString> LayoutPictures(bool answering);
 
   TQuestionPart& Part(questionbank::QuestionMode mode) const;
   // The part of the question shown last.
@@ -141,7 +140,9 @@ class TQuestionView {
   // from the bank reaches outside the layout folder. On failure the image
   // is cleared and the failure reported, without closing.
   bool LoadQuestionPicture(TImage* image, const QString& name) const;
-  bool LoadLayoutImage(TImage* image, const QString& file) const { return options_.LoadLayout(image, file); }
+  bool LoadLayoutImage(TImage* image, const screens::Picture& picture) const {
+    return options_.LoadLayout(image, picture);
+  }
   bool Answering() const { return options_.Answering; }
 
   // Colours of the variants and cursors.

@@ -23,12 +23,16 @@ bool Failed(const QString& fileName, OnFailure failure) {
 }
 }  // namespace
 
-bool LoadImage(TImage* image, const QString& fileName, OnFailure failure) {
-  return LoadLayoutPicture(image->Picture(), fileName) || Failed(fileName, failure);
+bool LoadPicture(TPicture& target, const Picture& picture, OnFailure failure) {
+  return LoadLayoutPicture(target, picture.File()) || Failed(picture.File(), failure);
 }
 
-bool LoadStrip(TPNGCells* cells, const QString& fileName, OnFailure failure) {
-  if (!LoadLayoutPng(cells->PNG(), fileName)) return Failed(fileName, failure);
+bool LoadImage(TImage* image, const Picture& picture, OnFailure failure) {
+  return LoadPicture(image->Picture(), picture, failure);
+}
+
+bool LoadStrip(TPNGCells* cells, const Strip& strip, OnFailure failure) {
+  if (!LoadLayoutPng(cells->PNG(), strip.File())) return Failed(strip.File(), failure);
   cells->MakeCells();
   return true;
 }

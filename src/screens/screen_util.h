@@ -7,7 +7,10 @@
 #include <QString>
 #include <cstdint>
 
+#include "screens/layout_picture.h"
+
 class TImage;
+class TPicture;
 class TLabel;
 class TPNGCells;
 class QWidget;
@@ -27,12 +30,15 @@ void ReportReadError(const QString& fileName, bool closeAfter = false);
 // the report that ends the program (the ticket screen's pictures).
 enum class OnFailure { Quiet, Report, ReportAndClose };
 
-// Loads LayoutFile(fileName) into the image's picture.
-bool LoadImage(TImage* image, const QString& fileName, OnFailure failure = OnFailure::Report);
+// Loads a layout picture into target (a clip's picture).
+bool LoadPicture(TPicture& target, const Picture& picture, OnFailure failure = OnFailure::Report);
 
-// Loads LayoutFile(fileName) into the strip's image and cuts it; a strip
-// that failed is not cut.
-bool LoadStrip(TPNGCells* cells, const QString& fileName, OnFailure failure = OnFailure::Report);
+// Loads a layout picture into the image's picture.
+bool LoadImage(TImage* image, const Picture& picture, OnFailure failure = OnFailure::Report);
+
+// Loads a layout strip into the strip's image and cuts it; a strip that
+// failed is not cut.
+bool LoadStrip(TPNGCells* cells, const Strip& strip, OnFailure failure = OnFailure::Report);
 
 // A confirmation panel's Yes and No rows: the chosen one shows its
 // highlighted cell (2) and tag 1, the other its plain cell (1) and tag 0.

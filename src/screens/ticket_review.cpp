@@ -16,6 +16,7 @@
 #include "screens/screen_host.h"
 #include "screens/screen_util.h"
 #include "screens/speaker_button.h"
+#include "screens/ticket_pictures.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
 
@@ -24,15 +25,16 @@ using screens::CentredOn;
 using screens::NewImage;
 using screens::NewStrip;
 using screens::TicketTextStyle;
+namespace pics = ticket_pictures;
 
 namespace {
 
 constexpr int kPressMs = 50;
 
 // A picture drawn to its control's size whatever its own (the bands).
-void Stretched(TImage* image, const QString& file, const QRect& bounds) {
+void Stretched(TImage* image, const screens::Picture& picture, const QRect& bounds) {
   image->SetAutoSize(true);
-  screens::LoadImage(image, file);
+  screens::LoadImage(image, picture);
   image->SetAutoSize(false);
   image->SetStretch(true);
   image->setGeometry(bounds);
@@ -60,8 +62,9 @@ TTicketReview::TTicketReview(QWidget* page, const ScreenHooks* hooks) : QWidget(
   L_Title->setObjectName(name(QStringLiteral("Title")));
   ImageMouse_Close = static_cast<TImageMouse*>(NewImage(this, name(QStringLiteral("Close")), true));
   view_ = std::make_unique<TQuestionView>(
-      this, TQuestionView::Options{.Prefix = name(QString()),
-                                   .LoadLayout = [](TImage* i, const QString& n) { return screens::LoadImage(i, n); }});
+      this, TQuestionView::Options{.Prefix = name(QString()), .LoadLayout = [](TImage* i, const screens::Picture& p) {
+                                     return screens::LoadImage(i, p);
+                                   }});
   const TQuestionView& v = *view_;
   // A click is the repeat key, handed on as the review's other clicks are.
   connect(v.Speaker, &TSpeakerButton::Clicked, this, [this] { screens::HandKeyToMain(this, vk::F5); });
@@ -143,22 +146,22 @@ void TTicketReview::LayOutReview() {
   const int SW = L.MonitorWidth, SH = L.MonitorHeight;
   setGeometry(0, 0, SW, SH);
 
-  screens::LoadImage(Img_Background, QStringLiteral("BGRND.BPF"));
+  screens::LoadImage(Img_Background, pics::Background);
   Img_Background->move(SW / 2 - Img_Background->width() / 2, SH / 2 - Img_Background->height() / 2);
 
   // The banner: its band runs on to both edges of the screen.
-  screens::LoadImage(Img_Task, QStringLiteral("TASK.BPF"));
+  screens::LoadImage(Img_Task, pics::Banner);
   Img_Task->move(OX, OY);
   const int bandRight = OX + Img_Task->width();
-  Stretched(Img_BandLeft, QStringLiteral("TaskRect.BPF"), QRect(0, OY, OX, Img_Task->height()));
-  Stretched(Img_BandRight, QStringLiteral("TaskRect.BPF"), QRect(bandRight, OY, SW - bandRight, Img_Task->height()));
-  screens::LoadStrip(PNGCells_QButton, QStringLiteral("QBD.BPF"));
+  Stretched(Img_BandLeft, pics::BannerBand, QRect(0, OY, OX, Img_Task->height()));
+  Stretched(Img_BandRight, pics::BannerBand, QRect(bandRight, OY, SW - bandRight, Img_Task->height()));
+  screens::LoadStrip(PNGCells_QButton, pics::QuestionButtons);
   for (int n = 1; n <= kQuestionCount; ++n) {
     Img_QButton[n - 1]->move(OX + R(96) + (n - 1) * R(45), OY);
     ShowStripCell(Img_QButton[n - 1], PNGCells_QButton, 1, n + 1);
   }
   // The cross with its word: the review closes to the results.
-  screens::LoadStrip(PNGCells_Close, QStringLiteral("ReviewClose.BPF"));
+  screens::LoadStrip(PNGCells_Close, pics::ReviewClose);
   ShowStripCell(ImageMouse_Close, PNGCells_Close, 1);
   ImageMouse_Close->move(OX + AW - ImageMouse_Close->width() - R(8),
                          OY + Img_Task->height() / 2 - ImageMouse_Close->height() / 2);
@@ -173,15 +176,15 @@ void TTicketReview::LayOutReview() {
   view_->LayOutVariants();
 
   const int bottom = Sh_WhitePanel->y() + Sh_WhitePanel->height();
-  Stretched(Img_PanelBottom, QStringLiteral("BottomTrans.BPF"), QRect(0, bottom, SW, OY + AH - bottom));
+  Stretched(Img_PanelBottom, pics::BottomPlain, QRect(0, bottom, SW, OY + AH - bottom));
   // Continue where the ticket has Skip and Continue, right of the middle.
-  screens::LoadStrip(PNGCells_Continue, QStringLiteral("BTNCONT.BPF"));
-  screens::LoadStrip(PNGCells_Results, QStringLiteral("BTNRESULTS.BPF"));
+  screens::LoadStrip(PNGCells_Continue, pics::ContinueButton);
+  screens::LoadStrip(PNGCells_Results, pics::ResultsButton);
   ShowStripCell(ImageMouse_Continue, PNGCells_Continue, 1);
   const int middle = SW / 2 - ImageMouse_Continue->width() / 2;
   ImageMouse_Continue->move(middle + ImageMouse_Continue->width() + R(30),
                             CentredOn(Img_PanelBottom, ImageMouse_Continue));
-  screens::LoadImage(Img_Tip, QStringLiteral("MSGNOCORR.BPF"));
+  screens::LoadImage(Img_Tip, pics::MessageWrong);
   Img_Tip->move(middle - R(30) - Img_Tip->width(), CentredOn(Img_PanelBottom, Img_Tip));
 
   RuleNote->SetFontHeight(L.TicketFontHeight);
@@ -260,12 +263,8 @@ void TTicketReview::ShowButtons() {
 // for a question left without one.
 void TTicketReview::ShowBottom(const AnswerEntry& e) {
   const bool answered = e.Answered != 0, right = e.Correct != 0;
-  screens::LoadImage(Img_PanelBottom, !answered ? QStringLiteral("BottomTrans.BPF")
-                                      : right   ? QStringLiteral("BottomGreen.BPF")
-                                                : QStringLiteral("BottomRed.BPF"));
-  screens::LoadImage(Img_Tip, !answered ? QStringLiteral("MSGNOANS.BPF")
-                              : right   ? QStringLiteral("MSGCORR.BPF")
-                                        : QStringLiteral("MSGNOCORR.BPF"));
+  screens::LoadImage(Img_PanelBottom, !answered ? pics::BottomPlain : right ? pics::BottomRight : pics::BottomWrong);
+  screens::LoadImage(Img_Tip, !answered ? pics::MessageUnanswered : right ? pics::MessageRight : pics::MessageWrong);
   ShowStripCell(ImageMouse_Continue, ContinueStrip(), 1);
 }
 

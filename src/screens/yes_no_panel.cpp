@@ -15,15 +15,20 @@ void TYesNoPanel::Create(QWidget* page, const QString& name, int panelCells) {
   NoCells = screens::NewStrip(page, QStringLiteral("PNGCells_%1_No").arg(name), 3);
 }
 
-void TYesNoPanel::Load(const QString& panelFile, const QString& yesFile, const QString& noFile) {
-  if (PanelCells != nullptr) {
-    screens::LoadStrip(PanelCells, panelFile);
-    ShowPanelCell();
-  } else {
-    screens::LoadImage(Panel, panelFile);
-  }
-  if (screens::LoadStrip(YesCells, yesFile)) ShowStripCell(Yes, YesCells, 2);
-  screens::LoadStrip(NoCells, noFile);
+void TYesNoPanel::Load(const screens::Picture& panel, const screens::Strip& yes, const screens::Strip& no) {
+  screens::LoadImage(Panel, panel);
+  LoadRows(yes, no);
+}
+
+void TYesNoPanel::Load(const screens::Strip& panel, const screens::Strip& yes, const screens::Strip& no) {
+  screens::LoadStrip(PanelCells, panel);
+  ShowPanelCell();
+  LoadRows(yes, no);
+}
+
+void TYesNoPanel::LoadRows(const screens::Strip& yes, const screens::Strip& no) {
+  if (screens::LoadStrip(YesCells, yes)) ShowStripCell(Yes, YesCells, 2);
+  screens::LoadStrip(NoCells, no);
 }
 
 void TYesNoPanel::Place(QPoint topLeft, QPoint yesOffset) {

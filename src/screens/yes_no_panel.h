@@ -7,6 +7,8 @@
 #include <QString>
 #include <functional>
 
+#include "screens/layout_picture.h"
+
 class QWidget;
 class TImage;
 class TPNGCells;
@@ -21,8 +23,10 @@ class TYesNoPanel {
 
   // Loads the panel's picture (its first cell for a strip) and the rows'
   // strips; Yes shows highlighted at once, No gets its picture at the
-  // first choice. Each failure is reported as the screens report them.
-  void Load(const QString& panelFile, const QString& yesFile, const QString& noFile);
+  // first choice. Each failure is reported as the screens report them. The
+  // panel's picture is a strip when it was created with cells.
+  void Load(const screens::Picture& panel, const screens::Strip& yes, const screens::Strip& no);
+  void Load(const screens::Strip& panel, const screens::Strip& yes, const screens::Strip& no);
   // The panel at topLeft, Yes at yesOffset inside it, No right under Yes.
   void Place(QPoint topLeft, QPoint yesOffset);
 
@@ -45,4 +49,7 @@ class TYesNoPanel {
   TPNGCells* PanelCells = nullptr;  // a strip panel only
   TPNGCells* YesCells = nullptr;
   TPNGCells* NoCells = nullptr;
+
+ private:
+  void LoadRows(const screens::Strip& yes, const screens::Strip& no);
 };

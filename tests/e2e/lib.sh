@@ -255,18 +255,14 @@ e2e_distinct_colours() {
 # e2e_layout_for W H: the layout values of a W x H monitor, as the program
 # computes them: W H LW LH FOLDER S OX OY.
 e2e_layout_for() {
-  eval "$(python3 - "$1" "$2" "$E2E_LAYOUT_TABLE" <<'EOF'
-import sys
-w, h = int(sys.argv[1]), int(sys.argv[2])
-rows = []
-for line in open(sys.argv[3]):
-    f = line.split()
-    if f and f[0] == "layout":
-        rows.append((int(f[2]), int(f[3]), f[1], f[4]))
-lw, lh, folder, s = next(r for r in reversed(rows) if w >= r[0] and h >= r[1])
-print(f"W={w} H={h} LW={lw} LH={lh} FOLDER={folder} S={s} OX={w // 2 - lw // 2} OY={h // 2 - lh // 2}")
-EOF
-)"
+  # The table lists the layouts from the smallest up: the last that fits wins.
+  eval "$(awk -v w="$1" -v h="$2" '
+    $1 == "layout" && w >= $3 && h >= $4 { lw = $3; lh = $4; folder = $2; s = $5 }
+    END {
+      if (folder == "") exit 1
+      printf "W=%d H=%d LW=%d LH=%d FOLDER=%s S=%s OX=%d OY=%d\n", w, h, lw, lh, folder, s,
+        int(w / 2) - int(lw / 2), int(h / 2) - int(lh / 2)
+    }' "$E2E_LAYOUT_TABLE")"
 }
 
 # e2e_picture FOLDER NAME: a picture file of the program folder unpacked to

@@ -1,7 +1,7 @@
 // The start-up's pictures decoded ahead: the four layouts, run as the first
 // show runs them, on real widgets with a copy of the shipped layout folders.
-// Every picture they load must come from the prefetch (the screens' lists
-// of start-up pictures cannot go stale unnoticed), nothing listed may go
+// Every picture they load must come from the cache (a picture declared for
+// a later screen cannot go unnoticed), nothing declared for them may go
 // unused, and what they show and report must be exactly what they show and
 // report without a prefetch, also when files are missing or damaged.
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@
 #include "screens/form_logo.h"
 #include "screens/form_menu.h"
 #include "screens/form_ticket.h"
-#include "screens/startup_pictures.h"
+#include "screens/layout_picture.h"
 #include "shell/display_scale.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
@@ -84,7 +84,7 @@ Outcome LayOut(const QString& programDir, QSize monitor, const ScaleFactor& f, b
   const std::vector<QWidget*> pages{logo, menu, ticket, finish};
   for (QWidget* page : pages) main.AddPage(page);
   main.Install();
-  if (prefetch) OpenStartupPictureCache(AllStartupPictures());
+  if (prefetch) OpenStartupPictureCache(screens::StartupPictures());
   logo->LayoutLogo();
   menu->LayoutMenu();
   finish->LayoutFinish();
