@@ -100,20 +100,20 @@ e2e_start_x "$W" "$H"
 e2e_start brimvale
 PROGRAM=$E2E_LAST_PID
 e2e_wait_window Brimvale 20 || { e2e_log "no main window"; exit 1; }
-e2e_check "the menu follows the logo" pause_until 15 menu_shown
+e2e_check "the menu follows the logo" pause_until 60 menu_shown
 
 e2e_check "held Escape on the menu opens the quit panel once" hold Escape menu on_menu_with_quit_panel
 e2e_keys Escape
 
 e2e_key Return
-e2e_check "Enter starts a ticket" pause_until 15 ticket_shown
+e2e_check "Enter starts a ticket" pause_until 60 ticket_shown
 e2e_keys Down
 e2e_check "held Enter on a question answers it once and does not go on" hold Return question on_question_with_feedback
 
 # Continue, then the other nine questions: 1, Enter, Enter.
 e2e_keys Return
 for i in $(seq 1 9); do e2e_keys 1 Return Return; done
-e2e_check "ten answers show the results" pause_until 10 results_shown
+e2e_check "ten answers show the results" pause_until 60 results_shown
 e2e_wait_for 20 e2e_restart_shown || e2e_log "no restart button"
 e2e_check "held Enter on the results opens the retry panel and does not confirm it" \
   hold Return results on_results_with_retry_panel

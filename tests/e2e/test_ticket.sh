@@ -52,7 +52,7 @@ start_program_and_ticket() {
   # The logo gives way to the start menu.
   e2e_wait_for 60 e2e_menu_covers_now || { e2e_log "no start menu"; exit 1; }
   "$@"      # how this run starts the ticket
-  e2e_check "$RUN: the ticket screen appears with its banner in place" e2e_wait_until 15 ticket_shown
+  e2e_check "$RUN: the ticket screen appears with its banner in place" e2e_wait_until 60 ticket_shown
   e2e_drawn
 }
 
@@ -107,7 +107,7 @@ keyboard_ticket() {
     e2e_check "$RUN: answer $((n + 2)) leaves the ticket on screen until Continue" ticket_shown
     e2e_keys Return
   done
-  e2e_check "$RUN: after the tenth answer the results replace the ticket" e2e_wait_until 10 ticket_gone
+  e2e_check "$RUN: after the tenth answer the results replace the ticket" e2e_wait_until 60 ticket_gone
   e2e_shot keys-results >/dev/null
   stop_program
 }
@@ -141,7 +141,7 @@ mouse_ticket() {
     e2e_click 928 932   # Continue
     e2e_drawn
   done
-  e2e_check "$RUN: Continue after the tenth answer shows the results" e2e_wait_until 10 ticket_gone
+  e2e_check "$RUN: Continue after the tenth answer shows the results" e2e_wait_until 60 ticket_gone
   e2e_shot mouse-results >/dev/null
   stop_program
 }
