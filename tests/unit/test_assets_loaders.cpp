@@ -264,8 +264,11 @@ TEST_F(Loaders, FailuresCarryTheirReason) {
     buf.open(QIODevice::WriteOnly);
     img.convertToFormat(QImage::Format_RGB888).save(&buf, "BMP");
   }
-  const QByteArray suiteBadCrc =
-      ReadFile(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../data/pngsuite/png/xcsn0g01.png");
+  // CTest names the source folder; run by hand, this file's own place does.
+  const QByteArray src = qgetenv("BRIMVALE_SOURCE_DIR");
+  const QString root =
+      src.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../.." : QString::fromLocal8Bit(src);
+  const QByteArray suiteBadCrc = ReadFile(root + "/tests/data/pngsuite/png/xcsn0g01.png");
   ASSERT_FALSE(suiteBadCrc.isEmpty());
   struct Case {
     const char* what;
