@@ -42,7 +42,7 @@ void CatchClosingTime() {
 
 void OnClosingTime(QObject* context, std::function<void()> onClosingTime) {
   auto once = std::make_shared<bool>(false);
-  auto run = [once, onClosingTime] {
+  auto run = [once, onClosingTime = std::move(onClosingTime)] {
     if (*once) return;
     *once = true;
     onClosingTime();

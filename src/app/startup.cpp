@@ -266,7 +266,7 @@ bool ClaimSingleCopy(LinuxPlatform& pf) {
 // The program folder is the current folder. The program file as it is now
 // is also the one a fresh start runs, even should it be replaced meanwhile.
 QString EnterProgramFolder() {
-  const QString programFile = OwnExecutablePath();
+  QString programFile = OwnExecutablePath();
   Layout().ProgramFolder = ProgramFolderRule(programFile, QLatin1Char('/'));
   if (!Layout().ProgramFolder.isEmpty()) QDir::setCurrent(Layout().ProgramFolder);
   return programFile;

@@ -87,8 +87,8 @@ constexpr Jump JumpOf(int k) {
   for (int i = 0; i < k; ++i) j = {j.a * kMultiplier, j.c * kMultiplier + kIncrement};
   return j;
 }
-constexpr int kLanes = 8;
-constexpr Jump kJump = JumpOf(kLanes);
+constexpr std::size_t kLanes = 8;
+constexpr Jump kJump = JumpOf(static_cast<int>(kLanes));
 }  // namespace
 
 namespace {
@@ -102,11 +102,11 @@ void XorKeystreamTo(uint8_t* dst, const uint8_t* src, std::size_t n, Generator& 
     // so that the multiplications do not wait on one another. The bytes
     // are the same as those of the plain loop below.
     uint32_t lane[kLanes];
-    for (int k = 0; k < kLanes; ++k) lane[k] = s = Step(s);
+    for (std::size_t k = 0; k < kLanes; ++k) lane[k] = s = Step(s);
     for (; i + kLanes <= n; i += kLanes) {
       s = lane[kLanes - 1];  // the last state used so far
       uint8_t b[kLanes];
-      for (int k = 0; k < kLanes; ++k) {
+      for (std::size_t k = 0; k < kLanes; ++k) {
         b[k] = static_cast<uint8_t>(src[i + k] ^ DrawByte(lane[k]));
         lane[k] = lane[k] * kJump.a + kJump.c;
       }

@@ -52,7 +52,7 @@ class Pixels {
       void* m = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (m != MAP_FAILED) {
         auto* base = static_cast<uint8_t*>(m);
-        auto* start = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(base) + kHuge - 1) & ~(kHuge - 1));
+        uint8_t* start = base + (kHuge - reinterpret_cast<uintptr_t>(base) % kHuge) % kHuge;
         if (start > base) ::munmap(base, static_cast<std::size_t>(start - base));
         if (base + span > start + length)
           ::munmap(start + length, static_cast<std::size_t>(base + span - start - length));
@@ -172,7 +172,7 @@ bool RunPng(PngJob* job, bool strictCrc) {
     png_set_crc_action(job->png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
   }
   png_set_user_limits(job->png, kMaxPictureSide, kMaxPictureSide);
-  png_set_chunk_malloc_max(job->png, 16u * 1024 * 1024);
+  png_set_chunk_malloc_max(job->png, png_alloc_size_t{16} * 1024 * 1024);
 
   png_read_info(job->png, job->info);
   png_uint_32 w = 0, h = 0;

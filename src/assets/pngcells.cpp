@@ -63,7 +63,8 @@ void TPNGCells::MakeCells() {
         QImage cell(cw, ch, keepAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         if (cell.isNull()) continue;
         for (int i = 0; i < ch; ++i) {
-          const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(ch * r + i)) + cw * c;
+          const auto* in =
+              reinterpret_cast<const QRgb*>(argb.constScanLine(ch * r + i)) + static_cast<std::ptrdiff_t>(cw) * c;
           auto* out = reinterpret_cast<QRgb*>(cell.scanLine(i));
           for (int j = 0; j < cw; ++j) out[j] = keepAlpha ? in[j] : (in[j] | 0xFF000000u);
         }

@@ -4,8 +4,8 @@
 
 TImageMouse::TImageMouse(QWidget* parent) : TImage(parent) {}
 
-void WireStripButton(QObject* context, TImageMouse* button, std::function<const TPNGCells*()> strip,
-                     StripButtonRules rules, std::function<void()> action) {
+void WireStripButton(QObject* context, TImageMouse* button, const std::function<const TPNGCells*()>& strip,
+                     const StripButtonRules& rules, const std::function<void()>& action) {
   auto ready = [rules] { return !rules.Ready || rules.Ready(); };
   QObject::connect(button, &TImage::MouseEnter, context, [button, strip, rules, ready](TImage*) {
     if (!ready()) return;

@@ -38,5 +38,5 @@ struct StripButtonRules {
 // Wires button to show the cells of strip() (asked at every change, so a
 // button may switch strips) and to run action on a left release, by rules.
 // The connections live as long as context.
-void WireStripButton(QObject* context, TImageMouse* button, std::function<const TPNGCells*()> strip,
-                     StripButtonRules rules, std::function<void()> action);
+void WireStripButton(QObject* context, TImageMouse* button, const std::function<const TPNGCells*()>& strip,
+                     const StripButtonRules& rules, const std::function<void()>& action);

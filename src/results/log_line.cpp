@@ -127,7 +127,7 @@ QString ReadTicketFields(const RawResultFields& f, TicketRecord& r) {
 // answers=, right=, wrong= and clauses= into `r`; the problem, or an empty
 // text.
 QString ReadAnswerFields(const RawResultFields& f, TicketRecord& r) {
-  const QString notTen = QStringLiteral("answers=%1 is not ten questions, each once, with +, - or .").arg(f.answers);
+  QString notTen = QStringLiteral("answers=%1 is not ten questions, each once, with +, - or .").arg(f.answers);
   std::array<bool, kQuestions> seen{};
   for (const QString& item : f.answers.split(QLatin1Char(','))) {
     bool ok = false;

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace results {
@@ -145,7 +146,7 @@ QString HtmlPage(const Summary& s) {
               .arg(height);
   int y = kTop;
   for (const Summary::Question& q : s.questions) {
-    const int bar = static_cast<int>(q.ShareWrong() * kBarWidth + 0.5);
+    const int bar = static_cast<int>(std::lround(q.ShareWrong() * kBarWidth));
     const QString full = QuestionLabel(q);
     const QString label = full.size() > kMaxLabel ? full.left(kMaxLabel - 1) + QStringLiteral("\u2026") : full;
     page += QStringLiteral("<g><title>%1</title>\n").arg(esc(full));

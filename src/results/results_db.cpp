@@ -47,7 +47,7 @@ bool IsDamage(int rc) { return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == S
 bool IsLock(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
 
 QString DataHome() {
-  const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+  QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
   if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return xdg;
   return QDir::homePath() + QStringLiteral("/.local/share");
 }
@@ -122,7 +122,7 @@ ResultsWriter::Failure ResultsWriter::Open(QString& why) {
     if (rc != SQLITE_OK) return failed(rc);
     rc = sqlite3_step(check.st);
     if (rc != SQLITE_ROW) return failed(rc);
-    const QString verdict = ColumnText(check.st, 0);
+    QString verdict = ColumnText(check.st, 0);
     if (verdict != QLatin1String("ok")) {
       why = QStringLiteral("damaged: ") + verdict;
       return Failure::Damaged;
@@ -335,7 +335,7 @@ QString ReadTickets(sqlite3* db, std::vector<TicketRecord>& out) {
     Statement check;
     if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check.st, nullptr) != SQLITE_OK) return LastError(db);
     if (sqlite3_step(check.st) != SQLITE_ROW) return LastError(db);
-    const QString verdict = ColumnText(check.st, 0);
+    QString verdict = ColumnText(check.st, 0);
     if (verdict != QLatin1String("ok")) return verdict;
   }
   Statement tickets;
@@ -360,7 +360,7 @@ QString ReadTickets(sqlite3* db, std::vector<TicketRecord>& out) {
     t.version = ColumnText(tickets.st, 6);
     if (!how || !t.started.isValid() || !t.ended.isValid()) return QStringLiteral("ticket %1 cannot be read").arg(id);
     t.how = *how;
-    const QString why = ReadAnswers(db, answers, id, t);
+    QString why = ReadAnswers(db, answers, id, t);
     if (!why.isEmpty()) return why;
     out.push_back(std::move(t));
   }

@@ -153,7 +153,7 @@ QByteArray Utf16ToWorkingText(View bytes) {
   const size_t units = bytes.size() / 2;
   auto unit = [&](size_t i) { return char16_t(uchar(bytes[2 * i]) | (uchar(bytes[2 * i + 1]) << 8)); };
   QByteArray out;
-  out.reserve(static_cast<qsizetype>(bytes.size() + bytes.size() / 2));
+  out.reserve(static_cast<qsizetype>(bytes.size()) + static_cast<qsizetype>(bytes.size() / 2));
   for (size_t i = 0; i < units; ++i) {
     uint32_t cp = unit(i);
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units) {
@@ -502,7 +502,7 @@ class Out {
         return;
       }
       same_ = false;
-      text_.reserve(static_cast<qsizetype>(old_.size() + old_.size() / 16 + 256));
+      text_.reserve(static_cast<qsizetype>(old_.size()) + static_cast<qsizetype>(old_.size() / 16) + 256);
       text_.append(old_.data(), static_cast<qsizetype>(pos_));
     }
     text_.append(v.data(), static_cast<qsizetype>(v.size()));

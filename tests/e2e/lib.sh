@@ -15,15 +15,17 @@ E2E_CHECKS=0
 mkdir -p "$E2E_OUT"
 
 e2e_cleanup() {
-  local p
-  for p in "${E2E_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  sleep 0.2
-  for p in "${E2E_PIDS[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+  e2e_end_started
   rm -rf "$E2E_TMP"
 }
 trap e2e_cleanup EXIT
 
 e2e_log() { echo "[$E2E_NAME] $*"; }
+
+# e2e_hold SECONDS WHY: a span that is itself what a test looks at (a key
+# held down, a time in which something must not happen), never a wait for
+# something to be done: those wait for it.
+e2e_hold() { sleep "$1"; }
 
 # A check: e2e_check "what" command...
 e2e_check() {
@@ -135,16 +137,40 @@ e2e_geometry() {
 # around it is not counted).
 e2e_client_area() {
   xdotool windowactivate --sync "$1" 2>/dev/null || true
-  sleep 0.5
-  local info
-  info=$(xwininfo -id "$1")
+  # The window manager may still move the frame it has just put round it.
+  E2E_LAST_INFO=""
+  e2e_wait_until 10 e2e_info_steady "$1" || true
+  local info=$E2E_LAST_INFO
   DX=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
   DY=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
   DW=$(sed -n 's/.*Width: *//p' <<<"$info")
   DH=$(sed -n 's/.*Height: *//p' <<<"$info")
 }
 
+# e2e_info_steady WINDOW: xwininfo of WINDOW reads as it did the last time
+# (kept in E2E_LAST_INFO).
+e2e_info_steady() {
+  local now
+  now=$(xwininfo -id "$1" 2>/dev/null) || return 1
+  [ "$now" = "$E2E_LAST_INFO" ] && return 0
+  E2E_LAST_INFO=$now
+  return 1
+}
+
 e2e_running() { kill -0 "$1" 2>/dev/null; }
+e2e_all_ended() {
+  local p
+  for p in "$@"; do e2e_ended "$p" || return 1; done
+}
+# e2e_end_started: SIGTERM to everything this test started, and SIGKILL to
+# what has not ended within a few seconds.
+e2e_end_started() {
+  local p
+  for p in "${E2E_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  e2e_wait_until 5 e2e_all_ended "${E2E_PIDS[@]}" && return
+  for p in "${E2E_PIDS[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+  e2e_wait_until 5 e2e_all_ended "${E2E_PIDS[@]}" || true
+}
 # An ended program, also while it waits as a zombie to be collected.
 e2e_ended() { ! kill -0 "$1" 2>/dev/null || [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = Z ]; }
 # e2e_wait_exit PID SECONDS: waits for the end of a program this shell
@@ -168,21 +194,42 @@ e2e_served() {
   local win=${1:-$(xdotool getwindowfocus 2>/dev/null || true)}
   [ -n "$win" ] && [ -x "$E2E_X_ACTIVITY" ] || return 0
   xprop -id "$win" WM_PROTOCOLS 2>/dev/null | grep -q _NET_WM_PING || return 0
-  "$E2E_X_ACTIVITY" ping 60 "$win" || e2e_log "window $win did not answer within 60 s"
+  local status=0
+  "$E2E_X_ACTIVITY" ping 60 "$win" || status=$?
+  # 4: the window has gone (its program ended), which is for the test to judge.
+  [ "$status" = 0 ] || [ "$status" = 4 ] || e2e_log "window $win did not answer within 60 s"
+}
+# e2e_wm_served: the window manager has served every event before (it
+# answers a request for a frame); at once without one.
+e2e_wm_served() {
+  [ -n "${E2E_WMPID:-}" ] && [ -x "$E2E_X_ACTIVITY" ] || return 0
+  "$E2E_X_ACTIVITY" wm 60 || e2e_log "the window manager did not answer within 60 s"
 }
 e2e_key() {
   e2e_served
   xdotool key --delay 80 "$@"
 }
-# e2e_keys KEY...: one key at a time, each once the program serves its
-# events, with time after it for a button's animation (four 50 ms waits).
+# e2e_keys KEY...: one key at a time, each once the program has taken the
+# one before and drawn what it does: a key that comes during a button's
+# press and release (four 50 ms waits) is dropped, as a learner's would be.
 e2e_keys() {
   local k
   for k in "$@"; do
     e2e_key "$k"
-    sleep 0.7
+    e2e_drawn
   done
-  e2e_served
+}
+# e2e_drawn [WINDOW]: waits until the program of WINDOW (the focused one by
+# default) has taken the keys sent so far and then drew nothing new for a
+# while (its animations that keep running aside).
+e2e_drawn() {
+  local win=${1:-$(xdotool getwindowfocus 2>/dev/null || true)}
+  [ -n "$win" ] && [ -x "$E2E_X_ACTIVITY" ] || return 0
+  xprop -id "$win" WM_PROTOCOLS 2>/dev/null | grep -q _NET_WM_PING || return 0
+  local status=0 t0=$SECONDS
+  "$E2E_X_ACTIVITY" settle 60 300 "$win" || status=$?
+  [ "$status" = 0 ] || [ "$status" = 4 ] || e2e_log "window $win did not settle within 60 s (status $status)"
+  [ $((SECONDS - t0)) -lt 5 ] || e2e_log "window $win settled only after $((SECONDS - t0)) s"
 }
 e2e_click() { xdotool mousemove "$1" "$2" sleep 0.1 click 1; }
 
@@ -208,18 +255,14 @@ e2e_distinct_colours() {
 # e2e_layout_for W H: the layout values of a W x H monitor, as the program
 # computes them: W H LW LH FOLDER S OX OY.
 e2e_layout_for() {
-  eval "$(python3 - "$1" "$2" "$E2E_LAYOUT_TABLE" <<'EOF'
-import sys
-w, h = int(sys.argv[1]), int(sys.argv[2])
-rows = []
-for line in open(sys.argv[3]):
-    f = line.split()
-    if f and f[0] == "layout":
-        rows.append((int(f[2]), int(f[3]), f[1], f[4]))
-lw, lh, folder, s = next(r for r in reversed(rows) if w >= r[0] and h >= r[1])
-print(f"W={w} H={h} LW={lw} LH={lh} FOLDER={folder} S={s} OX={w // 2 - lw // 2} OY={h // 2 - lh // 2}")
-EOF
-)"
+  # The table lists the layouts from the smallest up: the last that fits wins.
+  eval "$(awk -v w="$1" -v h="$2" '
+    $1 == "layout" && w >= $3 && h >= $4 { lw = $3; lh = $4; folder = $2; s = $5 }
+    END {
+      if (folder == "") exit 1
+      printf "W=%d H=%d LW=%d LH=%d FOLDER=%s S=%s OX=%d OY=%d\n", w, h, lw, lh, folder, s,
+        int(w / 2) - int(lw / 2), int(h / 2) - int(lh / 2)
+    }' "$E2E_LAYOUT_TABLE")"
 }
 
 # e2e_picture FOLDER NAME: a picture file of the program folder unpacked to
@@ -316,7 +359,7 @@ e2e_settled() {
     fi
     cp "$now" "$E2E_TMP/settled-prev.png"
     prev="$E2E_TMP/settled-prev.png"
-    sleep 0.3
+    sleep "${E2E_SHOT_POLL:-0.3}"
   done
   return 1
 }
@@ -324,10 +367,8 @@ e2e_settled() {
 # e2e_stop_x: ends this test's X server, window manager and programs, for
 # the next size or case to start afresh.
 e2e_stop_x() {
-  local p
-  for p in "${E2E_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  e2e_end_started
   E2E_PIDS=()
-  sleep 0.3
 }
 
 # e2e_ends_on_sigterm PID: SIGTERM, then the time until the program (a
@@ -335,7 +376,7 @@ e2e_stop_x() {
 # shell's own wait sees the end at once; a watchdog ends a copy that hangs.
 e2e_ends_on_sigterm() {
   local t0 ms watchdog
-  (sleep 10; kill -9 "$1" 2>/dev/null) &
+  (e2e_hold 10 "watchdog"; kill -9 "$1" 2>/dev/null) &
   watchdog=$!
   t0=$(date +%s%N)
   kill -TERM "$1"
@@ -430,6 +471,29 @@ e2e_results_shown() {
   local px py
   read -r px py < <(e2e_centred_origin "$PICS/FINISH.png")
   e2e_patch_matches "$SHOT" "$PICS/FINISH.png" "$px" "$py" $((OX + $(R 40))) $((OY + $(R 10))) "$(R 200)" "$(R 40)"
+}
+
+# The results' restart button, cell 1 of its strip, at its place (it comes
+# a second after the results), in a screenshot named NAME (default:
+# results-restart-WxH), kept in SHOT; needs e2e_unpack_pictures BtnRetry.
+e2e_restart_shown() {
+  e2e_shoot "${1:-results-restart-${W}x${H}}"
+  local cw ch
+  read -r cw ch < <(e2e_pic_size "$PICS/BtnRetry.png")
+  ch=$((ch / 4))
+  local x=$((OX + $(R 470))) y=$((OY + LH / 2 + $(R 191)))
+  e2e_patch_matches "$SHOT" "$PICS/BtnRetry.png" $x $y $((x + cw / 4)) $((y + ch / 4)) $((cw / 2)) $((ch / 2))
+}
+
+# e2e_logo_address_dark [NAME]: the address under the logo, which fades in
+# from the white page, has begun to darken (screenshot NAME, kept in SHOT);
+# needs e2e_layout_for.
+e2e_logo_address_dark() {
+  e2e_shoot "${1:-logo-address}"
+  local grey
+  grey=$(convert "$SHOT" -crop "$(R 200)x$(R 24)+$((OX + $(R 310)))+$((H / 2 + $(R 84)))" +repage \
+    -colorspace gray -format '%[fx:int(255 * minima)]' info:)
+  [ "$grey" -lt 250 ]
 }
 
 # e2e_cpu_ticks PID...: the processor time the processes have used so far,

@@ -23,7 +23,7 @@ setup_size() {
   PICS="$E2E_TMP/$DENSE"
   mkdir -p "$PICS"
   local n
-  for n in StartPic TASK FINISH; do
+  for n in StartPic TASK FINISH BtnRetry; do
     cp "$(e2e_picture "$DENSE" "$n.BPF")" "$PICS/$n.png" && cp "$(e2e_picture FORM.D "$n.BPF")" "$PICS/$n-plain.png" ||
       exit 1
   done
@@ -85,6 +85,21 @@ results_patch_matches() {
   [ "$(differing "$f" "$PICS/FINISH.png" $((0 - x)) $(($(D $((LH / 2 - 600))) - y)) 0 0 "$(D "$(R 200)")" "$(D "$(R 40)")")" -le 20 ]
 }
 
+# The restart button, the first cell of its strip, at its place below the
+# results table.
+restart_patch_matches() {
+  local f="$E2E_TMP/restart-region.png" x y cw ch
+  read -r cw ch < <(e2e_pic_size "$PICS/BtnRetry.png")
+  ch=$((ch / 4))
+  x=$(D $((OX + $(R 470)))) y=$(D $((LH / 2 + $(R 191))))
+  region $((x + cw / 4)) $((y + ch / 4)) $((cw / 2)) $((ch / 2)) "$f"
+  [ "$(differing "$f" "$PICS/BtnRetry.png" $((0 - cw / 4)) $((0 - ch / 4)) 0 0 $((cw / 2)) $((ch / 2)))" -le $((cw * ch / 80)) ]
+}
+covers_monitor() { [ "$(e2e_geometry "$E2E_WINDOW")" = "0 0 $W $H" ]; }
+pointer_centred() {
+  [ "$(xdotool getmouselocation --shell | grep -E '^(X|Y)=' | tr '\n' ' ')" = "X=$((W / 2)) Y=$((H / 2)) " ]
+}
+
 # Screenshots of these screens are big: poll them less often.
 E2E_SHOT_POLL=0.5
 
@@ -108,7 +123,7 @@ click_selects() {
   before="$E2E_TMP/$name-before.png" after="$E2E_TMP/$name-after.png"
   region "$rx" "$ry" "$rw" "$rh" "$before"
   e2e_click "$cx" "$cy"
-  sleep 0.5
+  e2e_drawn
   region "$rx" "$ry" "$rw" "$rh" "$after"
   got=$(changed_centre "$before" "$after")
   e2e_log "$name: the change is centred at $got (region), the variant at $((ex - rx)) $((ey - ry))"
@@ -121,13 +136,10 @@ dense_at() {
   e2e_start brimvale
   local pid=$E2E_LAST_PID shot
   e2e_check "main window at ${W}x${H}" e2e_wait_window Brimvale 20
-  sleep 1
-  e2e_check "it covers the whole monitor" [ "$(e2e_geometry "$E2E_WINDOW")" = "0 0 $W $H" ]
+  e2e_check "it covers the whole monitor" e2e_wait_until 20 covers_monitor
 
   e2e_check "the menu follows the logo" e2e_wait_for 30 menu_patch_matches
-  sleep 0.3
-  e2e_check "the pointer is centred on the monitor" \
-    [ "$(xdotool getmouselocation --shell | grep -E '^(X|Y)=' | tr '\n' ' ')" = "X=$((W / 2)) Y=$((H / 2)) " ]
+  e2e_check "the pointer is centred on the monitor" e2e_wait_until 20 pointer_centred
   shot=$(e2e_shot "menu-${W}x${H}")
   e2e_check "menu: no black at the screen's edges" covered "$shot"
   e2e_check "menu: the background is the dense picture at its place" \
@@ -138,11 +150,11 @@ dense_at() {
   local bx by
   bx=$(D $((OX + $(R 533) + $(R 60)))) by=$(D $((LH / 2 + $(R 114) + $(R 20))))
   xdotool mousemove "$bx" "$by" sleep 0.3 mousedown 1 sleep 0.3 mousemove $((W / 4)) $((H / 4)) sleep 0.3 mouseup 1
-  sleep 4.5   # longer than the start signal before a ticket shows
+  e2e_hold 4.5 "longer than the start signal before a ticket shows"
   e2e_check "a press dragged off the start button starts nothing" menu_patch_matches
   e2e_click "$bx" "$by"
   e2e_check "a click on the start button starts a ticket" e2e_wait_for 30 banner_patch_matches
-  sleep 0.5
+  e2e_drawn
 
   # Question 1: text variants right of a 4:3 picture, variant 1 on one
   # line, so variant 2's label starts a row's pitch lower. A click on it
@@ -152,12 +164,8 @@ dense_at() {
   e2e_check "a click on text variant 2 at its scaled place selects it" \
     click_selects text "$(D $((vx - $(R 20))))" "$(D $((top1 - $(R 10))))" "$(D "$(R 260)")" "$(D "$(R 160)")" \
     "$(D $((vx + $(R 40))))" "$(D $row2)" "$(D $((vx + $(R 109))))" "$(D $row2)" "$(D "$(R 40)")" "$(D "$(R 12)")"
-  e2e_key Return
-  sleep 0.6
-  e2e_key Return   # on to question 2
-  sleep 0.6
-  e2e_key Return   # skipped: nothing selected
-  sleep 0.8
+  # Answered, on to question 2, which is skipped (nothing selected).
+  e2e_keys Return Return Return
 
   # Question 3: five graphic variants under the wide picture, in slots of
   # a fifth of its width; the frame goes round the slot clicked.
@@ -166,25 +174,18 @@ dense_at() {
     click_selects graphic "$(D "$qx")" "$(D $((gy - $(R 4))))" "$(D "$(R 790)")" "$(D "$(R 158)")" \
     "$(D $((qx + slot + $(R 75))))" "$(D $((gy + $(R 75))))" "$(D $((qx + slot + $(R 75))))" "$(D $((gy + $(R 75))))" \
     "$(D $((slot / 2 - 1)))" "$(D "$(R 20)")"
-  e2e_key Return
-  sleep 0.8
+  e2e_keys Return
   # Answered: the marks over the variants, the bottom panel's verdict.
   shot=$(e2e_shot "ticket-${W}x${H}")
   e2e_check "ticket: no black at the screen's edges" covered "$shot"
   e2e_check "ticket: the task banner is the dense picture at its place" \
     sharp_at_place "$shot" TASK "$(D $OX)" "$(D $OY)" "$(D $((OX + 4)))" "$(D $((OY + 4)))" "$(D "$(R 55)")" "$(D "$(R 36)")"
-  e2e_key Return
-  sleep 0.6
+  e2e_keys Return
 
   local i
-  for i in $(seq 1 8); do
-    e2e_key 1 Return
-    sleep 0.5
-    e2e_key Return
-    sleep 0.5
-  done
+  for i in $(seq 1 8); do e2e_keys 1 Return Return; done
   e2e_check "ten answers show the results" e2e_wait_for 30 results_patch_matches
-  sleep 1.2   # the restart button comes after a second
+  e2e_check "the restart button comes after a second" e2e_wait_for 30 restart_patch_matches
   shot=$(e2e_shot "results-${W}x${H}")
   e2e_check "results: no black at the screen's edges" covered "$shot"
   e2e_check "results: the table is the dense picture at its place" \
@@ -194,10 +195,7 @@ dense_at() {
   kill -TERM "$pid"
   e2e_wait_exit "$pid" 10
   e2e_check "SIGTERM ends it with status 0" e2e_status_is 0
-  local p
-  for p in "${E2E_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  E2E_PIDS=()
-  sleep 0.3
+  e2e_stop_x
 }
 
 dense_at 3840 2160 2 1 "FORM.D@2x"

@@ -102,7 +102,9 @@ for n in $(seq 20); do
   reports=0
   while e2e_wait_window "$ERROR_TITLE" $([ $reports = 0 ] && echo 20 || echo 2); do
     reports=$((reports + 1))
-    sleep 0.2
+    # Placed by the window manager and drawn by the program.
+    e2e_wm_served
+    e2e_drawn "$E2E_WINDOW"
     centred_on "$E2E_WINDOW" "0 0 1920 1080" || off_centre+=("run $n report $reports")
     xdotool key Return
     e2e_wait_until 3 not_viewable "$E2E_WINDOW" 2>/dev/null || true

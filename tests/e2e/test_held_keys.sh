@@ -14,7 +14,8 @@ BPFPACK=${BRIMVALE_BPFPACK:-$E2E_PROGRAM_DIR/../tools/bpfpack/bpfpack}
 W=1280 H=1024
 PICS="$E2E_TMP/pics"
 mkdir -p "$PICS"
-for n in StartPic PanelQuit TASK PANELRETRY FINISH; do
+e2e_layout_for "$W" "$H"
+for n in StartPic PanelQuit TASK PANELRETRY FINISH BtnRetry; do
   "$BPFPACK" unpack "$E2E_PROGRAM_DIR/FORM.D/$n.BPF" "$PICS/$n.png" >/dev/null ||
     { e2e_log "cannot unpack FORM.D/$n.BPF"; exit 1; }
 done
@@ -73,61 +74,47 @@ on_menu_with_quit_panel() { menu_shown && quit_panel_shown; }
 on_question_with_feedback() { feedback_shown; }
 on_results_with_retry_panel() { results_shown && retry_panel_shown; }
 
-# hold KEY NAME CHECK: holds KEY for about two seconds; CHECK must hold on
-# every screenshot taken meanwhile and after the release.
+# shown NAME CHECK: CHECK holds on a fresh screenshot named NAME.
+shown() { e2e_shoot "$1" && "$2"; }
+
+# hold KEY NAME CHECK: holds KEY down for two seconds and more (the X server
+# repeats it meanwhile); CHECK must come true once the key is taken, stay so
+# on every screenshot while the key is held, and after the release.
 hold() {
   local key=$1 name=$2 check=$3 i ok=1
   xdotool keydown "$key"
-  sleep 0.4
-  for i in 1 2 3 4 5; do
-    e2e_shoot "$name-held-$i"
-    "$check" || { ok=0; e2e_log "$name: not so on screenshot $i while held"; }
-    sleep 0.2
+  e2e_wait_for 20 shown "$name-held-1" "$check" || { ok=0; e2e_log "$name: not so once the key was taken"; }
+  for i in 2 3 4 5; do
+    e2e_hold 0.5 "the key held down"
+    shown "$name-held-$i" "$check" || { ok=0; e2e_log "$name: not so on screenshot $i while held"; }
   done
   xdotool keyup "$key"
-  sleep 0.8
-  e2e_shoot "$name-released"
-  "$check" || { ok=0; e2e_log "$name: not so after the release"; }
+  e2e_drawn
+  shown "$name-released" "$check" || { ok=0; e2e_log "$name: not so after the release"; }
   [ "$ok" = 1 ]
 }
 
-pause_until() {
-  local limit=$1 what=$2 end=$((SECONDS + $1))
-  until e2e_shoot "$what" && "$what"; do
-    [ $SECONDS -ge $end ] && return 1
-    sleep 0.3
-  done
-}
+pause_until() { e2e_wait_for "$1" shown "$2" "$2"; }
 
 e2e_start_x "$W" "$H"
 e2e_start brimvale
 PROGRAM=$E2E_LAST_PID
 e2e_wait_window Brimvale 20 || { e2e_log "no main window"; exit 1; }
-e2e_check "the menu follows the logo" pause_until 15 menu_shown
+e2e_check "the menu follows the logo" pause_until 60 menu_shown
 
 e2e_check "held Escape on the menu opens the quit panel once" hold Escape menu on_menu_with_quit_panel
-e2e_key Escape
-sleep 0.5
+e2e_keys Escape
 
 e2e_key Return
-e2e_check "Enter starts a ticket" pause_until 15 ticket_shown
-e2e_key Down
-sleep 0.3
+e2e_check "Enter starts a ticket" pause_until 60 ticket_shown
+e2e_keys Down
 e2e_check "held Enter on a question answers it once and does not go on" hold Return question on_question_with_feedback
 
 # Continue, then the other nine questions: 1, Enter, Enter.
-e2e_key Return
-sleep 0.6
-for i in $(seq 1 9); do
-  e2e_key 1
-  sleep 0.2
-  e2e_key Return
-  sleep 0.5
-  e2e_key Return
-  sleep 0.5
-done
-e2e_check "ten answers show the results" pause_until 10 results_shown
-sleep 1.5 # the restart button comes after a second
+e2e_keys Return
+for i in $(seq 1 9); do e2e_keys 1 Return Return; done
+e2e_check "ten answers show the results" pause_until 60 results_shown
+e2e_wait_for 20 e2e_restart_shown || e2e_log "no restart button"
 e2e_check "held Enter on the results opens the retry panel and does not confirm it" \
   hold Return results on_results_with_retry_panel
 

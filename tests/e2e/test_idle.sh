@@ -47,16 +47,16 @@ idle_count() {
 # Waits until the trainer's event loop serves events again: a signal played
 # to its end holds it, and the keys it gets meanwhile are not its learner's.
 served() { "$XA" ping 30 "$1"; }
-# press WINDOW KEY...: each key once the trainer serves its events, with
-# time for the button's animation (four 50 ms waits, which take keys
-# meanwhile as no answer) after it.
+# press WINDOW KEY...: each key once the trainer serves its events, and
+# once it has drawn what the key does (a button's animation, four 50 ms
+# waits, takes keys meanwhile as no answer).
 press() {
   local win=$1 k
   shift
   for k in "$@"; do
     served "$win" || e2e_log "the trainer did not answer before $k"
     e2e_key "$k"
-    sleep 0.5
+    e2e_drawn "$win"
   done
   served "$win" || true
 }
@@ -81,16 +81,18 @@ changed_from() {
 # (ENV names it, WMPID is its window manager's pid or empty).
 walk_states() {
   e2e_layout_for "$1" "$2"
-  e2e_unpack_pictures TASK FINISH
+  e2e_unpack_pictures TASK FINISH BtnRetry
   e2e_start brimvale
   local pid=$E2E_LAST_PID win
   e2e_wait_window Brimvale 60 || { e2e_log "$ENV: no main window"; e2e_check "$ENV: the trainer starts" false; return; }
   win=$E2E_WINDOW
   local procs=("$pid" "$XPID" ${WMPID:+"$WMPID"})
   # The logo's pause: two seconds after its text has darkened, 2.8 s after
-  # the window. Counted for a second, inside the pause.
+  # the window. Counted for a second, inside the pause: once the text has
+  # begun to darken and then nothing more is drawn.
   served "$win" || true
-  sleep 1.6
+  e2e_wait_for 20 e2e_logo_address_dark "$ENV-logo" || e2e_log "$ENV: the logo's address did not darken"
+  e2e_drawn "$win"
   SPAN=1 idle_count "$ENV" "logo" "$win" "${procs[@]}"
   e2e_check "$ENV: the menu follows the logo" e2e_wait_for 60 menu_shown
   idle_count "$ENV" "start menu" "$win" "${procs[@]}"
@@ -124,7 +126,7 @@ walk_states() {
   e2e_check "$ENV: the ticket ends in its results" e2e_wait_for 60 results_shown
   # The restart button comes a second after the results; the animation of
   # its arrival is done by the time the screen is the same twice.
-  sleep 1
+  e2e_wait_for 20 e2e_restart_shown "$ENV-restart" || e2e_log "$ENV: no restart button"
   e2e_settled "$ENV-results-settled" 60 || e2e_log "$ENV: the results did not settle"
   local results=$E2E_SETTLED
   served "$win" || true

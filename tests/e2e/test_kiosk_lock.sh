@@ -89,7 +89,9 @@ escape_table() {
     name=${row%%|*}
     cmd=${row#*|}
     eval "$cmd" >/dev/null 2>&1 || true
-    sleep 1 # the window manager acts on its own time
+    # The window manager has acted on the way out, and the kiosk on that.
+    e2e_wm_served
+    e2e_served "$KIOSK_WIN"
     e2e_wait_until 5 kiosk_holds "$KIOSK_WIN" || true
     state=$(kiosk_state "$KIOSK_WIN")
     e2e_check "$name: kiosk still running, $state" \
@@ -135,7 +137,8 @@ random_mouse() {
     actions=$((actions + 1))
     if [ $SECONDS -ge $next_check ] || [ $SECONDS -ge $end ]; then
       next_check=$((SECONDS + 10))
-      sleep 0.5
+      e2e_wm_served
+      e2e_served "$KIOSK_WIN"
       e2e_wait_until 3 kiosk_holds "$KIOSK_WIN" || held=$((held + 1))
       [ $held -eq 0 ] || { state=$(kiosk_state "$KIOSK_WIN"); break; }
     fi
@@ -161,23 +164,23 @@ dialog_menu() {
   e2e_wait_window Brimvale 20 || { e2e_log "no main window"; exit 1; }
   # The logo shows the pointer again when it hands over to the menu.
   e2e_wait_until 15 pointer_shown || e2e_log "no pointer after the logo"
-  sleep 0.5
+  e2e_drawn
   xdotool key Return
   e2e_check "the error dialog appears" e2e_wait_window "$ERROR_TITLE" 20
   local dialog=$E2E_WINDOW x y w h
   e2e_check "the dialog holds the keyboard ($(probe grab))" e2e_wait_until 5 grabbed
   read -r x y w h < <(e2e_geometry "$dialog")
   xdotool mousemove $((x + 120)) $((y + 50)) sleep 0.2 click 3
-  sleep 0.8
+  e2e_drawn "$dialog"
   e2e_shot memo-menu-open >/dev/null
   e2e_check "memo menu open: keyboard grabbed ($(probe grab))" grabbed
   xdotool key Escape
-  sleep 1
+  e2e_drawn "$dialog"
   e2e_check "memo menu closed, dialog still open" e2e_has_window "$ERROR_TITLE"
   e2e_check "after the memo menu: keyboard grabbed ($(probe grab))" e2e_wait_until 3 grabbed
   xdotool key Return
   e2e_check "the dialog closes" e2e_wait_until 5 e2e_no_window "$ERROR_TITLE"
-  sleep 0.5
+  e2e_drawn
   e2e_check "after the dialog: keyboard grabbed ($(probe grab))" e2e_wait_until 3 grabbed
   e2e_stop_x
 }

@@ -54,28 +54,12 @@ quit_panel_shown() {
 }
 ticket_shown() { e2e_ticket_shown "${1:-ticket}-${W}x${H}"; }
 results_shown() { e2e_results_shown "results-${W}x${H}"; }
-# The restart button, cell 1 of its strip, at its place after the first second.
-restart_shown() {
-  e2e_shoot "results-restart-${W}x${H}"
-  local cw ch
-  read -r cw ch < <(e2e_pic_size "$PICS/BtnRetry.png")
-  ch=$((ch / 4))
-  local x=$((OX + $(R 470))) y=$((OY + LH / 2 + $(R 191)))
-  e2e_patch_matches "$SHOT" "$PICS/BtnRetry.png" $x $y $((x + cw / 4)) $((y + ch / 4)) $((cw / 2)) $((ch / 2))
-}
 
 
 # Ten answers by keyboard: select variant 1, apply, go on.
 answer_ticket() {
   local i
-  for i in $(seq 1 10); do
-    e2e_key 1
-    sleep 0.3
-    e2e_key Return
-    sleep 0.9
-    e2e_key Return
-    sleep 0.9
-  done
+  for i in $(seq 1 10); do e2e_keys 1 Return Return; done
 }
 
 loop_at() {
@@ -100,8 +84,7 @@ loop_at() {
 
   e2e_key Escape
   e2e_check "Esc opens the quit panel over the start button" e2e_wait_for 30 quit_panel_shown
-  e2e_key Escape
-  sleep 0.6
+  e2e_keys Escape
 
   e2e_key Return
   e2e_check "Enter starts a ticket" e2e_wait_for 30 ticket_shown
@@ -109,9 +92,8 @@ loop_at() {
   # The win signal plays before the results show; on a busy machine that
   # takes several seconds.
   e2e_check "ten answers show the results" e2e_wait_for 30 results_shown
-  e2e_check "the restart button comes after a second" e2e_wait_for 4 restart_shown
-  e2e_key Return
-  sleep 1
+  e2e_check "the restart button comes after a second" e2e_wait_for 4 e2e_restart_shown
+  e2e_keys Return
   e2e_key Return
   e2e_check "Yes on the retry panel returns to the menu" e2e_wait_for 30 menu_shown menu-again
 
@@ -119,7 +101,7 @@ loop_at() {
     # Pressed on the start button, dragged off, released: nothing starts.
     xdotool mousemove $((START_X + $(R 60))) $((START_Y + $(R 20))) sleep 0.3 mousedown 1 sleep 0.3 \
       mousemove $((W / 4)) $((H / 4)) sleep 0.3 mouseup 1
-    sleep 4.5
+    e2e_hold 4.5 "longer than the start signal before a ticket shows"
     e2e_check "a press dragged off the start button starts nothing" menu_shown menu-after-drag
     e2e_click $((START_X + $(R 60))) $((START_Y + $(R 20)))
     e2e_check "a click on the start button starts a second ticket" e2e_wait_for 30 ticket_shown ticket-again
@@ -141,6 +123,8 @@ loop_at() {
   e2e_stop_x
 }
 
+clipboard_holds() { xclip -o -selection clipboard 2>/dev/null | grep -q "$1"; }
+
 # A program folder without Tickets.dbs: starting a ticket reports the bank
 # in the error dialog, and the menu stays.
 missing_bank_at() {
@@ -158,20 +142,16 @@ missing_bank_at() {
   e2e_check "menu follows the logo" e2e_wait_for 30 menu_shown menu-nobank
   e2e_key Return
   e2e_check "the error dialog appears" e2e_wait_window "$ERROR_TITLE" 10
-  sleep 0.5
+  e2e_drawn "$E2E_WINDOW"
   e2e_shot "missing-bank-${W}x${H}" >/dev/null
   e2e_key c
-  sleep 0.3
-  local report
-  report=$(xclip -o -selection clipboard 2>/dev/null || true)
-  e2e_check "it names the question bank" grep -q "Ошибка чтения файла: Tickets.dbs" <<<"$report"
+  e2e_check "it names the question bank" e2e_wait_until 10 clipboard_holds "Ошибка чтения файла: Tickets.dbs"
   e2e_key Return
   e2e_check "the dialog closes" e2e_wait_until 5 e2e_no_window "$ERROR_TITLE"
-  sleep 0.5
+  e2e_drawn
   e2e_check "the program keeps running" e2e_running "$pid"
   e2e_check "the menu stays, no empty ticket" menu_shown menu-after-error
-  e2e_key Escape
-  sleep 0.4
+  e2e_keys Escape
   e2e_key Return
   e2e_check "and quits through its confirmation with status 0" ended_with_zero "$pid"
   e2e_stop_x

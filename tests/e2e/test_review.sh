@@ -57,9 +57,9 @@ one_size() {
   local n
   for n in 3 4 5 6 7 8 9; do e2e_keys "${RIGHTS[$n]}" Return Return; done
   # The results, and their restart button a second later.
-  e2e_unpack_pictures FINISH
+  e2e_unpack_pictures FINISH BtnRetry
   e2e_wait_for 60 e2e_results_shown || e2e_log "$run: no results"
-  sleep 1   # the restart button's arrival begins a second after the results
+  e2e_wait_for 20 e2e_restart_shown "$run-restart" || e2e_log "$run: no restart button"
   e2e_settled "$run-results" 60 || e2e_log "$run: the results did not settle"
   local results=$E2E_SETTLED
 

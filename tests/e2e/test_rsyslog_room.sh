@@ -89,7 +89,7 @@ e2e_check "nothing has reached the teacher's machine yet" [ ! -s "$ROOM_LOG" ]
 start_rsyslogd "$TEACHER"; teacher_pid=$RS_PID
 e2e_check "every line reaches the teacher's machine once it is on" \
   e2e_wait_until 120 lines_in "$ROOM_LOG" 'result:' 5
-sleep 2   # a line sent twice would come within the same second: none may
+e2e_hold 2 "a line sent twice would come within the same second: none may"
 e2e_check "every line arrived, and nothing else" bash -c "
   [ \"\$(grep -o 'time=00:0[0-9]' '$ROOM_LOG' | sort -u | tr '\n' ' ')\" = 'time=00:01 time=00:02 time=00:03 time=00:04 time=00:05 ' ]"
 e2e_check "the teacher's file has RFC 3339 times and the seat's name" \

@@ -121,7 +121,7 @@ dense_menu_corner() {
 # screen is as a fresh start at 3840x2160 showed it.
 dense_menu_like_fresh() {
   e2e_wait_for 20 dense_menu_corner || return 1
-  sleep 0.5
+  e2e_drawn "${KIOSK_WIN:-}"
   SHOT=$(e2e_shot "$1")
   same_screen "$FRESH" "$SHOT"
 }
@@ -178,7 +178,7 @@ e2e_start brimvale
 KIOSK=$E2E_LAST_PID
 e2e_wait_window Brimvale 20 || { e2e_log "no main window"; exit 1; }
 e2e_check "3840x2160 at the start: the menu at scale 2" \
-  eval 'e2e_wait_for 20 dense_menu_corner && sleep 1 && menu_shown fresh-dense-menu 2x'
+  eval 'e2e_wait_for 20 dense_menu_corner && e2e_drawn && menu_shown fresh-dense-menu 2x'
 FRESH=$SHOT
 # Shrunk on the menu: scale 1 and the 1280x1024 layout of a fresh start
 # there, in the same process.
@@ -202,12 +202,12 @@ e2e_check "1024x768: the start menu" e2e_wait_for 15 menu_shown start-menu
 # A ticket at 1024x768, then the screen grows under it.
 e2e_key Return
 e2e_check "1024x768: a ticket" e2e_wait_for 15 ticket_shown_for ticket-before 1024 768
-sleep 0.5
+e2e_drawn "${KIOSK_WIN:-}"
 BEFORE=$(e2e_shot ticket-before)
 CURSOR=$(probe cursor)
 resize 1920 1080
 e2e_check "grown during a ticket: the window covers 1920x1080" e2e_wait_until 5 covers
-sleep 1
+e2e_drawn "${KIOSK_WIN:-}"
 GROWN=$(e2e_shot grown-ticket)
 e2e_check "grown during a ticket: the ticket's layout centred as it was" centre_kept "$BEFORE" "$GROWN" 900 700
 e2e_check "grown during a ticket: black around it" black_around "$GROWN"
@@ -217,7 +217,7 @@ e2e_check "grown during a ticket: keyboard and pointer held" holds
 # Shrunk below the ticket's layout: still covered, the middle still there.
 resize 800 600
 e2e_check "shrunk during a ticket: the window covers 800x600" e2e_wait_until 5 covers
-sleep 1
+e2e_drawn "${KIOSK_WIN:-}"
 SHRUNK=$(e2e_shot shrunk-ticket)
 e2e_check "shrunk during a ticket: the ticket's middle at the middle" centre_kept "$BEFORE" "$SHRUNK" 700 500
 e2e_check "shrunk during a ticket: keyboard and pointer held" holds
@@ -238,12 +238,12 @@ e2e_check "grown, a new ticket: in the 1920x1080 layout" e2e_wait_for 15 ticket_
 
 # Grown to a screen of another scale during a ticket: the ticket goes on,
 # centred; the menu afterwards is a fresh start's at that size.
-sleep 0.5
+e2e_drawn "${KIOSK_WIN:-}"
 BEFORE=$(e2e_shot ticket-before-dense)
 STARTS=$(logged "start: version")
 resize 3840 2160
 e2e_check "grown to 3840x2160 during a ticket: the window covers it" e2e_wait_until 5 covers
-sleep 1
+e2e_drawn "${KIOSK_WIN:-}"
 GROWN=$(e2e_shot grown-dense-ticket)
 e2e_check "grown to 3840x2160 during a ticket: the ticket goes on, centred as it was" \
   centre_kept "$BEFORE" "$GROWN" 1800 1000

@@ -127,7 +127,7 @@ gave_up() { grep -q "restarts in a row; giving up for 2 s" "$TREE/session.log"; 
 e2e_check "never-starts: the session gives up after 1 + $LIMIT starts" e2e_wait_until 30 gave_up
 e2e_check "never-starts: 1 + $LIMIT starts" [ "$(runs)" = $((LIMIT + 1)) ]
 e2e_check "never-starts: it paused before each restart" [ $((SECONDS - SESSION_T0)) -ge "$LIMIT" ]
-sleep 1
+e2e_hold 1 "inside the 2 s rest, where no start may come"
 e2e_check "never-starts: no start during the rest" [ "$(runs)" = $((LIMIT + 1)) ]
 e2e_check "never-starts: after the rest it tries again" e2e_wait_until 5 runs_above $((LIMIT + 1))
 e2e_check "never-starts: the session ends at its own end" end_session
@@ -165,12 +165,13 @@ for sig in TERM HUP; do
   SESSION_PID=$!
   E2E_PIDS+=($SESSION_PID)
   e2e_wait_until 10 runs_are 1 || true
-  sleep 0.5
+  # The stand-in has set its trap once it loops.
+  e2e_wait_until 10 eval '[ -n "$(e2e_descendants "$SESSION_PID" sleep)" ]' || true
   kill -"$sig" "$SESSION_PID"
   e2e_wait_exit "$SESSION_PID" 10
   e2e_check "SIG$sig to the session: it ends with status 0" e2e_status_is 0
   e2e_check "SIG$sig to the session: the trainer got SIGTERM" grep -q TERM "$TREE/lib/brimvale/signals"
-  sleep 1.5 # longer than the restart pause
+  e2e_hold 1.5 "longer than the restart pause, where a restart would come"
   e2e_check "SIG$sig to the session: no restart" [ "$(runs)" = 1 ]
 done
 
@@ -219,7 +220,7 @@ start_session
 e2e_wait_window Brimvale 20 || e2e_log "no main window"
 first=$(trainer_pid)
 E2E_PIDS+=($first) # ended at the test's end, also if nothing else ends it
-sleep 2
+e2e_served "$E2E_WINDOW"
 kill -STOP "$first"
 e2e_check "kill -STOP: the trainer is ended and started again within $((WATCHDOG + 10)) s" \
   e2e_wait_until $((WATCHDOG + 10)) new_trainer "$first"
@@ -243,7 +244,7 @@ start_session
 e2e_check "report at start-up: it shows" e2e_wait_window "$ERROR_TITLE" 20
 first=$(trainer_pid)
 e2e_check "report at start-up: the keyboard is held" e2e_wait_until 3 grabbed
-sleep $((WATCHDOG * 2))
+e2e_hold $((WATCHDOG * 2)) "twice the watchdog's time, in which it must not act"
 e2e_check "report open $((WATCHDOG * 2)) s: the same trainer runs" eval '[ "$(trainer_pid)" = "$first" ]'
 e2e_check "report open $((WATCHDOG * 2)) s: no watchdog line" eval '! grep -q "no sign of life" "$E2E_TMP/syslog"'
 xdotool key Return

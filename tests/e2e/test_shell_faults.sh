@@ -57,11 +57,11 @@ dialog_shown() { e2e_has_window "$ERROR_TITLE"; }
 # The report's text as the dialog's C key copies it.
 report_names() {
   e2e_wait_until 15 dialog_shown || return 1
-  sleep 0.3
+  e2e_drawn
   e2e_key c
-  sleep 0.2
-  xclip -o -selection clipboard 2>/dev/null | grep -q "Ошибка чтения файла: $1"
+  e2e_wait_until 10 clipboard_holds "Ошибка чтения файла: $1"
 }
+clipboard_holds() { xclip -o -selection clipboard 2>/dev/null | grep -q "$1"; }
 # Enter on every report that comes; REPORTS counts them. Each report
 # shows in a window of its own.
 dialog_gone() { ! e2e_windows "$ERROR_TITLE" | grep -qx "$1"; }
@@ -120,11 +120,10 @@ for row in "${PICTURE_ROWS[@]}"; do
   e2e_check "$file $damage: Enter closes each report" close_reports
   e2e_check "$file $damage: the white logo page follows" e2e_wait_for 3 page_is_white "$name-logo"
   e2e_check "$file $damage: then the menu, its background at its place" e2e_wait_for 8 menu_shown "$name-menu"
-  e2e_key Escape
-  sleep 0.5
+  e2e_keys Escape
   # Without the panel's own picture only its keys show that it opened.
   if [ "$file" != PanelQuit.BPF ]; then
-    e2e_check "$file $damage: Escape opens the quit panel" quit_panel_shown "$name-quit"
+    e2e_check "$file $damage: Escape opens the quit panel" e2e_wait_for 10 quit_panel_shown "$name-quit"
   fi
   e2e_key Return
   e2e_check "$file $damage: Yes on it ends the program with status 0" ends_with_zero "$PID" 5
@@ -154,22 +153,24 @@ restore_copy() {
   cp "$E2E_PROGRAM_DIR/$FOLDER/LOGO.BPF" "$COPY/$FOLDER/"
   cp "$E2E_PROGRAM_DIR/Tickets.dbs" "$COPY/"
 }
-in_logo_fade() { run "$COPY/brimvale" && e2e_wait_window Brimvale 20 && sleep 1; }
+in_logo_fade() { run "$COPY/brimvale" && e2e_wait_window Brimvale 20 && e2e_wait_for 10 e2e_logo_address_dark term-logo; }
 on_menu() { run "$COPY/brimvale" && e2e_wait_for 12 menu_shown term-menu; }
 # Enter on the menu starts a ticket with a three-second signal that holds
-# the program (in silence too, where there is no sound device).
-in_start_signal() { on_menu && e2e_key Return && sleep 0.3; }
+# the program (in silence too, where there is no sound device): it then
+# answers no ping.
+held_by_signal() { ! "$E2E_X_ACTIVITY" ping 0.5 "$(xdotool getwindowfocus)"; }
+in_start_signal() { on_menu && e2e_key Return && e2e_wait_until 10 held_by_signal; }
 in_button_animation() {
   on_menu && e2e_key Return && e2e_wait_for 10 ticket_shown term-ticket || return 1
-  e2e_key 1
-  sleep 0.3
+  e2e_keys 1
   xdotool key Return
-  sleep 0.05 # inside the apply button's press animation
+  # Answered as the key is read: the apply button's press animation begins.
+  e2e_served
 }
-report_at_startup() { rm "$COPY/$FOLDER/LOGO.BPF" && run "$COPY/brimvale" && e2e_wait_until 15 dialog_shown && sleep 0.3; }
+report_at_startup() { rm "$COPY/$FOLDER/LOGO.BPF" && run "$COPY/brimvale" && e2e_wait_until 15 dialog_shown && e2e_drawn; }
 report_on_menu() {
   rm "$COPY/Tickets.dbs"
-  on_menu && e2e_key Return && e2e_wait_until 10 dialog_shown && sleep 0.3
+  on_menu && e2e_key Return && e2e_wait_until 10 dialog_shown && e2e_drawn
 }
 SIGTERM_ROWS=(
   "during the logo's fade:in_logo_fade"
@@ -194,6 +195,10 @@ lap "the SIGTERM table"
 # --- Two copies at the same instant: both wait on one lock that is then
 # released; exactly one runs, the other ends silently with status 0.
 BARRIER="$E2E_TMP/barrier"
+waiting_on_lock() {
+  local p
+  for p in "$@"; do [ -n "$(e2e_descendants "$p" flock)" ] || return 1; done
+}
 start_pair() {
   exec 8>"$BARRIER"
   flock 8
@@ -205,7 +210,8 @@ start_pair() {
     E2E_PIDS+=($!)
     PROGRAM_PIDS+=($!)
   done
-  sleep 0.2 # both are waiting on the lock now (a later one is only less simultaneous)
+  # Both wait on the lock (a later one is only less simultaneous).
+  e2e_wait_until 10 waiting_on_lock "${PAIR[@]}" || true
   flock -u 8
   exec 8>&-
 }
@@ -216,7 +222,7 @@ one_runs() {
   e2e_wait_exit "$loser" 1
   e2e_status_is 0 || return 1
   e2e_wait_window Brimvale 15 || return 1
-  sleep 0.3
+  e2e_drawn "$E2E_WINDOW"
   [ "$(e2e_window_count Brimvale)" = 1 ] && e2e_running "$winner" || return 1
   kill -TERM "$winner"
   e2e_wait_exit "$winner" 5
@@ -235,7 +241,7 @@ lap "the double starts"
 # --- The too-small screen's warning box.
 e2e_start_x 800 599
 run "$E2E_PROGRAM_DIR/brimvale"
-e2e_wait_window " Brimvale" 20 && sleep 0.3
+e2e_wait_window " Brimvale" 20 && e2e_drawn "$E2E_WINDOW"
 e2e_check "SIGTERM with the too-small warning open" e2e_ends_on_sigterm "$PID"
 stop_all
 

@@ -10,8 +10,7 @@ kiosk_at() {
   e2e_start brimvale
   local first=$E2E_LAST_PID
   e2e_check "main window appears at ${w}x${h}" e2e_wait_window Brimvale 20
-  sleep 1
-  e2e_check "window covers the monitor exactly" [ "$(e2e_geometry "$E2E_WINDOW")" = "0 0 $w $h" ]
+  e2e_check "window covers the monitor exactly" e2e_wait_until 20 eval '[ "$(e2e_geometry "$E2E_WINDOW")" = "0 0 $w $h" ]'
   e2e_shot "kiosk-${w}x${h}" >/dev/null
 
   e2e_start brimvale
@@ -19,11 +18,15 @@ kiosk_at() {
   e2e_check "a second start ends with status 0" e2e_status_is 0
   e2e_check "and shows no second window" [ "$(e2e_window_count Brimvale)" = 1 ]
 
+  # Each is served by the window manager and then by the program before the
+  # program is looked at.
   e2e_key alt+F4
-  sleep 0.5
+  e2e_wm_served
+  e2e_served "$E2E_WINDOW"
   e2e_check "Alt+F4 leaves it running" e2e_running "$first"
   wmctrl -c Brimvale || true
-  sleep 0.5
+  e2e_wm_served
+  e2e_served "$E2E_WINDOW"
   e2e_check "the window manager's close leaves it running" e2e_running "$first"
   e2e_check "still one window" [ "$(e2e_window_count Brimvale)" = 1 ]
 

@@ -23,7 +23,10 @@ open_dialog() {
   e2e_client_area "$E2E_WINDOW"
 }
 # click_at X Y: a point of the dialog's client area.
-click_at() { e2e_click $((DX + $1)) $((DY + $2)); sleep 0.2; }
+click_at() {
+  e2e_click $((DX + $1)) $((DY + $2))
+  e2e_drawn "$E2E_WINDOW"
+}
 
 e2e_start_x 1024 768
 

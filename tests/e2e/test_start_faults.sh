@@ -110,7 +110,7 @@ lap "the display rows"
 # start waits about 2 s for it and goes on, and SIGTERM during the wait
 # ends the program within half a second.
 fresh_config lock
-flock "$SETTINGS.lock" sleep 60 &
+flock "$SETTINGS.lock" sleep 60 & # the stuck program, ended below
 HOLDER=$!
 E2E_PIDS+=($HOLDER)
 e2e_wait_until 5 eval 'flock -n "$SETTINGS.lock" true; [ $? -ne 0 ]' || true
@@ -140,11 +140,22 @@ E2E_PIDS+=($SAVER_PID)
 e2e_check "the silent service holds the name" e2e_wait_until 10 grep -q ready "$E2E_TMP/saver.out"
 run
 e2e_check "silent screen saver: the window within 4 s" window_within 4
-sleep 0.5
+e2e_drawn "$E2E_WINDOW"
 e2e_check "silent screen saver: SIGTERM on the running program" e2e_ends_on_sigterm "$PID"
 stop_all
 run
-sleep 1.2
+# The program has come onto the bus, where its call to the service waits
+# unanswered.
+on_the_bus() {
+  local n
+  for n in $(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.ListNames 2>/dev/null | grep -o '":[0-9.]*"' | tr -d '"'); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.GetConnectionUnixProcessID "string:$n" 2>/dev/null | grep -qw "uint32 $PID" && return 0
+  done
+  return 1
+}
+e2e_check "silent screen saver: the start reaches the bus" e2e_wait_until 10 on_the_bus
 e2e_check "silent screen saver: SIGTERM during the start" e2e_ends_on_sigterm "$PID"
 stop_all
 kill -9 "$SAVER_PID" "$BUS_PID" 2>/dev/null || true
@@ -197,7 +208,7 @@ SETUP=$!
 E2E_PIDS+=($SETUP)
 e2e_check "foreign folder: soundsetup opens" e2e_wait_window "$SETUP_TITLE" 15
 xdotool windowactivate --sync "$E2E_WINDOW" 2>/dev/null || true
-sleep 0.3
+e2e_drawn "$E2E_WINDOW"
 e2e_key Return
 two_windows() { [ "$(e2e_window_count "$SETUP_TITLE")" = 2 ]; }
 e2e_check "foreign folder: OK shows a message box" e2e_wait_until 5 two_windows

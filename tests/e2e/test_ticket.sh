@@ -35,6 +35,14 @@ banner_at_place() {
   done
 }
 ticket_shown() { banner_at_place "$(e2e_shot current)"; }
+# colour_above NAME "X Y W H" MIN COLOUR...: a screenshot named NAME holds
+# more than MIN pixels of the colours together in the area.
+colour_above() {
+  local shot n=0 c
+  shot=$(e2e_shot "$1")
+  for c in "${@:4}"; do n=$((n + $(count_colour "$shot" $2 "$c"))); done
+  [ "$n" -gt "$3" ]
+}
 ticket_gone() { ! ticket_shown; }
 
 start_program_and_ticket() {
@@ -44,8 +52,8 @@ start_program_and_ticket() {
   # The logo gives way to the start menu.
   e2e_wait_for 60 e2e_menu_covers_now || { e2e_log "no start menu"; exit 1; }
   "$@"      # how this run starts the ticket
-  e2e_check "$RUN: the ticket screen appears with its banner in place" e2e_wait_until 15 ticket_shown
-  sleep 0.5
+  e2e_check "$RUN: the ticket screen appears with its banner in place" e2e_wait_until 60 ticket_shown
+  e2e_drawn
 }
 
 stop_program() {
@@ -73,46 +81,33 @@ keyboard_ticket() {
   shot=$(e2e_shot keys-q1-open)
   before=$(count_colour "$shot" $TEXT_AREA "$SELECTED")
   e2e_check "$RUN: nothing is selected on question 1" [ "$before" -eq 0 ]
-  e2e_key Down Down
-  sleep 0.3
-  shot=$(e2e_shot keys-q1-selected)
+  e2e_keys Down Down
   e2e_check "$RUN: Down Down selects a text variant (coloured, framed)" \
-    [ "$(count_colour "$shot" $TEXT_AREA "$SELECTED")" -gt 200 ]
-  e2e_key Return
-  sleep 0.6
-  shot=$(e2e_shot keys-q1-answered)
+    e2e_wait_for 20 colour_above keys-q1-selected "$TEXT_AREA" 200 "$SELECTED"
+  e2e_keys Return
   e2e_check "$RUN: the answer shows the right variant in the right colour" \
-    [ "$(count_colour "$shot" $TEXT_AREA "$RIGHT")" -gt 50 ]
-  e2e_key Return
-  sleep 0.6
+    e2e_wait_for 20 colour_above keys-q1-answered "$TEXT_AREA" 50 "$RIGHT"
+  e2e_keys Return
   # Question 2: skipped with Enter while nothing is selected.
-  e2e_key Return
-  sleep 0.6
+  e2e_keys Return
   # Question 3: graphic variants.
   shot=$(e2e_shot keys-q3-open)
   before=$(count_colour "$shot" $GRAPHIC_AREA "$SELECTED")
-  e2e_key Right
-  sleep 0.3
-  shot=$(e2e_shot keys-q3-selected)
+  e2e_keys Right
   e2e_check "$RUN: Right frames the first graphic variant" \
-    [ "$(count_colour "$shot" $GRAPHIC_AREA "$SELECTED")" -gt $((before + 1000)) ]
-  e2e_key Return
-  sleep 0.6
-  shot=$(e2e_shot keys-q3-answered)
+    e2e_wait_for 20 colour_above keys-q3-selected "$GRAPHIC_AREA" $((before + 1000)) "$SELECTED"
+  e2e_keys Return
   e2e_check "$RUN: the answered graphic variant is framed in the mark's colour" \
-    [ "$(( $(count_colour "$shot" $GRAPHIC_AREA "$RIGHT") + $(count_colour "$shot" $GRAPHIC_AREA "$WRONG") ))" -gt 1000 ]
-  e2e_key Return
-  sleep 0.6
+    e2e_wait_for 20 colour_above keys-q3-answered "$GRAPHIC_AREA" 1000 "$RIGHT" "$WRONG"
+  e2e_keys Return
   # The rest, and question 2 when its turn comes round again: 1 and Enter.
   local n
   for n in $(seq 1 8); do
-    e2e_key 1 Return
-    sleep 0.6
+    e2e_keys 1 Return
     e2e_check "$RUN: answer $((n + 2)) leaves the ticket on screen until Continue" ticket_shown
-    e2e_key Return
-    sleep 0.6
+    e2e_keys Return
   done
-  e2e_check "$RUN: after the tenth answer the results replace the ticket" e2e_wait_until 10 ticket_gone
+  e2e_check "$RUN: after the tenth answer the results replace the ticket" e2e_wait_until 60 ticket_gone
   e2e_shot keys-results >/dev/null
   stop_program
 }
@@ -123,32 +118,30 @@ mouse_answer_first_variant() {
   e2e_click 900 262   # a 4:3 question's first text variant (else its picture)
   e2e_click 300 612   # a wide question's first text variant (else graphic variant 2)
   e2e_click 120 700   # graphic variant 1 (else an empty spot or the picture)
-  sleep 0.2
+  e2e_drawn
   e2e_click 640 932   # Apply
-  sleep 0.5
+  e2e_drawn
 }
 
 mouse_ticket() {
   RUN=mouse
   start_program_and_ticket click_start
-  local n shot
+  local n
   for n in $(seq 1 10); do
     mouse_answer_first_variant
     if [ "$n" = 1 ]; then
-      shot=$(e2e_shot mouse-q1-answered)
       e2e_check "$RUN: a click and Apply answer question 1" \
-        [ "$(( $(count_colour "$shot" $TEXT_AREA "$RIGHT") + $(count_colour "$shot" $TEXT_AREA "$WRONG") ))" -gt 50 ]
+        e2e_wait_for 20 colour_above mouse-q1-answered "$TEXT_AREA" 50 "$RIGHT" "$WRONG"
     fi
     if [ "$n" = 3 ]; then
-      shot=$(e2e_shot mouse-q3-answered)
       e2e_check "$RUN: a click on a graphic variant and Apply answer question 3" \
-        [ "$(( $(count_colour "$shot" $GRAPHIC_AREA "$RIGHT") + $(count_colour "$shot" $GRAPHIC_AREA "$WRONG") ))" -gt 1000 ]
+        e2e_wait_for 20 colour_above mouse-q3-answered "$GRAPHIC_AREA" 1000 "$RIGHT" "$WRONG"
     fi
     [ "$n" -lt 10 ] && e2e_check "$RUN: question $n answered, ticket still on screen" ticket_shown
     e2e_click 928 932   # Continue
-    sleep 0.6
+    e2e_drawn
   done
-  e2e_check "$RUN: Continue after the tenth answer shows the results" e2e_wait_until 10 ticket_gone
+  e2e_check "$RUN: Continue after the tenth answer shows the results" e2e_wait_until 60 ticket_gone
   e2e_shot mouse-results >/dev/null
   stop_program
 }
