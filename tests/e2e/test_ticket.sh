@@ -24,15 +24,18 @@ count_colour() {
 
 # The task banner, unpacked from its picture file, is on screen at the
 # layout's top-left (the layout fills this monitor, so its origin is 0,0).
-banner_at_place() {
-  local shot=$1 x y want got
-  # Points the question buttons and the clock leave uncovered.
-  for xy in "5 5" "130 4" "5 75" "140 60"; do
-    read -r x y <<<"$xy"
-    want=$(e2e_pixel "$E2E_TMP/TASK.png" "$x" "$y")
-    got=$(e2e_pixel "$shot" "$x" "$y")
-    [ "$want" = "$got" ] || return 1
+# Points the question buttons and the clock leave uncovered, as "r,g,b "
+# each, read in one pass over the file.
+banner_points() {
+  local xy f=""
+  for xy in "5,5" "130,4" "5,75" "140,60"; do
+    f+="%[fx:int(255*p{$xy}.r)],%[fx:int(255*p{$xy}.g)],%[fx:int(255*p{$xy}.b)] "
   done
+  convert "$1" -format "$f" info:
+}
+banner_at_place() {
+  [ -n "${BANNER_WANT:-}" ] || BANNER_WANT=$(banner_points "$E2E_TMP/TASK.png")
+  [ "$(banner_points "$1")" = "$BANNER_WANT" ]
 }
 ticket_shown() { banner_at_place "$(e2e_shot current)"; }
 # colour_above NAME "X Y W H" MIN COLOUR...: a screenshot named NAME holds
