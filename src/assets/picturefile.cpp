@@ -132,6 +132,10 @@ struct PngJob {
   uint32_t width = 0, height = 0;
   int colorType = -1;
   bool alpha = false;
+  // libpng's message, copied before its jump, and its last warning (which
+  // says what it found wrong with a header it then calls invalid).
+  char error[160] = {};
+  char warning[160] = {};
 };
 
 void PngRead(png_structp png, png_bytep out, png_size_t len) {
@@ -141,8 +145,15 @@ void PngRead(png_structp png, png_bytep out, png_size_t len) {
   job->pos += len;
 }
 
-[[noreturn]] void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void PngWarning(png_structp, png_const_charp) {}
+[[noreturn]] void PngError(png_structp png, png_const_charp message) {
+  auto* job = static_cast<PngJob*>(png_get_error_ptr(png));
+  if (job != nullptr && message != nullptr) std::snprintf(job->error, sizeof job->error, "%s", message);
+  png_longjmp(png, 1);
+}
+void PngWarning(png_structp png, png_const_charp message) {
+  auto* job = static_cast<PngJob*>(png_get_error_ptr(png));
+  if (job != nullptr && message != nullptr) std::snprintf(job->warning, sizeof job->warning, "%s", message);
+}
 
 // Decodes into job->pixels as 8-bit BGRA rows (QImage's 32-bit layout on
 // little-endian machines). false after any error; the caller frees.
@@ -218,16 +229,20 @@ struct BmpLayout {
 // compression go together, the colour table and masks end before the pixel
 // data, and the rows that width, height and bit count call for end within
 // the file size. This also refuses a hostile size before anything is
-// allocated for it.
-bool BmpHeaderAcceptable(const uint8_t* d, std::size_t n, BmpLayout& layout) {
+// allocated for it. What was wrong when it is not acceptable.
+PictureLoad BmpDamaged(const char* what) {
+  return PictureLoad(PictureFault::Damaged, QStringLiteral("BMP: ") + QLatin1String(what));
+}
+
+PictureLoad BmpHeaderAcceptable(const uint8_t* d, std::size_t n, BmpLayout& layout) {
   constexpr uint64_t kFileHeader = 14;
-  if (n < kFileHeader + 4 || d[0] != 'B' || d[1] != 'M') return false;
+  if (n < kFileHeader + 4 || d[0] != 'B' || d[1] != 'M') return BmpDamaged("no BMP header");
   const uint64_t fileSize = Le32(d + 2);
   const uint64_t dataOffset = Le32(d + 10);
   const uint32_t dib = Le32(d + 14);
-  if (fileSize > n) return false;  // cut short after it was written
-  if (dib != 12 && dib != 40 && dib != 64 && dib != 108 && dib != 124) return false;
-  if (kFileHeader + dib > fileSize) return false;
+  if (fileSize > n) return BmpDamaged("cut short");
+  if (dib != 12 && dib != 40 && dib != 64 && dib != 108 && dib != 124) return BmpDamaged("unknown header size");
+  if (kFileHeader + dib > fileSize) return BmpDamaged("header beyond the file");
 
   long long w = 0, h = 0;
   uint32_t planes = 0, bits = 0, compression = 0, colours = 0, imageBytes = 0;
@@ -245,74 +260,88 @@ bool BmpHeaderAcceptable(const uint8_t* d, std::size_t n, BmpLayout& layout) {
     imageBytes = Le32(d + 34);
     colours = Le32(d + 46);
   }
-  if (planes != 1) return false;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
+  if (planes != 1) return BmpDamaged("planes other than 1");
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return BmpDamaged("bit count");
   enum : uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3 };
   const bool rle = compression == kRle8 || compression == kRle4;
   const bool compressionFits = compression == kRgb || (compression == kRle8 && bits == 8) ||
                                (compression == kRle4 && bits == 4) ||
                                (compression == kBitfields && (bits == 16 || bits == 32));
-  if (!compressionFits) return false;
+  if (!compressionFits) return BmpDamaged("compression does not fit the bit count");
   // A negative height is a top-down picture; run-length data is bottom-up only.
   if (h < 0) {
-    if (rle) return false;
+    if (rle) return BmpDamaged("top-down run-length data");
     h = -h;
   }
-  if (!SizeAcceptable(w, h)) return false;
+  if (!SizeAcceptable(w, h))
+    return PictureLoad(PictureFault::TooLarge, QStringLiteral("BMP: %1x%2 pixels").arg(w).arg(h));
 
   uint64_t tablesEnd = kFileHeader + dib;
   if (compression == kBitfields && dib < 108) tablesEnd += 12;  // the three masks follow the header
   if (bits <= 8) {
     const uint64_t entries = colours != 0 ? colours : (1u << bits);
-    if (entries > 256) return false;
+    if (entries > 256) return BmpDamaged("colour table");
     tablesEnd += entries * (dib == 12 ? 3 : 4);
   }
-  if (dataOffset < tablesEnd || dataOffset > fileSize) return false;
+  if (dataOffset < tablesEnd || dataOffset > fileSize) return BmpDamaged("pixel data offset");
 
   layout.width = static_cast<int>(w);
   layout.height = static_cast<int>(h);
   layout.runLength = rle;
   if (rle) {
     // The stream's length is known only from its header, when given.
-    return dataOffset < fileSize && imageBytes <= fileSize - dataOffset;
+    if (dataOffset < fileSize && imageBytes <= fileSize - dataOffset) return {};
+    return BmpDamaged("run-length data beyond the file");
   }
   const uint64_t rowBytes = (static_cast<uint64_t>(w) * bits + 31) / 32 * 4;
-  return rowBytes * static_cast<uint64_t>(h) <= fileSize - dataOffset;
+  if (rowBytes * static_cast<uint64_t>(h) <= fileSize - dataOffset) return {};
+  return BmpDamaged("rows beyond the file");
 }
 
 // ---------------------------------------------------------------- files
-// Reads a regular file whole. false when it is missing, not a regular file,
-// absurdly large or unreadable.
-bool ReadWholeFile(const QString& path, QByteArray& block) {
-  if (path.isEmpty()) return false;
+PictureLoad FileTooLarge(long long size) {
+  return PictureLoad(PictureFault::TooLarge, QStringLiteral("a file of %1 bytes").arg(size));
+}
+
+PictureLoad ReadFailed(const QString& why) { return PictureLoad(PictureFault::Unreadable, why); }
+
+// Reads a regular file whole. A failure when it is missing, not a regular
+// file, absurdly large or unreadable.
+PictureLoad ReadWholeFile(const QString& path, QByteArray& block) {
+  if (path.isEmpty()) return PictureLoad(PictureFault::Missing);
   // A file pinned at the start is read as it was then (pinned_files.h).
   if (const int fd = pinned::Descriptor(path); fd >= 0) {
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxPictureFileBytes) return false;
+    if (fstat(fd, &st) != 0) return ReadFailed(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(st.st_mode)) return PictureLoad(PictureFault::Missing);
+    if (st.st_size > kMaxPictureFileBytes) return FileTooLarge(st.st_size);
     block.resize(static_cast<qsizetype>(st.st_size));
     qint64 got = 0;
     while (got < st.st_size) {
       const ssize_t r = pread(fd, block.data() + got, static_cast<size_t>(st.st_size - got), got);
       if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) return false;
+      if (r < 0) return ReadFailed(QString::fromLocal8Bit(std::strerror(errno)));
+      if (r == 0) return ReadFailed(QStringLiteral("shorter than its size"));
       got += r;
     }
-    return true;
+    return {};
   }
   const QFileInfo fi(path);
-  if (!fi.isFile()) return false;
+  if (!fi.isFile()) return PictureLoad(PictureFault::Missing);
   QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return false;
+  if (!f.open(QIODevice::ReadOnly)) return ReadFailed(f.errorString());
   const qint64 size = f.size();
-  if (size < 0 || size > kMaxPictureFileBytes) return false;
+  if (size < 0) return ReadFailed(f.errorString());
+  if (size > kMaxPictureFileBytes) return FileTooLarge(size);
   block.resize(static_cast<qsizetype>(size));
   qint64 got = 0;
   while (got < size) {
     const qint64 r = f.read(block.data() + got, size - got);
-    if (r <= 0) return false;
+    if (r < 0) return ReadFailed(f.errorString());
+    if (r == 0) return ReadFailed(QStringLiteral("shorter than its size"));
     got += r;
   }
-  return true;
+  return {};
 }
 
 thread_local bool t_unlogged = false;
@@ -368,9 +397,16 @@ void Descramble(QByteArray& block, const QString& path, uint16_t key) {
   bpf::DescrambleInPlace(block, g);
 }
 
-}  // namespace
+// What libpng said, as a failure.
+PictureLoad PngFailure(const PngJob& job) {
+  QString what = QStringLiteral("PNG: ") + QString::fromLatin1(job.error[0] != 0 ? job.error : "not decoded");
+  if (job.warning[0] != 0) what += QStringLiteral(" (") + QString::fromLatin1(job.warning) + QLatin1Char(')');
+  const bool tooLarge =
+      std::strstr(job.error, "too large") != nullptr || std::strstr(job.warning, "user limit") != nullptr;
+  return PictureLoad(tooLarge ? PictureFault::TooLarge : PictureFault::Damaged, what);
+}
 
-bool DecodePng(const uint8_t* data, std::size_t size, bool strictCrc, TPicture& out) {
+PictureLoad DecodePngInto(const uint8_t* data, std::size_t size, bool strictCrc, TPicture& out) {
   PngJob job;
   job.data = data;
   job.size = size;
@@ -379,7 +415,7 @@ bool DecodePng(const uint8_t* data, std::size_t size, bool strictCrc, TPicture& 
   if (!ok) {
     Pixels::Free(job.pixels);
     out.Clear();
-    return false;
+    return PngFailure(job);
   }
   // The image takes over the decoded pixels without another copy.
   QImage img(
@@ -389,17 +425,21 @@ bool DecodePng(const uint8_t* data, std::size_t size, bool strictCrc, TPicture& 
   if (img.isNull()) {
     Pixels::Free(job.pixels);
     out.Clear();
-    return false;
+    return PictureLoad(PictureFault::Damaged, QStringLiteral("PNG: no image made of its pixels"));
   }
   out.SetPng(img, job.colorType);
-  return true;
+  return {};
 }
 
-bool DecodeBmp(const uint8_t* data, std::size_t size, TPicture& out) {
+PictureLoad DecodeBmpInto(const uint8_t* data, std::size_t size, TPicture& out) {
   BmpLayout layout;
-  if (size > static_cast<std::size_t>(kMaxPictureFileBytes) || !BmpHeaderAcceptable(data, size, layout)) {
+  if (size > static_cast<std::size_t>(kMaxPictureFileBytes)) {
     out.Clear();
-    return false;
+    return FileTooLarge(static_cast<long long>(size));
+  }
+  if (PictureLoad header = BmpHeaderAcceptable(data, size, layout); !header) {
+    out.Clear();
+    return header;
   }
   // Run-length data may jump over pixels (line ends, jumps, an early end
   // mark), and the reader leaves those unwritten. It reads into an image
@@ -412,7 +452,7 @@ bool DecodeBmp(const uint8_t* data, std::size_t size, TPicture& out) {
     img = QImage(layout.width, layout.height, QImage::Format_Indexed8);
     if (img.isNull()) {
       out.Clear();
-      return false;
+      return PictureLoad(PictureFault::Damaged, QStringLiteral("BMP: no room for its pixels"));
     }
     std::memset(img.bits(), 0, static_cast<std::size_t>(img.sizeInBytes()));
     prefilled = img.constBits();
@@ -423,10 +463,20 @@ bool DecodeBmp(const uint8_t* data, std::size_t size, TPicture& out) {
   QImageReader reader(&buf, "BMP");
   if (!reader.read(&img) || img.isNull() || (prefilled != nullptr && img.constBits() != prefilled)) {
     out.Clear();
-    return false;
+    return PictureLoad(PictureFault::Damaged, QStringLiteral("BMP: ") + reader.errorString());
   }
   out.SetBitmap(img);
-  return true;
+  return {};
+}
+
+}  // namespace
+
+bool DecodePng(const uint8_t* data, std::size_t size, bool strictCrc, TPicture& out) {
+  return static_cast<bool>(DecodePngInto(data, size, strictCrc, out));
+}
+
+bool DecodeBmp(const uint8_t* data, std::size_t size, TPicture& out) {
+  return static_cast<bool>(DecodeBmpInto(data, size, out));
 }
 
 PictureLoadLog& PictureLoads() {
@@ -456,31 +506,48 @@ namespace {
 
 // The two loads differ only in what they accept and how strictly they
 // decode: pngOnly refuses a BMP-kind file and checks every PNG CRC.
-bool LoadFile(TPicture& picture, const QString& path, uint16_t key, bool pngOnly) {
+PictureLoad LoadFile(TPicture& picture, const QString& path, uint16_t key, bool pngOnly) {
   const LoadTiming timing(path);
   try {
     QByteArray block;
-    if (!ReadWholeFile(path, block)) return false;
+    if (PictureLoad read = ReadWholeFile(path, block); !read) return read;
     const Header h = ReadHeader(block);
-    if (h == Header::Unknown || (pngOnly && h != Header::Png)) return false;
+    if (h == Header::Unknown) return PictureLoad(PictureFault::UnknownSignature);
+    if (pngOnly && h != Header::Png) return PictureLoad(PictureFault::NotPng);
     Descramble(block, path, key);
     const auto* body = reinterpret_cast<const uint8_t*>(block.constData());
     const auto n = static_cast<std::size_t>(block.size());
-    return h == Header::Png ? DecodePng(body, n, pngOnly, picture) : DecodeBmp(body, n, picture);
+    return h == Header::Png ? DecodePngInto(body, n, pngOnly, picture) : DecodeBmpInto(body, n, picture);
   } catch (...) {
     // Out of memory, or an error from a decoder: the picture shows nothing.
     picture.Clear();
-    return false;
+    return PictureLoad(PictureFault::Unreadable);
   }
 }
 
 }  // namespace
 
-bool LoadPictureFile(TPicture& picture, const QString& path, uint16_t key) {
+QString PictureLoad::Reason() const {
+  const auto with = [this](const char* what) {
+    return detail_.isEmpty() ? QLatin1String(what) : QLatin1String(what) + QStringLiteral(": ") + detail_;
+  };
+  switch (fault_) {
+    case PictureFault::None: return {};
+    case PictureFault::Missing: return QStringLiteral("no such file");
+    case PictureFault::Unreadable: return with("unreadable");
+    case PictureFault::TooLarge: return with("too large");
+    case PictureFault::UnknownSignature: return QStringLiteral("not a picture file (unknown signature)");
+    case PictureFault::NotPng: return QStringLiteral("a bitmap where a PNG is needed");
+    case PictureFault::Damaged: return QStringLiteral("damaged ") + detail_;
+  }
+  return {};
+}
+
+PictureLoad LoadPictureFile(TPicture& picture, const QString& path, uint16_t key) {
   return LoadFile(picture, path, key, false);
 }
 
-bool LoadPngFile(TPicture& png, const QString& path, uint16_t key) { return LoadFile(png, path, key, true); }
+PictureLoad LoadPngFile(TPicture& png, const QString& path, uint16_t key) { return LoadFile(png, path, key, true); }
 
 bool WritePictureFile(const QString& path, PictureKind kind, const QByteArray& plainBody, uint16_t key) {
   if (kind == PictureKind::None) return false;

@@ -1,12 +1,13 @@
 #pragma once
 // Picture files (".BPF"): a 7-byte kind signature and a complete PNG or BMP
 // file scrambled with the keystream of the file's own name. Both loads
-// return success and report nothing; the calling screen reports a failure.
-// Nothing leaves them as an exception: a file that exists but cannot be
-// read gives false.
+// report nothing; they say whether the picture loaded and, when it did not,
+// why, and the calling screen reports the failure. Nothing leaves them as
+// an exception: a file that exists but cannot be read is a failure.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "assets/picture.h"
@@ -14,15 +15,43 @@
 // The program-wide key; every caller passes it to both loads.
 extern const uint16_t PictureKey;
 
+// Why a picture did not load.
+enum class PictureFault {
+  None,              // it loaded
+  Missing,           // no such file (or not a regular file)
+  Unreadable,        // there, but it could not be read
+  TooLarge,          // the file, or the picture its header announces
+  UnknownSignature,  // not a picture file
+  NotPng,            // a bitmap where a strip must be a PNG
+  Damaged,           // the PNG or BMP inside does not decode
+};
+
+// What a load gives back: true when the picture loaded; otherwise its fault
+// and, for a damaged or unreadable file, what was wrong.
+class PictureLoad {
+ public:
+  PictureLoad() = default;
+  explicit PictureLoad(PictureFault fault, QString detail = {}) : fault_(fault), detail_(std::move(detail)) {}
+  explicit operator bool() const { return fault_ == PictureFault::None; }
+  PictureFault Fault() const { return fault_; }
+  // In words, for the operator's log ("damaged PNG: IDAT: CRC error");
+  // empty when it loaded.
+  QString Reason() const;
+
+ private:
+  PictureFault fault_ = PictureFault::None;
+  QString detail_;
+};
+
 // Either kind into a picture. PNG bodies are decoded leniently (chunk CRCs
 // are read and not checked). On a decoding failure the picture is cleared;
 // when the file is missing or its signature unknown it is untouched.
-bool LoadPictureFile(TPicture& picture, const QString& path, uint16_t key);
+PictureLoad LoadPictureFile(TPicture& picture, const QString& path, uint16_t key);
 
 // The PNG kind only, decoded strictly (every CRC verified), into png. A
 // BMP-kind file or an unknown signature leaves png untouched; after a
 // decoding failure png's content is undefined (in practice: cleared).
-bool LoadPngFile(TPicture& png, const QString& path, uint16_t key);
+PictureLoad LoadPngFile(TPicture& png, const QString& path, uint16_t key);
 
 // What loading picture files has cost, for the start-up timing and the
 // benchmarks. Nothing is kept unless switched on; then every

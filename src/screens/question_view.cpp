@@ -499,12 +499,17 @@ void TQuestionView::StepArrow() {
 
 bool TQuestionView::LoadQuestionPicture(TImage* image, const QString& name) const {
   const QString file = name + QStringLiteral(".BPF");
+  if (!questionbank::IsPictureName(name)) {
+    image->Picture().Clear();
+    screens::ReportReadError(file);
+    return false;
+  }
   // The next question's pictures may have been decoded while this one was read.
-  if (questionbank::IsPictureName(name) && ((options_.Ahead && options_.Ahead->HandOver(image->Picture(), {file})) ||
-                                            LoadLayoutPicture(image->Picture(), file)))
-    return true;
+  if (options_.Ahead && options_.Ahead->HandOver(image->Picture(), {file})) return true;
+  const PictureLoad load = LoadLayoutPicture(image->Picture(), file);
+  if (load) return true;
   // Another question's picture must not stand in for the missing one.
   image->Picture().Clear();
-  screens::ReportReadError(file);
+  screens::ReportReadError(file, load);
   return false;
 }

@@ -6,6 +6,7 @@
 #include "controls/imagemouse.h"
 #include "controls/label.h"
 #include "controls/stripcell.h"
+#include "platform/system_log.h"
 #include "screens/screen_host.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
@@ -16,15 +17,22 @@ QString ReadErrorText(const QString& fileName) { return QStringLiteral("Ошиб
 
 void ReportReadError(const QString& fileName, bool closeAfter) { ReportError(ReadErrorText(fileName), closeAfter); }
 
+void ReportReadError(const QString& fileName, const PictureLoad& load, bool closeAfter) {
+  // The report names the file; why it did not load is for the operator.
+  platform::SystemLog(platform::LogPriority::Warning, fileName + QStringLiteral(" not loaded: ") + load.Reason());
+  ReportReadError(fileName, closeAfter);
+}
+
 namespace {
-bool Failed(const QString& fileName, OnFailure failure) {
-  if (failure != OnFailure::Quiet) ReportReadError(fileName, failure == OnFailure::ReportAndClose);
+bool Failed(const QString& fileName, const PictureLoad& load, OnFailure failure) {
+  if (failure != OnFailure::Quiet) ReportReadError(fileName, load, failure == OnFailure::ReportAndClose);
   return false;
 }
 }  // namespace
 
 bool LoadPicture(TPicture& target, const Picture& picture, OnFailure failure) {
-  return LoadLayoutPicture(target, picture.File()) || Failed(picture.File(), failure);
+  const PictureLoad load = LoadLayoutPicture(target, picture.File());
+  return load || Failed(picture.File(), load, failure);
 }
 
 bool LoadImage(TImage* image, const Picture& picture, OnFailure failure) {
@@ -32,7 +40,8 @@ bool LoadImage(TImage* image, const Picture& picture, OnFailure failure) {
 }
 
 bool LoadStrip(TPNGCells* cells, const Strip& strip, OnFailure failure) {
-  if (!LoadLayoutPng(cells->PNG(), strip.File())) return Failed(strip.File(), failure);
+  if (const PictureLoad load = LoadLayoutPng(cells->PNG(), strip.File()); !load)
+    return Failed(strip.File(), load, failure);
   cells->MakeCells();
   return true;
 }

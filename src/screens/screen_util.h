@@ -11,6 +11,7 @@
 
 class TImage;
 class TPicture;
+class PictureLoad;
 class TLabel;
 class TPNGCells;
 class QWidget;
@@ -25,6 +26,9 @@ QString ReadErrorText(const QString& fileName);
 // ReadErrorText(fileName), through the host's error dialog; closeAfter
 // ends the program after it.
 void ReportReadError(const QString& fileName, bool closeAfter = false);
+// The same for a picture that did not load, with the reason in the system
+// log before the report.
+void ReportReadError(const QString& fileName, const PictureLoad& load, bool closeAfter = false);
 
 // What a failed load does besides returning false: nothing, the report, or
 // the report that ends the program (the ticket screen's pictures).

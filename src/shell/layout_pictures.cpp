@@ -16,9 +16,9 @@ LayoutPicturePlaces PlacesOfLayoutPicture(const QString& name) {
   return places;
 }
 
-bool LoadLayoutPictureFrom(TPicture& target, const LayoutPicturePlaces& places, bool strictPng,
-                           std::vector<QString>* tried) {
-  using Loader = bool (*)(TPicture&, const QString&, uint16_t);
+PictureLoad LoadLayoutPictureFrom(TPicture& target, const LayoutPicturePlaces& places, bool strictPng,
+                                  std::vector<QString>* tried) {
+  using Loader = PictureLoad (*)(TPicture&, const QString&, uint16_t);
   const Loader load = strictPng ? LoadPngFile : LoadPictureFile;
   if (!places.dense.isEmpty()) {
     // Loaded aside and handed over with its ratio in one change, so a
@@ -29,20 +29,20 @@ bool LoadLayoutPictureFrom(TPicture& target, const LayoutPicturePlaces& places, 
     if (load(dense, places.dense, PictureKey)) {
       dense.SetRatio(places.denseRatio);
       target = dense;
-      return true;
+      return {};
     }
   }
   if (tried != nullptr) tried->push_back(places.plain);
   return load(target, places.plain, PictureKey);
 }
 
-bool LoadLayoutPicture(TPicture& picture, const QString& name) {
-  if (TakeFromStartupPictureCache(picture, {name, false})) return true;
+PictureLoad LoadLayoutPicture(TPicture& picture, const QString& name) {
+  if (TakeFromStartupPictureCache(picture, {name, false})) return {};
   return LoadLayoutPictureFrom(picture, PlacesOfLayoutPicture(name), false);
 }
 
-bool LoadLayoutPng(TPicture& png, const QString& name) {
-  if (TakeFromStartupPictureCache(png, {name, true})) return true;
+PictureLoad LoadLayoutPng(TPicture& png, const QString& name) {
+  if (TakeFromStartupPictureCache(png, {name, true})) return {};
   return LoadLayoutPictureFrom(png, PlacesOfLayoutPicture(name), true);
 }
 

@@ -3,21 +3,24 @@
 // drawn for it is tried first and, once loaded, carries its ratio (so it
 // lays out at the plain copy's size and draws 1:1 on the device); the plain
 // copy in the layout folder stands in when the dense one is missing or
-// unreadable. Like the loaders underneath, these report nothing: a false
-// result means neither copy loaded, and the caller reports the file name.
+// unreadable. Like the loaders underneath, these report nothing: a failure
+// means neither copy loaded (its reason is the plain copy's), and the
+// caller reports the file name.
 // While the start-up's picture cache is open (picture_cache.h), a
 // picture decoded there is taken from it instead of being loaded again.
 #include <QString>
 #include <vector>
+
+#include "assets/picturefile.h"
 
 class TPicture;
 struct LayoutValues;
 struct ScaleFactor;
 
 // LoadPictureFile of LayoutFolder + name (either kind).
-bool LoadLayoutPicture(TPicture& picture, const QString& name);
+PictureLoad LoadLayoutPicture(TPicture& picture, const QString& name);
 // LoadPngFile of LayoutFolder + name (the strict PNG kind, for strips).
-bool LoadLayoutPng(TPicture& png, const QString& name);
+PictureLoad LoadLayoutPng(TPicture& png, const QString& name);
 
 // Sets the dense folder and ratio of v for the factor f (none for 1).
 void UseDensePictures(LayoutValues& v, const ScaleFactor& f);
@@ -34,5 +37,5 @@ struct LayoutPicturePlaces {
 LayoutPicturePlaces PlacesOfLayoutPicture(const QString& name);
 // The load behind LoadLayoutPicture (strictPng false) and LoadLayoutPng
 // (true); the paths it opened are added to tried when given.
-bool LoadLayoutPictureFrom(TPicture& target, const LayoutPicturePlaces& places, bool strictPng,
-                           std::vector<QString>* tried = nullptr);
+PictureLoad LoadLayoutPictureFrom(TPicture& target, const LayoutPicturePlaces& places, bool strictPng,
+                                  std::vector<QString>* tried = nullptr);

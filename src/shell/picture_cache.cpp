@@ -239,7 +239,7 @@ void PictureCache::Decode(const EntryPtr& e, std::unique_lock<std::mutex>& lock)
   std::vector<QString> tried;
   bool ok = false;
   try {
-    ok = LoadLayoutPictureFrom(picture, e->places, e->what.strictPng, &tried);
+    ok = static_cast<bool>(LoadLayoutPictureFrom(picture, e->places, e->what.strictPng, &tried));
     // Its opacity is found here too, not on the GUI thread at its first
     // paint.
     if (ok) picture.FindOpacity();

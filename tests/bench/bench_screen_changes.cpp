@@ -556,12 +556,14 @@ int main(int argc, char** argv) {
 
   std::fprintf(stderr, "bench_screen_changes: %s, device pixel ratio %.3f\n", mon->name.c_str(), ToolkitPixelRatio());
   Screens screens(*mon);
+  // The first visits in Build already fill a result through it.
+  g_screens = &screens;
   QString error;
   if (!screens.Build(error)) {
     std::fprintf(stderr, "bench_screen_changes: %s: %s\n", mon->name.c_str(), error.toLocal8Bit().constData());
+    g_screens = nullptr;
     return 1;
   }
-  g_screens = &screens;
   std::vector<sbs::Goal> goals;
   RegisterRows(*mon, goals);
   sbs::Reporter reporter;

@@ -31,7 +31,7 @@ void ReadEveryByte(const TPicture& pic) {
 // Loads path both ways; returns whether the lenient load succeeded.
 bool LoadBoth(const QString& path, int& failures) {
   TPicture pic, png;
-  const bool ok = LoadPictureFile(pic, path, PictureKey);
+  const bool ok = static_cast<bool>(LoadPictureFile(pic, path, PictureKey));
   if (ok)
     ReadEveryByte(pic);
   else if (!pic.IsEmpty()) {

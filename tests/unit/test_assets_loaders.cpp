@@ -251,6 +251,67 @@ TEST_F(Loaders, UnreadableFileGivesFalse) {
   EXPECT_EQ(pic.Width(), 5);
 }
 
+// A failed load says why: each kind of trouble its own fault, and a damaged
+// file what was wrong with it, for the operator's log.
+TEST_F(Loaders, FailuresCarryTheirReason) {
+  const QImage img = TestImage(16, 12, false);
+  const QByteArray png = PngBytes(img);
+  QByteArray changed = png;
+  changed[png.indexOf("IDAT") + 6] = static_cast<char>(changed[png.indexOf("IDAT") + 6] ^ 0x55);
+  QByteArray bmp;
+  {
+    QBuffer buf(&bmp);
+    buf.open(QIODevice::WriteOnly);
+    img.convertToFormat(QImage::Format_RGB888).save(&buf, "BMP");
+  }
+  // CTest names the source folder; run by hand, this file's own place does.
+  const QByteArray src = qgetenv("BRIMVALE_SOURCE_DIR");
+  const QString root =
+      src.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../.." : QString::fromLocal8Bit(src);
+  const QByteArray suiteBadCrc = ReadFile(root + "/tests/data/pngsuite/png/xcsn0g01.png");
+  ASSERT_FALSE(suiteBadCrc.isEmpty());
+  struct Case {
+    const char* what;
+    PictureKind kind;  // None: the bytes as they are, not wrapped
+    QByteArray bytes;  // null: no file
+    bool strict;
+    PictureFault fault;
+    const char* reason;  // a part of the reason
+  } cases[] = {
+      {"no file", PictureKind::None, QByteArray(), false, PictureFault::Missing, "no such file"},
+      {"not a picture file", PictureKind::None, QByteArray("BvJPG\x1a\nxxxxxxxx"), false,
+       PictureFault::UnknownSignature, "unknown signature"},
+      {"a bitmap for a strip", PictureKind::Bitmap, bmp, true, PictureFault::NotPng, "bitmap"},
+      {"PNG cut short", PictureKind::Png, png.left(png.size() / 2), false, PictureFault::Damaged, "damaged PNG: "},
+      {"PNG data changed", PictureKind::Png, changed, true, PictureFault::Damaged, "damaged PNG: IDAT"},
+      {"suite file with a bad CRC, strict", PictureKind::Png, suiteBadCrc, true, PictureFault::Damaged, "CRC"},
+      {"PNG of 100000x1", PictureKind::Png, HugePng(100000, 1), false, PictureFault::TooLarge, "too large: PNG"},
+      {"BMP cut short", PictureKind::Bitmap, bmp.left(bmp.size() - 20), false, PictureFault::Damaged,
+       "damaged BMP: cut short"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = Path("CASE.BPF");
+    QFile::remove(path);
+    if (c.kind != PictureKind::None) {
+      ASSERT_TRUE(WritePictureFile(path, c.kind, c.bytes));
+    } else if (!c.bytes.isNull()) {
+      WriteRaw(path, c.bytes);
+    }
+    TPicture pic;
+    const PictureLoad load = c.strict ? LoadPngFile(pic, path, PictureKey) : LoadPictureFile(pic, path, PictureKey);
+    EXPECT_FALSE(load);
+    EXPECT_EQ(load.Fault(), c.fault);
+    EXPECT_TRUE(load.Reason().contains(QLatin1String(c.reason))) << load.Reason().toStdString();
+  }
+  ASSERT_TRUE(SaveImageAsPictureFile(img, Path("GOOD.BPF"), PictureKind::Png));
+  TPicture pic;
+  const PictureLoad loaded = LoadPictureFile(pic, Path("GOOD.BPF"), PictureKey);
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(loaded.Fault(), PictureFault::None);
+  EXPECT_TRUE(loaded.Reason().isEmpty());
+}
+
 TEST_F(Loaders, WriterReplacesAFileWhole) {
   const QString path = Path("LOGO.BPF");
   ASSERT_TRUE(SaveImageAsPictureFile(TestImage(30, 30, true), path, PictureKind::Png));

@@ -92,7 +92,7 @@ TEST_F(LayoutPictures, TakesTheDenseCopyFirstAndTheLayoutFolderOtherwise) {
     for (const bool strip : {false, true}) {
       TPicture p;
       p.SetPng(Solid({5, 5}, earlier), 6);
-      const bool ok = strip ? LoadLayoutPng(p, name) : LoadLayoutPicture(p, name);
+      const bool ok = static_cast<bool>(strip ? LoadLayoutPng(p, name) : LoadLayoutPicture(p, name));
       EXPECT_EQ(ok, c.loads) << c.what << (strip ? " (strip)" : "");
       EXPECT_EQ(p.Image().pixelColor(0, 0), c.colour) << c.what << (strip ? " (strip)" : "");
       EXPECT_DOUBLE_EQ(p.Ratio(), c.ratio) << c.what;
