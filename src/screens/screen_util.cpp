@@ -10,6 +10,7 @@
 #include "screens/screen_host.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
+#include "shell/picture_cache.h"
 
 namespace screens {
 

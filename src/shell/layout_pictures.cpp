@@ -3,7 +3,6 @@
 #include "assets/picturefile.h"
 #include "shell/display_scale.h"
 #include "shell/layout.h"
-#include "shell/picture_cache.h"
 
 LayoutPicturePlaces PlacesOfLayoutPicture(const QString& name) {
   const LayoutValues& v = Layout();
@@ -34,16 +33,6 @@ PictureLoad LoadLayoutPictureFrom(TPicture& target, const LayoutPicturePlaces& p
   }
   if (tried != nullptr) tried->push_back(places.plain);
   return load(target, places.plain, PictureKey);
-}
-
-PictureLoad LoadLayoutPicture(TPicture& picture, const QString& name) {
-  if (TakeFromStartupPictureCache(picture, {name, false})) return {};
-  return LoadLayoutPictureFrom(picture, PlacesOfLayoutPicture(name), false);
-}
-
-PictureLoad LoadLayoutPng(TPicture& png, const QString& name) {
-  if (TakeFromStartupPictureCache(png, {name, true})) return {};
-  return LoadLayoutPictureFrom(png, PlacesOfLayoutPicture(name), true);
 }
 
 void UseDensePictures(LayoutValues& v, const ScaleFactor& f) {

@@ -6,8 +6,9 @@
 // unreadable. Like the loaders underneath, these report nothing: a failure
 // means neither copy loaded (its reason is the plain copy's), and the
 // caller reports the file name.
-// While the start-up's picture cache is open (picture_cache.h), a
-// picture decoded there is taken from it instead of being loaded again.
+// The screens load through picture_cache.h (LoadLayoutPicture,
+// LoadLayoutPng), which takes a picture from the start-up's cache while
+// it is open.
 #include <QString>
 #include <vector>
 
@@ -16,11 +17,6 @@
 class TPicture;
 struct LayoutValues;
 struct ScaleFactor;
-
-// LoadPictureFile of LayoutFolder + name (either kind).
-PictureLoad LoadLayoutPicture(TPicture& picture, const QString& name);
-// LoadPngFile of LayoutFolder + name (the strict PNG kind, for strips).
-PictureLoad LoadLayoutPng(TPicture& png, const QString& name);
 
 // Sets the dense folder and ratio of v for the factor f (none for 1).
 void UseDensePictures(LayoutValues& v, const ScaleFactor& f);

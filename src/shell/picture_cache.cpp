@@ -374,3 +374,13 @@ StartupPictureCacheUse CloseStartupPictureCache() {
   s.missed.clear();
   return use;
 }
+
+PictureLoad LoadLayoutPicture(TPicture& picture, const QString& name) {
+  if (TakeFromStartupPictureCache(picture, {name, false})) return {};
+  return LoadLayoutPictureFrom(picture, PlacesOfLayoutPicture(name), false);
+}
+
+PictureLoad LoadLayoutPng(TPicture& png, const QString& name) {
+  if (TakeFromStartupPictureCache(png, {name, true})) return {};
+  return LoadLayoutPictureFrom(png, PlacesOfLayoutPicture(name), true);
+}

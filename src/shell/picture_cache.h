@@ -36,6 +36,8 @@
 #include <thread>
 #include <vector>
 
+#include "assets/picturefile.h"
+
 class TPicture;
 
 // A picture a screen's layout loads: its file name in the layout folder and
@@ -140,6 +142,13 @@ class PictureCache {
 void OpenStartupPictureCache(const std::vector<LayoutPictureName>& pictures);
 // True when the open cache handed the picture over.
 bool TakeFromStartupPictureCache(TPicture& target, const LayoutPictureName& picture);
+
+// The layout loads: from the start-up's cache while it is open and holds
+// the picture, else LoadLayoutPictureFrom its places (layout_pictures.h).
+// LoadPictureFile of LayoutFolder + name (either kind).
+PictureLoad LoadLayoutPicture(TPicture& picture, const QString& name);
+// LoadPngFile of LayoutFolder + name (the strict PNG kind, for strips).
+PictureLoad LoadLayoutPng(TPicture& png, const QString& name);
 
 // What the start-up's cache was good for.
 struct StartupPictureCacheUse {

@@ -40,6 +40,7 @@
 #include "shell/fpagecontrol.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
+#include "shell/picture_cache.h"
 #include "sound/settings.h"
 #include "sound/signals.h"
 #include "support/fake_main_window.h"

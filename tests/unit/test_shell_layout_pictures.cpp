@@ -18,6 +18,7 @@
 #include "shell/display_scale.h"
 #include "shell/layout.h"
 #include "shell/layout_pictures.h"
+#include "shell/picture_cache.h"
 
 namespace {
 
